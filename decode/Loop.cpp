@@ -1,0 +1,212 @@
+// The conversion loop over the source lines and the column layout of the output.
+#include "TForm1.h"
+
+#include "Tables.h"
+#include "Text.h"
+
+#include <array>
+
+namespace marnolt {
+
+namespace {
+
+using Translator = int32_t (TForm1::*)();
+
+/// One translator per line of VarsMemo, in the same order.
+constexpr std::array<Translator, 64> kTranslators = {
+    &TForm1::ExtractADD,  &TForm1::ExtractADDB,  &TForm1::ExtractAND,   &TForm1::ExtractCALL,
+    &TForm1::ExtractCJA,  &TForm1::ExtractCJAE,  &TForm1::ExtractCJB,   &TForm1::ExtractCJBE,
+    &TForm1::ExtractCJE,  &TForm1::ExtractCJNE,  &TForm1::ExtractCLC,   &TForm1::ExtractCLR,
+    &TForm1::ExtractCLRB, &TForm1::ExtractCLZ,   &TForm1::ExtractCSA,   &TForm1::ExtractCSAE,
+    &TForm1::ExtractCSB,  &TForm1::ExtractCSBE,  &TForm1::ExtractCSE,   &TForm1::ExtractCSNE,
+    &TForm1::ExtractDEC,  &TForm1::ExtractDECSZ, &TForm1::ExtractDJNZ,  &TForm1::ExtractIJNZ,
+    &TForm1::ExtractINC,  &TForm1::ExtractINCSZ, &TForm1::ExtractJB,    &TForm1::ExtractJC,
+    &TForm1::ExtractJMP,  &TForm1::ExtractJNB,   &TForm1::ExtractJNC,   &TForm1::ExtractJNZ,
+    &TForm1::ExtractJZ,   &TForm1::ExtractLCALL, &TForm1::ExtractLJMP,  &TForm1::ExtractLSET,
+    &TForm1::ExtractMOV,  &TForm1::ExtractMOVB,  &TForm1::ExtractMOVSZ, &TForm1::ExtractNOP,
+    &TForm1::ExtractNOT,  &TForm1::ExtractOR,    &TForm1::ExtractRET,   &TForm1::ExtractRETI,
+    &TForm1::ExtractRETW, &TForm1::ExtractRL,    &TForm1::ExtractRR,    &TForm1::ExtractSB,
+    &TForm1::ExtractSC,   &TForm1::ExtractSETB,  &TForm1::ExtractSKIP,  &TForm1::ExtractSLEEP,
+    &TForm1::ExtractSNB,  &TForm1::ExtractSNC,   &TForm1::ExtractSNZ,   &TForm1::ExtractSTC,
+    &TForm1::ExtractSTZ,  &TForm1::ExtractSUB,   &TForm1::ExtractSUBB,  &TForm1::ExtractSWAP,
+    &TForm1::ExtractSZ,   &TForm1::ExtractTEST,  &TForm1::ExtractXOR,   &TForm1::ExtractDEVICE,
+};
+
+constexpr int32_t kLabelColumns = 13;
+constexpr int32_t kCommentColumn = 40;
+
+/// Position (1-based) of the storage directive "ds" in line, or 0: the two letters in
+/// any case, starting a word, followed by a blank or tab, with something after it, and
+/// no ";" in front. Letters that end a longer word (a label such as "seconds") do not count.
+int32_t FindStorageDirective(std::string_view line) {
+    const size_t n = line.size();
+    for (size_t i = 0; i + 2 < n; ++i) {
+        const char c = line[i];
+        if (c == ';') {
+            return 0;
+        }
+        if (LowerChar(c) != 'd' || LowerChar(line[i + 1]) != 's') {
+            continue;
+        }
+        if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t') {
+            continue;
+        }
+        if (line[i + 2] != ' ' && line[i + 2] != '\t') {
+            continue;
+        }
+        for (size_t j = i + 3; j < n; ++j) {
+            if (!IsBlankOrControl(line[j])) {
+                return static_cast<int32_t>(i) + 1;
+            }
+        }
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
+    std::string line;
+    if (mode == 1) {
+        line.reserve(LabelField.size() + text.size() + CommentField.size() + 16);
+        line = LabelField;
+        if (Length(line) >= kLabelColumns) {
+            line += "  ";
+        } else {
+            line.append(static_cast<size_t>(kLabelColumns - Length(line)), ' ');
+        }
+        line += text;
+        if (Length(line) > kCommentColumn) {
+            line += "  ";
+        } else {
+            line.append(static_cast<size_t>(kCommentColumn - Length(line)), ' ');
+        }
+        line += CommentField;
+    } else {
+        line.reserve(kLabelColumns + text.size());
+        line.assign(static_cast<size_t>(kLabelColumns), ' ');
+        line += text;
+    }
+    OutputLines.push_back(std::move(line));
+}
+
+void TForm1::ExtractPicfromParallax() {
+    const auto closing = [this] {
+        AddFormattedLine("", 2);
+        AddFormattedLine("", 2);
+        AddFormattedLine("end", 2);
+        SetProgress(0);
+    };
+    try {
+        LoadLines(SourceFileName, SourceLines);
+        ConvertSourceLines();
+    } catch (...) {
+        closing();
+        throw;
+    }
+    closing();
+}
+
+void TForm1::ConvertSourceLines() {
+    OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2);
+    for (size_t i = 0; i < SourceLines.size(); ++i) {
+        ConvertLine(i);
+    }
+}
+
+void TForm1::ConvertLine(size_t i) {
+    services_.ProcessMessages();
+    SetProgress(
+        static_cast<int>(static_cast<int64_t>(i) * 100 / static_cast<int64_t>(SourceLines.size())));
+
+    CurrentLine = SourceLines[i];
+    ImmediateFlag = false;
+    CommentField.clear();
+    CommentPos = Pos(";", CurrentLine);
+    if (CommentPos > 0) {
+        CodeLength = CommentPos - 1;
+        CommentField = CopyFrom(CurrentLine, CommentPos);
+    } else {
+        CodeLength = Length(CurrentLine);
+    }
+
+    int32_t outcome = -1;
+    if (CodeLength >= 3) {
+        int32_t index = ExtractParallaxInstruction();
+        if (index != -1 && !LabelField.empty()) {
+            if (LabelField[0] == ':') {
+                if (LabelField.size() == 1) {
+                    outcome = 0;
+                    index = -1;
+                } else {
+                    LabelField = ScopeLabel + "_" + LabelField.substr(1);
+                }
+            } else {
+                ScopeLabel = LabelField;
+            }
+        } else if (index == -1 && !MicrochipLine) {
+            TakeLoneLabel();
+        }
+
+        if (MicrochipLine) {
+            if (!LabelField.empty()) {
+                const int32_t blank = Pos(" ", CurrentLine);
+                if (blank > 0) {
+                    Delete(CurrentLine, 1, blank);
+                }
+            }
+            const int32_t semicolon = Pos(";", CurrentLine);
+            if (semicolon > 0) {
+                CurrentLine.resize(static_cast<size_t>(semicolon) - 1);
+            }
+            if (CommentField.empty()) {
+                CommentField = "; <Microchip instruction>";
+            } else {
+                CommentField += " <Microchip instruction>";
+            }
+            AddFormattedLine(CurrentLine, 1);
+            return;
+        }
+
+        const int32_t ds = FindStorageDirective(CurrentLine);
+        if (ds > 0) {
+            CurrentLine.replace(static_cast<size_t>(ds) - 1, 2, "Res");
+            OutputLines.push_back(CurrentLine);
+            return;
+        }
+
+        if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {
+            outcome = (this->*kTranslators[static_cast<size_t>(index)])();
+        }
+    }
+
+    if (outcome == -1) {
+        OutputLines.push_back(CurrentLine);
+    } else if (outcome == 0) {
+        ++ErrorCount;
+        AddFormattedLine(kErrorMarker, 2);
+        AddFormattedLine(CurrentLine, 1);
+    }
+}
+
+void TForm1::TakeLoneLabel() {
+    // A label alone on its line, in column 1, opens a routine (or, local, names a place
+    // in one); without this the local labels below it would take the previous scope.
+    if (LabelField.empty() || CurrentLine.empty() || CurrentLine[0] == ' ' ||
+        LabelField.find('=') != std::string::npos) {
+        return;
+    }
+    for (int32_t k = Length(LabelField) + 1; k <= CodeLength; ++k) {
+        if (At(CurrentLine, k) != ' ') {
+            return;
+        }
+    }
+    if (LabelField[0] != ':') {
+        ScopeLabel = LabelField;
+    } else if (LabelField.size() > 1) {
+        CurrentLine.replace(0, LabelField.size(), ScopeLabel + "_" + LabelField.substr(1));
+    }
+}
+
+} // namespace marnolt

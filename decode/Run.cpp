@@ -1,0 +1,156 @@
+// The window's events: creation, closing, the conversion run and the help toggle.
+#include "TForm1.h"
+
+#include "Tables.h"
+#include "Text.h"
+
+#include <filesystem>
+#include <new>
+
+namespace marnolt {
+
+TForm1::TForm1(TWindowServices& services) : services_(services) {
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    SymbolTable.clear();
+    SourceLines.clear();
+    LongTable.clear();
+    OutputLines.clear();
+}
+
+void TForm1::FormClose() {
+    SymbolTable = {};
+    SourceLines = {};
+    LongTable = {};
+    OutputLines = {};
+    SymbolIndex = {};
+}
+
+void TForm1::SetProgress(int position) {
+    if (position != lastProgress_) {
+        lastProgress_ = position;
+        services_.SetProgress(position);
+    }
+}
+
+namespace {
+
+/// Clears a flag when the scope ends, whichever way it is left.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+void TForm1::StartButtClick() {
+    if (running_) {
+        return;
+    }
+    FlagGuard guard(running_);
+    outputSaved_ = false;
+    outputFileName_.clear();
+
+    SymbolTable.clear();
+    SymbolIndex.clear();
+    SourceLines.clear();
+    OutputLines.clear();
+    ErrorCount = 0;
+    ScopeLabel.clear();
+
+    std::string fileName;
+    if (!services_.ChooseSourceFile(fileName)) {
+        return;
+    }
+    SourceFileName = fileName;
+    // The output takes the source's name with ".asm": a source already named so would
+    // be overwritten by its own conversion.
+    if (EqualsLower(ExtractFileExt(SourceFileName), ".asm")) {
+        services_.ShowMessage(MessageKind::Error, std::string(kSourceIsAsm));
+        return;
+    }
+
+    try {
+        SeedSymbolTable();
+        if (!ExtractLabelsAndEquates()) {
+            return;
+        }
+        if (!FindLInstructs()) {
+            return;
+        }
+        AddBanner();
+        ExtractPicfromParallax();
+        services_.ShowMessage(MessageKind::Information,
+                              std::to_string(ErrorCount) + std::string(kErrorsDetected));
+        outputFileName_ = ChangeFileExt(SourceFileName, ".asm");
+        SaveLines(outputFileName_, OutputLines);
+        outputSaved_ = true;
+    } catch (const std::bad_alloc&) {
+        services_.ShowMessage(MessageKind::Error, "Out of memory.");
+    } catch (const std::exception& e) {
+        services_.ShowMessage(MessageKind::Error, e.what());
+    }
+}
+
+void TForm1::HelpButtClick() {
+    if (services_.ClientHeight() == kHelpHiddenHeight) {
+        services_.SetClientHeight(kHelpShownHeight);
+        services_.SetHelpCaption(std::string(kHideHelp));
+    } else {
+        services_.SetClientHeight(kHelpHiddenHeight);
+        services_.SetHelpCaption(std::string(kShowHelp));
+    }
+}
+
+std::string TForm1::ListFileName() const {
+    const std::string exact = ChangeFileExt(SourceFileName, ".lst");
+    if (FileExists(exact)) {
+        return exact;
+    }
+    // DOS tools wrote PROG.LST beside PROG.SRC: accept the extension in any case.
+    namespace fs = std::filesystem;
+    const fs::path wanted(exact);
+    const std::string stem = ChangeFileExt(wanted.filename().string(), "");
+    fs::path dir = wanted.parent_path();
+    if (dir.empty()) {
+        dir = ".";
+    }
+    std::error_code ec;
+    std::string best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == stem.size() + 4 && name.compare(0, stem.size(), stem) == 0 &&
+            EqualsLower(std::string_view(name).substr(stem.size()), ".lst")) {
+            const std::string candidate = (wanted.parent_path() / name).string();
+            if (FileExists(candidate) && (best.empty() || candidate < best)) {
+                best = candidate;
+            }
+        }
+    }
+    return best.empty() ? exact : best;
+}
+
+void TForm1::AddBanner() {
+    const std::string stars = "; " + std::string(75, '*');
+    std::string title = "; ***  Hollin Software Parallax to PIC Source Converter.";
+    title += std::string(16, ' ') + "  ***";
+    std::string field(kMakerWebAddress);
+    const std::string email = "email: " + std::string(kMakerEmailAddress);
+    field += std::string(65 - field.size() - email.size(), ' ') + email;
+    OutputLines.emplace_back(";");
+    OutputLines.push_back(stars);
+    OutputLines.push_back(title);
+    OutputLines.push_back("; ***  " + field + "  ***");
+    OutputLines.push_back(stars);
+    OutputLines.emplace_back(";");
+}
+
+} // namespace marnolt

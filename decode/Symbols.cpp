@@ -1,0 +1,146 @@
+// The symbol table: default bit names, labels and equates from the listing, lookups,
+// and the scoped names of local labels.
+#include "TForm1.h"
+
+#include "Tables.h"
+#include "Text.h"
+
+namespace marnolt {
+
+void TForm1::AddSymbol(std::string name, std::string value) {
+    const auto index = static_cast<int32_t>(SymbolTable.size());
+    SymbolIndex.emplace(name, index); // keeps the earliest entry of a name
+    SymbolTable.push_back(std::move(name));
+    SymbolTable.push_back(std::move(value));
+}
+
+void TForm1::SeedSymbolTable() {
+    std::string_view reg;
+    for (const std::string_view line : Defaultmemo) {
+        if (!line.empty() && line[0] == ':') {
+            reg = line.substr(1);
+        } else {
+            AddSymbol(std::string(line), std::string(reg) + "." + std::string(line));
+        }
+    }
+}
+
+int32_t TForm1::TestIfLabelExists(std::string_view name) const {
+    const auto it = SymbolIndex.find(LowerCase(name));
+    return it == SymbolIndex.end() ? -1 : it->second;
+}
+
+std::string TForm1::LocalLoop(std::string_view text) const {
+    const int32_t colon = Pos(":", text);
+    if (colon == 0) {
+        return std::string(text);
+    }
+    std::string changed(text);
+    changed[static_cast<size_t>(colon) - 1] = '_';
+    return colon == 1 ? ScopeLabel + changed : changed;
+}
+
+bool TForm1::ExtractLabelsAndEquates() {
+    const std::string listName = ListFileName();
+    if (!FileExists(listName)) {
+        services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
+        return false;
+    }
+    const std::string text = ReadWholeFile(listName);
+    bool anyLine = false;
+    ForEachLine(text, [&](std::string_view line) {
+        ExtractLabelOrEquate(line);
+        anyLine = true;
+    });
+    if (!anyLine) {
+        services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
+    }
+    return anyLine;
+}
+
+void TForm1::ExtractLabelOrEquate(std::string_view line) {
+    // Shape: "... =HHHH<blank> name [= | equ value] ... ; ..."
+    const std::string_view trimmed = TrimView(line);
+    const int32_t p = Pos("=", trimmed);
+    if (p <= 1 || p == Length(trimmed) || At(trimmed, p + 1) == '=') {
+        return;
+    }
+    const int32_t q = Pos(";", trimmed);
+    if (q <= p) {
+        return;
+    }
+    for (int32_t k = p + 1; k <= p + 4; ++k) {
+        if (!IsHexDigit(At(trimmed, k))) {
+            return;
+        }
+    }
+    const std::string hex = LowerCase(trimmed.substr(static_cast<size_t>(p), 4));
+
+    std::string s(trimmed.substr(static_cast<size_t>(p) + 4));
+    for (char& c : s) {
+        if (c == '\t') {
+            c = ' ';
+        }
+    }
+    if (s.empty() || s[0] != ' ') {
+        return;
+    }
+    std::string_view rest = TrimBlanksView(s);
+    const size_t nameEnd = std::min(rest.find(' '), rest.size());
+    std::string name = LowerCase(rest.substr(0, nameEnd));
+    rest = TrimBlanksView(rest.substr(nameEnd));
+    const size_t wordEnd = std::min(rest.find(' '), rest.size());
+    const std::string word = LowerCase(rest.substr(0, wordEnd));
+
+    std::string value = hex;
+    if (word == "=" || word == "equ") {
+        std::string expr;
+        for (const char c : rest.substr(wordEnd)) {
+            if (c != ' ') {
+                expr += c;
+            }
+        }
+        if (const int32_t semi = Pos(";", expr); semi > 0) {
+            expr.resize(static_cast<size_t>(semi) - 1);
+        }
+        value = EquateValue(expr, hex);
+    }
+    AddSymbol(std::move(name), LowerCase(value));
+}
+
+std::string TForm1::EquateValue(const std::string& expr, const std::string& hex) const {
+    // An operator moves in front of the bit part: status.0+1 is status+1.0.
+    const auto beforeDot = [](const std::string& bit, const std::string& op) {
+        std::string v = bit;
+        v.insert(static_cast<size_t>(Pos(".", v)) - 1, op);
+        return v;
+    };
+    if (expr.empty()) {
+        return hex;
+    }
+    const int32_t d = Pos(".", expr);
+    if (d > 0) {
+        if (d == 1 || d == Length(expr)) {
+            return hex;
+        }
+        const int32_t m = TestForMathExpr(expr, d);
+        if (m == 0) {
+            return expr;
+        }
+        return beforeDot(Copy(expr, 1, m - 1), CopyFrom(expr, m));
+    }
+    const int32_t m = TestForMathExpr(expr, 1);
+    if (m == 0) {
+        const int32_t at = TestIfLabelExists(expr);
+        return at < 0 ? hex : SymbolTable[static_cast<size_t>(at) + 1];
+    }
+    const std::string tail = CopyFrom(expr, m);
+    const int32_t at = TestIfLabelExists(Copy(expr, 1, m - 1));
+    if (at < 0) {
+        return tail;
+    }
+    const std::string& named = SymbolTable[static_cast<size_t>(at) + 1];
+    return Pos(".", named) > 0 ? beforeDot(named, tail) : named + tail;
+}
+
+} // namespace marnolt

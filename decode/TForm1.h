@@ -1,0 +1,203 @@
+// TForm1: the converter's state and every operation on it, one method per step.
+#pragma once
+
+#include "TextFile.h"
+#include "WindowServices.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace marnolt {
+
+/// Owns all conversion state; the window, the console front end and the tests drive it
+/// through TWindowServices. Method bodies live in one file per subsystem.
+class TForm1 {
+public:
+    explicit TForm1(TWindowServices& services);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- window events (Run.cpp) ---
+    void FormCreate();
+    void FormClose();
+    void StartButtClick();
+    void HelpButtClick();
+    /// True while StartButtClick is under way; a second press is ignored meanwhile.
+    bool Running() const { return running_; }
+    /// True when the last run saved its output file.
+    bool OutputSaved() const { return outputSaved_; }
+    /// The file the last run wrote (or would have written).
+    const std::string& OutputFileName() const { return outputFileName_; }
+    /// The listing file name for SourceFileName; a differently cased ".lst" is accepted.
+    std::string ListFileName() const;
+    void AddBanner();
+
+    // --- conversion loop and layout (Loop.cpp) ---
+    void ExtractPicfromParallax();
+    void AddFormattedLine(std::string_view text, int32_t mode);
+    /// Converts the lines of SourceLines (already loaded) into OutputLines.
+    void ConvertSourceLines();
+    void ConvertLine(size_t i);
+    /// A lone word in column 1 without a mnemonic is a label: it opens a scope, or is scoped.
+    void TakeLoneLabel();
+
+    // --- mnemonic recognition (Recognition.cpp) ---
+    int32_t ExtractParallaxInstruction();
+
+    // --- symbols (Symbols.cpp) ---
+    void SeedSymbolTable();
+    bool ExtractLabelsAndEquates();
+    int32_t TestIfLabelExists(std::string_view name) const;
+    std::string LocalLoop(std::string_view text) const;
+    /// Appends a name and value pair and indexes the name (the earliest entry wins).
+    void AddSymbol(std::string name, std::string value);
+    /// Reads one listing line for a label or an equate.
+    void ExtractLabelOrEquate(std::string_view line);
+    /// The value of an equate whose expression is expr and whose listed value is hex.
+    std::string EquateValue(const std::string& expr, const std::string& hex) const;
+
+    // --- operands and numbers (Operands.cpp) ---
+    bool ExtractSingleParameter();
+    int32_t ExtractDualParameters();
+    int32_t ExtractTripleParameters();
+    std::string FormatNumber(std::string_view x) const;
+    std::string ExtractPortData(std::string_view x) const;
+    std::string TestForHiLoOperator(std::string_view x) const;
+    int32_t TestForMathExpr(std::string_view x, int32_t start) const;
+    bool ExtractBitData(std::string_view operand);
+    /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
+    std::string FinishOperand(std::string_view x) const;
+    /// The operand text of the line, trimmed and without blanks.
+    std::string PrepareOperandText() const;
+
+    // --- listing analysis (Listing.cpp) ---
+    bool FindLInstructs();
+    std::string ExtractLHexCode(std::string_view w) const;
+    std::string ExtractFile(std::string_view w) const;
+    std::string ExtractBits(std::string_view w) const;
+    std::string HexToBin(char c) const;
+    std::string BinToHex(std::string_view digits, int32_t form) const;
+
+    // --- fixed forms, CALL, DEVICE (TranslateFixed.cpp) ---
+    int32_t ExtractCALL();
+    int32_t ExtractCLC();
+    int32_t ExtractCLZ();
+    int32_t ExtractDEVICE();
+    int32_t ExtractNOP();
+    int32_t ExtractRET();
+    int32_t ExtractRETI();
+    int32_t ExtractSC();
+    int32_t ExtractSLEEP();
+    int32_t ExtractSNC();
+    int32_t ExtractSNZ();
+    int32_t ExtractSTC();
+    int32_t ExtractSTZ();
+    int32_t ExtractSZ();
+
+    // --- arithmetic, logic and bit operations (TranslateArith.cpp) ---
+    int32_t ExtractADD();
+    int32_t ExtractADDB();
+    int32_t ExtractAND();
+    int32_t ExtractCLR();
+    int32_t ExtractCLRB();
+    int32_t ExtractDEC();
+    int32_t ExtractINC();
+    int32_t ExtractNOT();
+    int32_t ExtractOR();
+    int32_t ExtractRL();
+    int32_t ExtractRR();
+    int32_t ExtractSB();
+    int32_t ExtractSETB();
+    int32_t ExtractSNB();
+    int32_t ExtractSUB();
+    int32_t ExtractSUBB();
+    int32_t ExtractSWAP();
+    int32_t ExtractTEST();
+    int32_t ExtractXOR();
+
+    // --- moves (TranslateMove.cpp) ---
+    int32_t ExtractMOV();
+    int32_t ExtractMOVB();
+    int32_t ExtractMOVSZ();
+
+    // --- compares (TranslateCompare.cpp) ---
+    int32_t ExtractCJA();
+    int32_t ExtractCJAE();
+    int32_t ExtractCJB();
+    int32_t ExtractCJBE();
+    int32_t ExtractCJE();
+    int32_t ExtractCJNE();
+    int32_t ExtractCSA();
+    int32_t ExtractCSAE();
+    int32_t ExtractCSB();
+    int32_t ExtractCSBE();
+    int32_t ExtractCSE();
+    int32_t ExtractCSNE();
+
+    // --- jumps and loops (TranslateJump.cpp) ---
+    int32_t ExtractDECSZ();
+    int32_t ExtractDJNZ();
+    int32_t ExtractIJNZ();
+    int32_t ExtractINCSZ();
+    int32_t ExtractJB();
+    int32_t ExtractJC();
+    int32_t ExtractJMP();
+    int32_t ExtractJNB();
+    int32_t ExtractJNC();
+    int32_t ExtractJNZ();
+    int32_t ExtractJZ();
+
+    // --- listing-resolved instructions (TranslateListing.cpp) ---
+    int32_t ExtractLCALL();
+    int32_t ExtractLJMP();
+    int32_t ExtractLSET();
+    int32_t ExtractSKIP();
+
+    // --- literal return (TranslateRetw.cpp) ---
+    int32_t ExtractRETW();
+
+    // --- state ---
+    std::string CurrentLine;
+    std::string LabelField;
+    std::string Operand1;
+    std::string Operand2;
+    std::string CommentField;
+    std::string ScopeLabel;
+    std::string Operand3;
+    std::string SourceFileName;
+    std::string BitRegister;
+    std::string BitIndex;
+    int32_t CodeLength = 0;
+    int32_t OperandStart = 0;
+    int32_t CommentPos = 0;
+    int32_t ErrorCount = 0;
+    int32_t LongCursor = 0;
+    bool MicrochipLine = false;
+    bool ImmediateFlag = false;
+    TStringList SymbolTable;
+    TStringList SourceLines;
+    TStringList LongTable;
+    TStringList OutputLines;
+
+    /// Index of each symbol name's first entry in SymbolTable.
+    std::unordered_map<std::string, int32_t> SymbolIndex;
+    /// Entry indices of the groups of each kind in LongTable, in table order, so that a
+    /// search from LongCursor is a binary search rather than a walk.
+    std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
+    /// How many SKIP instructions of this run have taken their group.
+    int32_t SkipCursor = 0;
+
+private:
+    TWindowServices& services_;
+    bool running_ = false;
+    bool outputSaved_ = false;
+    std::string outputFileName_;
+    int lastProgress_ = -1;
+
+    void SetProgress(int position);
+};
+
+} // namespace marnolt

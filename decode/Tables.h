@@ -1,0 +1,42 @@
+// The converter's built-in tables and the texts the user sees.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marnolt {
+
+/// The Parallax mnemonics in dispatch order; the line number is the translator's index.
+extern const std::array<std::string_view, 64> VarsMemo;
+/// The Microchip mnemonics that pass through unchanged.
+extern const std::array<std::string_view, 63> MChipMemo;
+/// Default bit names: ":register" header lines, each followed by the bits it holds.
+extern const std::array<std::string_view, 202> Defaultmemo;
+
+/// The maker's addresses, shown in the output banner and the help text.
+inline constexpr std::string_view kMakerWebAddress = "www.hollinsoftware.com";
+inline constexpr std::string_view kMakerEmailAddress = "sales@hollinsoftware.com";
+
+/// The help panel, one entry per row: the fixed rows, then the two contact rows.
+extern const std::array<std::string_view, 40> HelpTextHead;
+std::vector<std::string> HelpText();
+
+inline constexpr std::string_view kCaption = "Marnolt by Hollin Software";
+inline constexpr std::string_view kDialogTitle = "File Open";
+inline constexpr std::string_view kDialogDefaultExt = "src";
+inline constexpr std::string_view kShowHelp = "Show Help";
+inline constexpr std::string_view kHideHelp = "Hide Help";
+inline constexpr int kClientWidth = 315;
+inline constexpr int kHelpHiddenHeight = 77;
+inline constexpr int kHelpShownHeight = 207;
+
+inline constexpr std::string_view kListFileMissing = "Cannot convert. List file missing.";
+inline constexpr std::string_view kListFileEmpty = "Cannot convert. List file empty.";
+inline constexpr std::string_view kSourceIsAsm =
+    "Cannot convert. The source file already has the extension .asm.";
+inline constexpr std::string_view kErrorsDetected = " error(s) were detected during conversion.";
+inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
+
+} // namespace marnolt

@@ -1,0 +1,147 @@
+// Text helpers with 1-based positions, as the converter's algorithms count them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marnolt {
+
+/// Position (1-based) of the first occurrence of needle in s, or 0.
+inline int32_t Pos(std::string_view needle, std::string_view s) {
+    const auto at = s.find(needle);
+    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+}
+
+/// Position (1-based) of the first occurrence of needle in s at or after from, or 0.
+inline int32_t PosFrom(std::string_view needle, std::string_view s, int32_t from) {
+    if (from < 1) {
+        from = 1;
+    }
+    if (static_cast<size_t>(from) > s.size() + 1) {
+        return 0;
+    }
+    const auto at = s.find(needle, static_cast<size_t>(from) - 1);
+    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+}
+
+/// Up to count characters of s from position index (1-based); empty outside the text.
+inline std::string Copy(std::string_view s, int32_t index, int32_t count) {
+    if (index < 1) {
+        index = 1;
+    }
+    if (count <= 0 || static_cast<size_t>(index) > s.size()) {
+        return {};
+    }
+    return std::string(s.substr(static_cast<size_t>(index) - 1, static_cast<size_t>(count)));
+}
+
+/// The characters of s from position index (1-based) to the end.
+inline std::string CopyFrom(std::string_view s, int32_t index) {
+    if (index < 1) {
+        index = 1;
+    }
+    if (static_cast<size_t>(index) > s.size()) {
+        return {};
+    }
+    return std::string(s.substr(static_cast<size_t>(index) - 1));
+}
+
+/// Removes up to count characters of s from position index (1-based).
+inline void Delete(std::string& s, int32_t index, int32_t count) {
+    if (index < 1 || count <= 0 || static_cast<size_t>(index) > s.size()) {
+        return;
+    }
+    s.erase(static_cast<size_t>(index) - 1, static_cast<size_t>(count));
+}
+
+inline bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+/// Removes leading and trailing characters whose code is 32 or less.
+inline std::string_view TrimView(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && IsBlankOrControl(s[b])) {
+        ++b;
+    }
+    while (e > b && IsBlankOrControl(s[e - 1])) {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+inline std::string Trim(std::string_view s) {
+    return std::string(TrimView(s));
+}
+
+/// Removes leading and trailing blanks (code 32) only.
+inline std::string_view TrimBlanksView(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && s[b] == ' ') {
+        ++b;
+    }
+    while (e > b && s[e - 1] == ' ') {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+
+inline char LowerChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+/// Folds the ASCII letters A to Z to lower case; every other byte stays.
+inline std::string LowerCase(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = LowerChar(c);
+    }
+    return r;
+}
+
+/// Folds the ASCII letters a to z to upper case; every other byte stays.
+inline std::string UpperCase(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = UpperChar(c);
+    }
+    return r;
+}
+
+/// True when s equals lower, ignoring the case of ASCII letters in s (lower is lower case).
+inline bool EqualsLower(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (LowerChar(s[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// True when s begins with lower, ignoring the case of ASCII letters in s.
+inline bool StartsWithLower(std::string_view s, std::string_view lower) {
+    return s.size() >= lower.size() && EqualsLower(s.substr(0, lower.size()), lower);
+}
+
+/// Character at 1-based position i, or NUL outside the text.
+inline char At(std::string_view s, int32_t i) {
+    return (i >= 1 && static_cast<size_t>(i) <= s.size()) ? s[static_cast<size_t>(i) - 1] : '\0';
+}
+
+inline int32_t Length(std::string_view s) {
+    return static_cast<int32_t>(s.size());
+}
+
+inline bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace marnolt

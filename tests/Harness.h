@@ -1,0 +1,71 @@
+// Test harness: runs whole conversions on files in a temporary directory.
+#pragma once
+
+#include "TForm1.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace marnolt::test {
+
+/// Window services that answer the dialog with a given file and record what the run shows.
+class RecordingServices : public TNullWindowServices {
+public:
+    std::string file;
+    bool cancel = false;
+    std::vector<std::pair<MessageKind, std::string>> messages;
+    std::vector<int> progress;
+    int processed = 0;
+
+    bool ChooseSourceFile(std::string& fileName) override {
+        if (cancel) {
+            return false;
+        }
+        fileName = file;
+        return true;
+    }
+    void ShowMessage(MessageKind kind, const std::string& text) override {
+        messages.emplace_back(kind, text);
+    }
+    void SetProgress(int position) override { progress.push_back(position); }
+    void ProcessMessages() override { ++processed; }
+};
+
+/// A fresh directory that is removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& fileName, const std::string& bytes);
+std::string ReadFile(const std::string& fileName);
+/// Splits text at CR LF only, as the converter writes its output.
+std::vector<std::string> SplitCrLf(const std::string& text);
+
+/// What one run through TForm1 produced.
+struct Conversion {
+    bool saved = false;
+    int errorCount = 0;
+    std::vector<std::pair<MessageKind, std::string>> messages;
+    std::string asmText;           // the written file, when saved
+    std::vector<std::string> body; // output lines between banner and closing lines
+};
+
+/// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them.
+Conversion Convert(const std::string& src, const char* lst = "\r\n");
+
+/// Converts source lines (joined with CR LF) and gives the body of the output.
+std::vector<std::string> Body(const std::vector<std::string>& srcLines,
+                              const std::string& lst = "\r\n");
+
+} // namespace marnolt::test
