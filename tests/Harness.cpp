@@ -2,6 +2,8 @@
 #include "Harness.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -84,6 +86,35 @@ std::vector<std::string> Body(const std::vector<std::string>& srcLines, const st
         src += line + "\r\n";
     }
     return Convert(src, lst.c_str()).body;
+}
+
+Assembly Assemble(const std::string& asmText, const std::string& processor) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    WriteFile(dir / "wrap.asm",
+              "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
+    const std::string command = "cd '" + dir.path().string() + "' && '" GPASM_EXECUTABLE
+                                "' -i -p p" + processor + " wrap.asm > gpasm.out 2>&1";
+    Assembly result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.messages = ReadFile(dir / "gpasm.out");
+    // Intel hex: each data record holds byte-addressed little-endian words.
+    std::istringstream hex(ReadFile(dir / "wrap.hex"));
+    std::string record;
+    while (std::getline(hex, record)) {
+        if (record.size() < 11 || record[0] != ':' || record.substr(7, 2) != "00") {
+            continue;
+        }
+        const int count = std::stoi(record.substr(1, 2), nullptr, 16);
+        const int address = std::stoi(record.substr(3, 4), nullptr, 16);
+        for (int k = 0; k + 1 < count; k += 2) {
+            const int lo = std::stoi(record.substr(9 + 2 * static_cast<size_t>(k), 2), nullptr, 16);
+            const int hi = std::stoi(record.substr(11 + 2 * static_cast<size_t>(k), 2), nullptr, 16);
+            result.words[(address + k) / 2] = lo | (hi << 8);
+        }
+    }
+    return result;
 }
 
 } // namespace marnolt::test

@@ -4,6 +4,7 @@
 #include "TForm1.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,17 @@ struct Conversion {
     std::string asmText;           // the written file, when saved
     std::vector<std::string> body; // output lines between banner and closing lines
 };
+
+/// What gpasm made of a converted program.
+struct Assembly {
+    int status = -1;                  // gpasm's exit status
+    std::string messages;             // its errors and warnings
+    std::map<int, int> words;         // program word by address, from the hex file
+};
+
+/// Assembles asmText with gpasm in case-insensitive mode, after the processor header of
+/// processor (for example "16f84") so that register and bit names resolve.
+Assembly Assemble(const std::string& asmText, const std::string& processor = "16f84");
 
 /// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them.
 Conversion Convert(const std::string& src, const char* lst = "\r\n");
