@@ -137,6 +137,7 @@ void TForm1::ConvertLine(size_t i) {
         if (index != -1 && !LabelField.empty()) {
             if (LabelField[0] == ':') {
                 if (LabelField.size() == 1) {
+                    LabelField.clear();
                     outcome = 0;
                     index = -1;
                 } else {

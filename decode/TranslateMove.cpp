@@ -1,16 +1,175 @@
-// Translators still to come: each gives up on its line for now.
+// Move translators: MOV with its many source and destination shapes, the bit copy MOVB,
+// and the load-and-skip MOVSZ.
 #include "TForm1.h"
+
+#include "Text.h"
+
+#include <array>
+#include <span>
 
 namespace marnolt {
 
+namespace {
+
+bool IsW(std::string_view operand) {
+    return EqualsLower(operand, "w");
+}
+
+/// A mark at the start (or, for "-w", the end) of a MOV source that reads the register,
+/// changes the value on the way and leaves the result in W.
+struct ReadModifyForm {
+    std::string_view mark; // compared in lower case
+    bool atEnd;
+    std::string_view instruction;
+};
+
+constexpr std::array<ReadModifyForm, 7> kReadModifyForms{{
+    {"/", false, "COMF "},
+    {"++", false, "INCF "},
+    {"--", false, "DECF "},
+    {"<<", false, "RLF "},
+    {">>", false, "RRF "},
+    {"<>", false, "SWAPF "},
+    {"-w", true, "SUBWF "},
+}};
+
+bool HasMark(std::string_view source, const ReadModifyForm& form) {
+    const size_t n = form.mark.size();
+    if (source.size() < n) {
+        return false;
+    }
+    return EqualsLower(form.atEnd ? source.substr(source.size() - n) : source.substr(0, n),
+                       form.mark);
+}
+
+/// Writes the read-modify line of the first form whose mark the source carries, the mark
+/// removed from Operand2: 1 when written, 0 when only the mark was there, -1 when no form
+/// applies.
+int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
+    for (const ReadModifyForm& form : forms) {
+        if (!HasMark(f.Operand2, form)) {
+            continue;
+        }
+        const size_t n = form.mark.size();
+        f.Operand2.erase(form.atEnd ? f.Operand2.size() - n : 0, n);
+        if (f.Operand2.empty()) {
+            return 0;
+        }
+        f.AddFormattedLine(std::string(form.instruction) + f.FormatNumber(f.Operand2) + ",w", 1);
+        return 1;
+    }
+    return -1;
+}
+
+/// The line that stores W into the destination of a MOV, or false when the destination is
+/// a "!" with no register behind it.
+bool StoreLine(TForm1& f, std::string& line) {
+    const std::string dest = LowerCase(f.Operand1);
+    if (dest == "!option") {
+        line = "OPTION";
+    } else if (dest == "option") {
+        line = "MOVWF option_reg";
+    } else if (dest[0] == '!') {
+        f.Operand1.erase(0, 1);
+        if (f.Operand1.empty()) {
+            return false;
+        }
+        line = "TRIS " + f.FormatNumber(f.Operand1);
+    } else {
+        line = "MOVWF " + f.Operand1;
+    }
+    return true;
+}
+
+/// MOVB: test the source bit, then clear and set the destination bit around a second test.
+struct BitCopyStep {
+    bool fromSource;
+    std::string_view straight;
+    std::string_view inverted;
+};
+
+constexpr std::array<BitCopyStep, 4> kBitCopySteps{{
+    {true, "BTFSS ", "BTFSC "},
+    {false, "BCF ", "BCF "},
+    {true, "BTFSC ", "BTFSS "},
+    {false, "BSF ", "BSF "},
+}};
+
+/// MOVSZ: load W with the register stepped by one, skipping when it comes to zero.
+constexpr std::array<ReadModifyForm, 2> kStepAndSkipForms{{
+    {"++", false, "INCFSZ "},
+    {"--", false, "DECFSZ "},
+}};
+
+} // namespace
+
 int32_t TForm1::ExtractMOV() {
-    return 0;
+    if (ExtractDualParameters() != 3) {
+        return 0;
+    }
+    std::string store;
+    if (ImmediateFlag) {
+        // The literal is loaded before the destination is looked at, so a bad "!"
+        // destination leaves this line in front of the error block.
+        AddFormattedLine("MOVLW " + Operand2, 1);
+        if (IsW(Operand1)) {
+            return 1;
+        }
+        if (!StoreLine(*this, store)) {
+            return 0;
+        }
+        AddFormattedLine(store, 2);
+        return 1;
+    }
+    const bool fromW = IsW(Operand2);
+    if (IsW(Operand1) && !fromW) {
+        const int32_t done = ReadModifyToW(*this, kReadModifyForms);
+        if (done >= 0) {
+            return done;
+        }
+        AddFormattedLine("MOVF " + Operand2 + ",w", 1);
+        return 1;
+    }
+    if (!StoreLine(*this, store)) {
+        return 0;
+    }
+    if (fromW) {
+        AddFormattedLine(store, 1);
+        return 1;
+    }
+    AddFormattedLine("MOVF " + Operand2 + ",w", 1);
+    AddFormattedLine(store, 2);
+    return 1;
 }
+
 int32_t TForm1::ExtractMOVB() {
-    return 0;
+    if (ExtractDualParameters() != 3 || ImmediateFlag) {
+        return 0;
+    }
+    const bool inverted = Operand2[0] == '/';
+    if (inverted) {
+        Operand2.erase(0, 1);
+        if (Operand2.empty()) {
+            return 0;
+        }
+    }
+    int32_t mode = 1;
+    for (const BitCopyStep& step : kBitCopySteps) {
+        if (!ExtractBitData(step.fromSource ? Operand2 : Operand1)) {
+            return 0; // earlier lines stay: a bad destination is found after the first test
+        }
+        const std::string_view instruction = inverted ? step.inverted : step.straight;
+        AddFormattedLine(std::string(instruction) + BitRegister + "," + BitIndex, mode);
+        mode = 2;
+    }
+    return 1;
 }
+
 int32_t TForm1::ExtractMOVSZ() {
-    return 0;
+    if (ExtractDualParameters() != 3 || ImmediateFlag || !IsW(Operand1)) {
+        return 0;
+    }
+    return ReadModifyToW(*this, kStepAndSkipForms) == 1 ? 1 : 0;
 }
 
 } // namespace marnolt

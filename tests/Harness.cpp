@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace marnolt::test {
@@ -93,8 +93,9 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
     WriteFile(dir / "prog.asm", asmText);
     WriteFile(dir / "wrap.asm",
               "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
-    const std::string command = "cd '" + dir.path().string() + "' && '" GPASM_EXECUTABLE
-                                "' -i -p p" + processor + " wrap.asm > gpasm.out 2>&1";
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && '" GPASM_EXECUTABLE "' -i -p p" + processor +
+                                " wrap.asm > gpasm.out 2>&1";
     Assembly result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -110,7 +111,8 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
         const int address = std::stoi(record.substr(3, 4), nullptr, 16);
         for (int k = 0; k + 1 < count; k += 2) {
             const int lo = std::stoi(record.substr(9 + 2 * static_cast<size_t>(k), 2), nullptr, 16);
-            const int hi = std::stoi(record.substr(11 + 2 * static_cast<size_t>(k), 2), nullptr, 16);
+            const int hi =
+                std::stoi(record.substr(11 + 2 * static_cast<size_t>(k), 2), nullptr, 16);
             result.words[(address + k) / 2] = lo | (hi << 8);
         }
     }

@@ -64,9 +64,9 @@ struct Conversion {
 
 /// What gpasm made of a converted program.
 struct Assembly {
-    int status = -1;                  // gpasm's exit status
-    std::string messages;             // its errors and warnings
-    std::map<int, int> words;         // program word by address, from the hex file
+    int status = -1;          // gpasm's exit status
+    std::string messages;     // its errors and warnings
+    std::map<int, int> words; // program word by address, from the hex file
 };
 
 /// Assembles asmText with gpasm in case-insensitive mode, after the processor header of

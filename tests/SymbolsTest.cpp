@@ -1,0 +1,88 @@
+// The symbol table: default bit names, listing labels and equates, lookups, scoping.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace marnolt::test {
+namespace {
+
+class Symbols : public ::testing::Test {
+protected:
+    TNullWindowServices services;
+    TForm1 form{services};
+    void SetUp() override { form.SeedSymbolTable(); }
+    std::string ValueOf(const std::string& name) {
+        const int32_t at = form.TestIfLabelExists(name);
+        return at < 0 ? "<none>" : form.SymbolTable[static_cast<size_t>(at) + 1];
+    }
+};
+
+TEST_F(Symbols, SeedingGivesTheDefaultPairsInOrder) {
+    EXPECT_EQ(form.SymbolTable.size(), 350u);
+    EXPECT_EQ(form.TestIfLabelExists("c"), 0);
+    EXPECT_EQ(form.TestIfLabelExists("C"), 0);
+    EXPECT_EQ(form.SymbolTable[1], "status.c");
+    EXPECT_EQ(form.TestIfLabelExists("status.c"), -1); // a value, not a name
+    EXPECT_EQ(ValueOf("adif"), "pir1.adif");
+    EXPECT_EQ(ValueOf("go_done"), "adcon0.go_done");
+    EXPECT_EQ(ValueOf("vren"), "vrcon.vren");
+    EXPECT_EQ(ValueOf("s"), "sspstat.s");
+    EXPECT_EQ(form.TestIfLabelExists("stat"), -1); // short names match whole names only
+    EXPECT_EQ(form.SymbolTable[348], "vren");
+}
+
+TEST_F(Symbols, ListingLines) {
+    // Applied in order: later rows may refer to earlier ones.
+    const std::pair<const char*, const char*> rows[] = {
+        {"0000 =000C   count   =   12   ; loop counter", "count=000c"},
+        {"0000 =0005   led   =   ra.2   ; lamp", "led=ra.2"},
+        {"0000 =0005   lamp   equ   led   ; alias", "lamp=ra.2"},
+        {"0000 =0006   mask   =   led+1   ; next pin", "mask=ra+1.2"},
+        {"0012 =0012   start   ; entry", "start=0012"},
+        {"0000 =000C   cnt2   =   12", ""},
+        {"=000C   cnt3   =   12   ; x", ""},
+        {"0000 =0003   flag0   =   status.0+1   ; moved", "flag0=status+1.0"},
+        {"0000 =0004   half   EQU   .5   ; dot first", "half=0004"},
+        {"0000 =0004   half2   =   5.   ; dot last", "half2=0004"},
+        {"0000 =0004   off   =   count+1   ; plain", "off=000c+1"},
+        {"0000 =0004   neg   =   nothere-1   ; unknown", "neg=-1"},
+        {"0000 =0004   other   =   nothere   ; unknown", "other=0004"},
+        {"0000 =00AB   Mixed   = 1   ; name lowered", "mixed=00ab"},
+        {"0000 =00ABx   bad   = 1   ; no blank after digits", ""},
+        {"0000 =00A   short   ; three digits", ""},
+        {"0000 =00", ""},
+        {"0000 ==00AB   eq   ; double", ""},
+        {"\t0000 =0020\tTabbed\t=\t32\t; tabs", "tabbed=0020"},
+        {"0000 =0007   c   =   7   ; shadows a default", "c=0007"},
+    };
+    for (const auto& [line, pair] : rows) {
+        const size_t before = form.SymbolTable.size();
+        form.ExtractLabelOrEquate(line);
+        if (*pair == '\0') {
+            EXPECT_EQ(form.SymbolTable.size(), before) << line;
+        } else {
+            ASSERT_EQ(form.SymbolTable.size(), before + 2) << line;
+            EXPECT_EQ(form.SymbolTable[before] + "=" + form.SymbolTable[before + 1], pair) << line;
+        }
+    }
+    EXPECT_EQ(ValueOf("c"), "status.c"); // the earliest entry wins
+}
+
+TEST_F(Symbols, LocalLoop) {
+    form.ScopeLabel = "main";
+    EXPECT_EQ(form.LocalLoop(":loop"), "main_loop");
+    EXPECT_EQ(form.LocalLoop("a:b"), "a_b");
+    EXPECT_EQ(form.LocalLoop("a:b:c"), "a_b:c");
+    EXPECT_EQ(form.LocalLoop("sub"), "sub");
+    form.ScopeLabel.clear();
+    EXPECT_EQ(form.LocalLoop(":loop"), "_loop");
+}
+
+TEST(SymbolsRun, LocalTargetBeforeAnyGlobalLabel) {
+    const auto body = Body({"  call :x"}, "0000 =0005   led   =   ra.2   ; lamp\r\n");
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0], "             CALL _x                    ");
+}
+
+} // namespace
+} // namespace marnolt::test
