@@ -27,7 +27,7 @@ struct CompareLine {
 struct CompareForm {
     std::string_view mnemonic;
     std::array<CompareLine, 3> literal;   // with "#" before the second operand
-    std::array<CompareLine, 3> register_; // two file registers
+    std::array<CompareLine, 3> registers; // two file registers
     bool jump;                            // compare-and-jump: a target and a GOTO follow
 };
 
@@ -42,10 +42,10 @@ constexpr CompareLine kSubFromFirst{"SUBWF ", Source::First, ",w"};
 constexpr CompareLine kSubFromSecond{"SUBWF ", Source::Second, ",w"};
 // With W = ~k, carry exactly when f > k.
 constexpr CompareLine kAddFirst{"ADDWF ", Source::First, ",w"};
-constexpr CompareLine kSkipCarryClear{"BTFSC status,c"};
-constexpr CompareLine kSkipCarrySet{"BTFSS status,c"};
-constexpr CompareLine kSkipZeroClear{"BTFSC status,z"};
-constexpr CompareLine kSkipZeroSet{"BTFSS status,z"};
+constexpr CompareLine kSkipCarryClear{"BTFSC status,c", Source::None, ""};
+constexpr CompareLine kSkipCarrySet{"BTFSS status,c", Source::None, ""};
+constexpr CompareLine kSkipZeroClear{"BTFSC status,z", Source::None, ""};
+constexpr CompareLine kSkipZeroSet{"BTFSS status,z", Source::None, ""};
 
 // A compare-and-skip skips when its condition holds; a compare-and-jump skips its GOTO when
 // the condition fails, so the two use opposite skips for the same condition and shape.
@@ -141,7 +141,7 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
     if (compare.jump ? form.ExtractTripleParameters() != 7 : form.ExtractDualParameters() != 3) {
         return 0;
     }
-    const auto& lines = form.ImmediateFlag ? compare.literal : compare.register_;
+    const auto& lines = form.ImmediateFlag ? compare.literal : compare.registers;
     form.AddFormattedLine(Text(form, lines[0]), 1);
     form.AddFormattedLine(Text(form, lines[1]), 2);
     form.AddFormattedLine(Text(form, lines[2]), 2);
