@@ -1,26 +1,235 @@
-// Listing analysis: still to come.
+// Listing analysis: the instruction words that SPASM chose for long calls, long jumps,
+// page sets and skips, and their decoding back into bit instructions.
 #include "TForm1.h"
 
+#include "Tables.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
 namespace marnolt {
+
+namespace {
+
+/// What a listing line stands for when it holds a long branch or a skip.
+struct LongLine {
+    std::string_view kind;    // the group's kind entry
+    std::string_view keyword; // the mnemonic, one blank on each side
+    bool jumpWordEnds;        // a second word starting with "2" is the CALL/GOTO itself
+    std::vector<int32_t> TForm1::*groups;
+};
+
+constexpr LongLine kLCallLine{"LCall", " lcall ", true, &TForm1::LCallGroups};
+constexpr LongLine kLJmpLine{"LJmp", " ljmp ", true, &TForm1::LJmpGroups};
+constexpr LongLine kLSetLine{"LSet", " lset ", false, &TForm1::LSetGroups};
+constexpr LongLine kSkipLine{"skip", " skip ", false, &TForm1::SkipGroups};
+
+constexpr std::string_view kNoWord = "ldummy";
+
+void TabsToBlanks(std::string& s) {
+    for (char& c : s) {
+        if (c == '\t') {
+            c = ' ';
+        }
+    }
+}
+
+/// Position of keyword in s when it stands in the code part (no ";" before it), else 0.
+int32_t CodeKeyword(std::string_view s, std::string_view keyword) {
+    const int32_t at = Pos(keyword, s);
+    if (at == 0) {
+        return 0;
+    }
+    const int32_t semicolon = Pos(";", s);
+    return (semicolon > 0 && semicolon < at) ? 0 : at;
+}
+
+/// The first four characters of s, or the placeholder when nothing is there.
+std::string WordOrNone(std::string_view s) {
+    return s.empty() ? std::string(kNoWord) : Copy(s, 1, 4);
+}
+
+/// The words behind the line's first "- " marker: the first word, and the rest of the
+/// line behind it (trimmed), where a second word may stand.
+struct MarkedWords {
+    std::string first;
+    std::string_view rest;
+};
+
+MarkedWords WordsBehindMarker(std::string_view s, int32_t marker) {
+    const std::string_view afterMarker = TrimView(s.substr(static_cast<size_t>(marker) + 1));
+    MarkedWords w{WordOrNone(afterMarker), {}};
+    if (afterMarker.size() > 5) {
+        w.rest = TrimView(afterMarker.substr(5));
+    }
+    return w;
+}
+
+/// Appends one group of three entries and notes where it starts.
+void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second) {
+    (form.*kind.groups).push_back(static_cast<int32_t>(form.LongTable.size()));
+    form.LongTable.emplace_back(kind.kind);
+    form.LongTable.push_back(std::move(first));
+    form.LongTable.push_back(std::move(second));
+}
+
+/// Records a long call, long jump or page set from the lower-case line s (tabs already
+/// blanks). Gives the text that a page-set line leaves for the skip test, or nullopt
+/// when the line is finished.
+std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, std::string_view s) {
+    if (CodeKeyword(s, kind.keyword) == 0) {
+        return std::nullopt;
+    }
+    const int32_t marker = Pos("- ", s);
+    if (marker == 0) {
+        return s;
+    }
+    const MarkedWords w = WordsBehindMarker(s, marker);
+    const bool noSecond =
+        w.rest.empty() || w.rest[0] == 'l' || (kind.jumpWordEnds && w.rest[0] == '2');
+    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4));
+    return w.rest;
+}
+
+/// Records a skip line: the keyword as a word of its own in the code part, and a marker.
+void RecordSkip(TForm1& form, std::string_view text) {
+    if (Pos("skip", text) == 0) {
+        return;
+    }
+    std::string s(text);
+    TabsToBlanks(s);
+    s += ' '; // a SKIP that ends the line still has a blank behind it
+    const int32_t marker = Pos("- ", s);
+    if (CodeKeyword(s, kSkipLine.keyword) == 0 || marker == 0) {
+        return;
+    }
+    AddGroup(form, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
+}
+
+void ScanListingLine(TForm1& form, std::string_view line) {
+    std::string s = LowerCase(line);
+    if (Pos("lcall", s) > 0 || Pos("ljmp", s) > 0) {
+        TabsToBlanks(s);
+        RecordLong(form, Pos("lcall", s) > 0 ? kLCallLine : kLJmpLine, s);
+        return;
+    }
+    if (Pos("lset", s) > 0) {
+        TabsToBlanks(s);
+        if (const auto rest = RecordLong(form, kLSetLine, s)) {
+            RecordSkip(form, *rest);
+        }
+        return;
+    }
+    RecordSkip(form, s);
+}
+
+} // namespace
 
 bool TForm1::FindLInstructs() {
     LongTable.clear();
     LongCursor = 0;
+    LCallGroups.clear();
+    LJmpGroups.clear();
+    LSetGroups.clear();
+    SkipGroups.clear();
+    SkipCursor = 0;
+
+    const std::string listName = ListFileName();
+    if (!FileExists(listName)) {
+        services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
+        return false;
+    }
+    const std::string text = ReadWholeFile(listName);
+    ForEachLine(text, [this](std::string_view line) { ScanListingLine(*this, line); });
     return true;
 }
-std::string TForm1::ExtractLHexCode(std::string_view) const {
+
+std::string TForm1::HexToBin(char c) const {
+    static constexpr std::array<std::string_view, 16> kNibbles = {
+        "0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111",
+        "1000", "1001", "1010", "1011", "1100", "1101", "1110", "1111"};
+    const char u = UpperChar(c);
+    if (u >= '0' && u <= '9') {
+        return std::string(kNibbles[static_cast<size_t>(u - '0')]);
+    }
+    if (u >= 'A' && u <= 'F') {
+        return std::string(kNibbles[static_cast<size_t>(u - 'A' + 10)]);
+    }
     return {};
 }
-std::string TForm1::ExtractFile(std::string_view) const {
-    return {};
+
+std::string TForm1::BinToHex(std::string_view digits, int32_t form) const {
+    // Nibble by nibble from the right, so that no length of input can overflow.
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string hex;
+    for (size_t end = digits.size(); end > 0;) {
+        const size_t begin = end >= 4 ? end - 4 : 0;
+        int value = 0;
+        for (size_t k = begin; k < end; ++k) {
+            value = value * 2 + (digits[k] == '1' ? 1 : 0);
+        }
+        hex.insert(hex.begin(), kHex[static_cast<size_t>(value)]);
+        end = begin;
+    }
+    const size_t minDigits = form != 0 ? 2 : 1;
+    const size_t firstKept = std::min(hex.find_first_not_of('0'), hex.size());
+    hex.erase(0, std::min(firstKept, hex.size() >= minDigits ? hex.size() - minDigits : 0));
+    if (hex.size() < minDigits) {
+        hex.insert(0, minDigits - hex.size(), '0');
+    }
+    return form != 0 ? "0x" + hex : hex + "h";
 }
-std::string TForm1::ExtractBits(std::string_view) const {
-    return {};
+
+// The register and bit fields of the 12-bit bit-clear and bit-set layout,
+// 0100 bbbf ffff and 0101 bbbf ffff: d3 is bbbf, d4 is ffff.
+
+std::string TForm1::ExtractFile(std::string_view w) const {
+    const std::string d3 = HexToBin(At(w, 3));
+    const std::string d4 = HexToBin(At(w, 4));
+    if (d3.empty() || d4.empty()) {
+        return {};
+    }
+    return BinToHex(d3.substr(3) + d4, 1);
 }
-std::string TForm1::HexToBin(char) const {
-    return {};
+
+std::string TForm1::ExtractBits(std::string_view w) const {
+    const std::string d3 = HexToBin(At(w, 3));
+    if (d3.empty()) {
+        return {};
+    }
+    return BinToHex(d3.substr(0, 3), 0);
 }
-std::string TForm1::BinToHex(std::string_view, int32_t) const {
+
+std::string TForm1::ExtractLHexCode(std::string_view w) const {
+    if (w.size() != 4 || w[0] == 'l') {
+        return {};
+    }
+    if (w[0] == '0') {
+        // 12-bit: 0100 bbbf ffff (BCF), 0101 bbbf ffff (BSF)
+        const char* mnemonic = w[1] == '4' ? "BCF " : w[1] == '5' ? "BSF " : nullptr;
+        const std::string file = ExtractFile(w);
+        const std::string bit = ExtractBits(w);
+        if (mnemonic == nullptr || file.empty() || bit.empty()) {
+            return {};
+        }
+        return mnemonic + file + ", " + bit;
+    }
+    if (w[0] == '1') {
+        // 14-bit: 01 00bb bfff ffff (BCF), 01 01bb bfff ffff (BSF); d2 is xsbb, where
+        // only s is looked at, d3 is bfff and d4 is ffff.
+        const std::string d2 = HexToBin(w[1]);
+        const std::string d3 = HexToBin(w[2]);
+        const std::string d4 = HexToBin(w[3]);
+        if (d2.empty() || d3.empty() || d4.empty()) {
+            return {};
+        }
+        const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
+        const std::string file = BinToHex(d3.substr(1) + d4, 1);
+        return (d2[1] == '0' ? "BCF " : "BSF ") + file + ", " + bit;
+    }
     return {};
 }
 

@@ -1,19 +1,99 @@
-// Translators still to come: each gives up on its line for now.
+// Long calls, long jumps, page sets and skips: the page-select and bit-test words that
+// SPASM chose for them, taken from the listing and decoded back into instructions.
 #include "TForm1.h"
+
+#include "Text.h"
+
+#include <algorithm>
 
 namespace marnolt {
 
+namespace {
+
+/// One listing-resolved branch: the groups it takes its words from, and the transfer
+/// written behind the page bits (none for a page set, which selects a page and stays).
+struct LongForm {
+    std::vector<int32_t> TForm1::*groups;
+    const char* transfer;
+};
+
+constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
+constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO "};
+constexpr LongForm kLSetForm{&TForm1::LSetGroups, nullptr};
+
+/// Takes the next group of the form's kind at or after LongCursor. Groups of other kinds
+/// that it passes are left behind the cursor for good; a search that finds nothing
+/// moves nothing.
+int32_t TranslateLong(TForm1& form, const LongForm& f) {
+    if (!form.ExtractSingleParameter()) {
+        return 0;
+    }
+    const std::vector<int32_t>& groups = form.*f.groups;
+    const auto next = std::lower_bound(groups.begin(), groups.end(), form.LongCursor);
+    if (next == groups.end() || static_cast<size_t>(*next) + 2 >= form.LongTable.size()) {
+        return 0;
+    }
+    const auto i = static_cast<size_t>(*next);
+    // The group counts as used even when its first word turns out not to decode.
+    form.LongCursor = *next + 2;
+    const std::string first = form.ExtractLHexCode(form.LongTable[i + 1]);
+    if (first.empty()) {
+        return 0;
+    }
+    form.AddFormattedLine(first, 1);
+    if (const std::string second = form.ExtractLHexCode(form.LongTable[i + 2]); !second.empty()) {
+        form.AddFormattedLine(second, 2);
+    }
+    form.Operand1 = form.LocalLoop(form.Operand1);
+    if (f.transfer != nullptr) {
+        form.AddFormattedLine(f.transfer + form.Operand1, 2);
+    }
+    return 1;
+}
+
+} // namespace
+
 int32_t TForm1::ExtractLCALL() {
-    return 0;
+    return TranslateLong(*this, kLCallForm);
 }
 int32_t TForm1::ExtractLJMP() {
-    return 0;
+    return TranslateLong(*this, kLJmpForm);
 }
 int32_t TForm1::ExtractLSET() {
-    return 0;
+    return TranslateLong(*this, kLSetForm);
 }
+
 int32_t TForm1::ExtractSKIP() {
-    return 0;
+    // SPASM picks the test for each SKIP by its address, so every SKIP has a word of its
+    // own, taken in listing order.
+    if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= SkipGroups.size()) {
+        return 0;
+    }
+    const auto g = static_cast<size_t>(SkipGroups[static_cast<size_t>(SkipCursor)]);
+    ++SkipCursor;
+    if (g + 1 >= LongTable.size()) {
+        return 0;
+    }
+    const std::string& w = LongTable[g + 1];
+    if (w.size() != 4) {
+        return 0;
+    }
+    if (w[0] == '0') {
+        AddFormattedLine("BTFSS fsr,7h", 1);
+        return 1;
+    }
+    // 14-bit: 01 10bb bfff ffff (BTFSC), 01 11bb bfff ffff (BTFSS); d2 is xsbb, where
+    // only s is looked at, d3 is bfff and d4 is ffff.
+    const std::string d2 = HexToBin(w[1]);
+    const std::string d3 = HexToBin(w[2]);
+    const std::string d4 = HexToBin(w[3]);
+    if (d2.empty() || d3.empty() || d4.empty()) {
+        return 0;
+    }
+    const std::string file = BinToHex(d3.substr(1) + d4, 1);
+    const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
+    AddFormattedLine((d2[1] == '0' ? "BTFSC " : "BTFSS ") + file + ", " + bit, 1);
+    return 1;
 }
 
 } // namespace marnolt
