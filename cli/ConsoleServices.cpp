@@ -49,6 +49,10 @@ void TConsoleServices::SetProgress(int position) {
 }
 
 int ConvertFile(TConsoleServices& services, const std::string& fileName) {
+    if (fileName.empty()) {
+        services.ShowMessage(MessageKind::Error, "Cannot convert. The file name is empty.");
+        return 2;
+    }
     TForm1 form(services);
     services.SetNextFile(fileName);
     form.StartButtClick();

@@ -1,0 +1,37 @@
+;
+; ***************************************************************************
+; ***  Hollin Software Parallax to PIC Source Converter.                  ***
+; ***  www.hollinsoftware.com            email: sales@hollinsoftware.com  ***
+; ***************************************************************************
+;
+; Layout of labels, instructions and comments
+             LIST P = pic16f84, R = DEC
+;  device pic16f84, xt_osc ; the part
+count = 0Ch ; a counter
+flags equ 0Dh
+buffer Res 4 ; four bytes
+seconds Res 1
+
+main         BCF status,c               ; clear carry
+main_again   BSF status,c               
+             CALL main_again            ; local target
+             CALL far_sub               
+averyveryverylonglabel  NOP             ; long label
+             SLEEP                      
+start         movwf  portb              ; out <Microchip instruction>
+               clrw                     ; <Microchip instruction>
+             <<<<<<< Marnolt ERROR Found >>>>>>>>
+             : nop ; lone colon         ; lone colon
+             <<<<<<< Marnolt ERROR Found >>>>>>>>
+              call #5                   
+sc
+             BTFSS status,z             
+ org 10h
+routine
+routine_loop BTFSC status,z             
+             CALL routine_loop          
+             RETLW 0h                   
+             RETFIE                     
+             
+             
+             end
