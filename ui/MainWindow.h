@@ -1,0 +1,104 @@
+// The converter's window in Qt Widgets: Start, Show Help, progress, and the help panel.
+#pragma once
+
+#include "TForm1.h"
+#include "WindowServices.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QFrame;
+class QMimeData;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace marnolt {
+
+/// The main window. It is the TForm1's window services: the run asks it for the file,
+/// shows its messages and progress through it, and lets it handle events once per line.
+class TMainWindow : public QWidget, public TWindowServices {
+    Q_OBJECT
+
+public:
+    /// Gives the chosen file's full path, or nothing when the user cancelled.
+    using FileChooser = std::function<std::optional<QString>()>;
+    /// Shows a message and returns once the user has dismissed it.
+    using MessageSink = std::function<void(MessageKind, const QString&)>;
+
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    /// Tests answer the dialog and take the messages here; the defaults are the real
+    /// QFileDialog and QMessageBox.
+    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+
+    TForm1& Form() { return form_; }
+    QPushButton* StartButt() const { return startButt_; }
+    QPushButton* HelpButt() const { return helpButt_; }
+    QProgressBar* ProgressBar1() const { return progressBar1_; }
+    QFrame* Bevel1() const { return bevel1_; }
+    QPlainTextEdit* Memo1() const { return memo1_; }
+
+    /// Device-independent pixels per pixel of the 96-dpi layout.
+    double Scale() const { return scale_; }
+    int Scaled(int pixels) const;
+    /// True while a close request waits for the run to end.
+    bool ClosePending() const { return closePending_; }
+
+    /// The single local .src file a drag carries, or an empty text.
+    static QString DroppedSourceFile(const QMimeData* mime);
+
+    // --- window services ---
+    bool ChooseSourceFile(std::string& fileName) override;
+    void ShowMessage(MessageKind kind, const std::string& text) override;
+    void SetProgress(int position) override;
+    void ProcessMessages() override;
+    int ClientHeight() const override { return clientHeight_; }
+    void SetClientHeight(int height) override;
+    void SetHelpCaption(const std::string& caption) override;
+
+public slots:
+    void StartButtClick();
+    void HelpButtClick();
+    /// Runs on fileName as though it had been chosen in the dialog.
+    void StartRunOn(const QString& fileName);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateComponents();
+    void FitHelpFont();
+    void CentreOnScreen();
+    std::optional<QString> ShowOpenDialog();
+    void ShowMessageBox(MessageKind kind, const QString& text);
+
+    TForm1 form_;
+    double scale_ = 1.0;
+    int clientHeight_ = 0;
+    bool closePending_ = false;
+    /// Where the dialog opens: the directory of the last file chosen in this session.
+    QString lastDirectory_;
+    /// A dropped file that answers the next dialog in place of the user.
+    std::optional<QString> droppedFile_;
+    FileChooser chooser_;
+    MessageSink sink_;
+
+    QPushButton* startButt_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+    QFrame* bevel1_ = nullptr;
+    QPushButton* helpButt_ = nullptr;
+    QPlainTextEdit* memo1_ = nullptr;
+};
+
+} // namespace marnolt
