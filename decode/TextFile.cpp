@@ -66,6 +66,10 @@ std::string ReadWholeFile(const std::string& fileName) {
     if (std::ferror(f) != 0) {
         throw EFileError("Cannot read file \"" + fileName + "\". " + Reason(errno));
     }
+    // DOS editors ended a text file with Ctrl-Z; it marks the end, it is no line.
+    while (!text.empty() && text.back() == '\x1A') {
+        text.pop_back();
+    }
     return text;
 }
 

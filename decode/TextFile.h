@@ -16,7 +16,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Reads the whole file; throws EFileError when it cannot be opened or read.
+/// Reads the whole file, without a final DOS end-of-file mark (Ctrl-Z); throws EFileError
+/// when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& fileName);
 
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
