@@ -1,0 +1,171 @@
+// Arithmetic, logic and bit translators, run through whole conversions.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace marnolt::test {
+namespace {
+
+const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
+
+std::string PadTo(std::string s, size_t width) {
+    if (s.size() < width) {
+        s.append(width - s.size(), ' ');
+    }
+    return s;
+}
+
+/// The first line of an instruction: label field, text from column 14, comment from 41.
+std::string First(const std::string& text, const std::string& label = "",
+                  const std::string& comment = "") {
+    return PadTo(PadTo(label, 13) + text, 40) + comment;
+}
+
+/// A continuation line.
+std::string Next(const std::string& text) {
+    return std::string(13, ' ') + text;
+}
+
+/// What the loop writes for a line its translator rejects.
+std::vector<std::string> Rejected(const std::string& line, const std::string& label = "",
+                                  const std::string& comment = "") {
+    return {Next(kMarker), First(line, label, comment)};
+}
+
+struct Row {
+    std::string source;
+    std::vector<std::string> expected;
+};
+
+void ExpectRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        EXPECT_EQ(Body({row.source}), row.expected) << "source: " << row.source;
+    }
+}
+
+TEST(Arith, LabelAndCommentGoOnTheFirstLineOnly) {
+    // Spelled out in full once, so that the helpers above are checked against real columns.
+    EXPECT_EQ(Body({"loop  add total,#5 ; sum"}),
+              (std::vector<std::string>{
+                  "loop         MOVLW d'5'                 ; sum",
+                  "             ADDWF total",
+              }));
+    // Without a comment the line keeps its blanks up to column 40.
+    EXPECT_EQ(Body({"  setb c"}), std::vector<std::string>{std::string(13, ' ') + "BSF status,c" +
+                                                           std::string(15, ' ')});
+}
+
+TEST(Arith, TwoOperandShapes) {
+    ExpectRows({
+        // A literal on W: one literal instruction where the family has one.
+        {"  and w,#0Fh", {First("ANDLW 0x0F")}},
+        {"  or W,#1", {First("IORLW d'1'")}},
+        {"  xor w,#10b", {First("XORLW b'00000010'")}},
+        // ADD and SUB have no literal instruction: the literal goes through W, also into W.
+        {"  add w,#5", {First("MOVLW d'5'"), Next("ADDWF w")}},
+        {"  sub w,#5", {First("MOVLW d'5'"), Next("SUBWF w")}},
+        {"  and count,#3", {First("MOVLW d'3'"), Next("ANDWF count")}},
+        {"  xor count,#<table", {First("MOVLW High table"), Next("XORWF count")}},
+        // W as destination keeps the result in W.
+        {"  add w,count", {First("ADDWF count,w")}},
+        {"  and W,count", {First("ANDWF count,w")}},
+        {"  or w,count", {First("IORWF count,w")}},
+        {"  xor w,ra", {First("XORWF 5h,w")}},
+        // W as source: one instruction on the register.
+        {"  add count,w", {First("ADDWF count")}},
+        {"  sub a,w", {First("SUBWF a")}},
+        {"  or a,W", {First("IORWF a")}},
+        // Two registers go through W.
+        {"  add a,b", {First("MOVF b,w"), Next("ADDWF a")}},
+        {"  and a,b", {First("MOVF b,w"), Next("ANDWF a")}},
+        {"  or a,b", {First("MOVF b,w"), Next("IORWF a")}},
+        {"  xor a,0Ch", {First("MOVF 0x0C,w"), Next("XORWF a")}},
+        {"  sub a,b", {First("MOVF b,w"), Next("SUBWF a")}},
+        // SUB has no W-destination form.
+        {"  sub w,a", {First("MOVF a,w"), Next("SUBWF w")}},
+    });
+}
+
+TEST(Arith, TwoOperandRejections) {
+    ExpectRows({
+        {"  add total", Rejected("  add total")},
+        {"  add #5,x", Rejected("  add #5,x")},
+        {"  sub x,#", Rejected("  sub x,#")},
+        {"  and x, ; none", Rejected("  and x, ; none", "", "; none")},
+        {"lp  xor", Rejected("lp  xor", "lp")},
+    });
+}
+
+TEST(Arith, AddAndSubtractABit) {
+    ExpectRows({
+        {"  addb count,c", {First("BTFSC status,c"), Next("INCF count")}},
+        {"  addb count,/c", {First("BTFSS status,c"), Next("INCF count")}},
+        {"  subb count,/c", {First("BTFSS status,c"), Next("DECF count")}},
+        {"  subb count,rb.3", {First("BTFSC 6h,d'3'"), Next("DECF count")}},
+        {"  addb count,/Z", {First("BTFSS status,z"), Next("INCF count")}},
+        // The literal marker means nothing to these two.
+        {"  addb count,#c", {First("BTFSC status,c"), Next("INCF count")}},
+        {"  addb count,/", Rejected("  addb count,/")},
+        {"  addb count,flag", Rejected("  addb count,flag")},
+        {"  subb count", Rejected("  subb count")},
+    });
+}
+
+TEST(Arith, OneOperandTable) {
+    ExpectRows({
+        {"  clr W", {First("CLRW")}},
+        {"  clr w", {First("CLRW")}},
+        {"  clr WDT", {First("CLRWDT")}},
+        {"  clr Wdt", {First("CLRWDT")}},
+        {"  clr count", {First("CLRF count")}},
+        {"  not W", {First("XORLW 0xFF")}},
+        {"  not count", {First("COMF count")}},
+        {"  not wdt", {First("COMF wdt")}},
+        {"  test w", {First("IORLW 0h")}},
+        {"  test Count", {First("MOVF Count")}},
+        // No W form: the operand is written as it stands.
+        {"  inc w", {First("INCF w")}},
+        {"  dec count", {First("DECF count")}},
+        {"  rl count", {First("RLF count")}},
+        {"  rr count", {First("RRF count")}},
+        {"  swap count", {First("SWAPF count")}},
+        {"  inc rb", {First("INCF 6h")}},
+        {"  dec 0Ch", {First("DECF 0x0C")}},
+        {"  inc", Rejected("  inc")},
+        {"  clr #5", Rejected("  clr #5")},
+        {"  swap    ; nothing", Rejected("  swap    ; nothing", "", "; nothing")},
+    });
+}
+
+TEST(Arith, BitOperations) {
+    ExpectRows({
+        {"  setb c", {First("BSF status,c")}},
+        {"  clrb z", {First("BCF status,z")}},
+        {"  sb rp0", {First("BTFSS status,rp0")}},
+        {"  snb C", {First("BTFSC status,c")}},
+        {"  setb rb.3", {First("BSF 6h,d'3'")}},
+        {"  clrb 03h.5", {First("BCF 0x03,d'5'")}},
+        {"  snb ra0", {First("BTFSC 5h,ra0")}},
+        // No inversion here: "/c" is no bit operand.
+        {"  setb /c", Rejected("  setb /c")},
+        {"  clrb flags", Rejected("  clrb flags")},
+        {"  sb", Rejected("  sb")},
+        {"  snb #1", Rejected("  snb #1")},
+    });
+}
+
+TEST(Arith, RejectedLinesAreCountedAndTheRunGoesOn) {
+    const Conversion c = Convert("  add total\r\n  inc count\r\n  setb flags\r\n  clr w\r\n");
+    EXPECT_EQ(c.errorCount, 2);
+    EXPECT_EQ(c.body, (std::vector<std::string>{
+                          Next(kMarker),
+                          First("  add total"),
+                          First("INCF count"),
+                          Next(kMarker),
+                          First("  setb flags"),
+                          First("CLRW"),
+                      }));
+}
+
+} // namespace
+} // namespace marnolt::test

@@ -1,0 +1,210 @@
+// Move translators, run through whole conversions; and a program of every arithmetic,
+// logic, bit and move form, converted and assembled.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace marnolt::test {
+namespace {
+
+const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
+
+std::string PadTo(std::string s, size_t width) {
+    if (s.size() < width) {
+        s.append(width - s.size(), ' ');
+    }
+    return s;
+}
+
+/// The first line of an instruction: label field, text from column 14, comment from 41.
+std::string First(const std::string& text, const std::string& label = "",
+                  const std::string& comment = "") {
+    return PadTo(PadTo(label, 13) + text, 40) + comment;
+}
+
+/// A continuation line.
+std::string Next(const std::string& text) {
+    return std::string(13, ' ') + text;
+}
+
+/// The error block the loop writes for a rejected line.
+std::vector<std::string> Rejected(const std::string& line, const std::string& label = "",
+                                  const std::string& comment = "") {
+    return {Next(kMarker), First(line, label, comment)};
+}
+
+/// Lines a translator wrote before giving up, then the error block.
+std::vector<std::string> Then(std::vector<std::string> written, const std::string& line) {
+    for (std::string& l : Rejected(line)) {
+        written.push_back(std::move(l));
+    }
+    return written;
+}
+
+struct Row {
+    std::string source;
+    std::vector<std::string> expected;
+};
+
+void ExpectRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        EXPECT_EQ(Body({row.source}), row.expected) << "source: " << row.source;
+    }
+}
+
+TEST(Move, RoadOfOneLine) {
+    EXPECT_EQ(Body({"loop mov count,#10 ; init"}),
+              (std::vector<std::string>{
+                  "loop         MOVLW d'10'                ; init",
+                  "             MOVWF count",
+              }));
+}
+
+TEST(Move, LiteralSource) {
+    ExpectRows({
+        {"  mov w,#10", {First("MOVLW d'10'")}},
+        {"  mov W,#10", {First("MOVLW d'10'")}},
+        {"  mov w,#<table", {First("MOVLW High table")}},
+        {"  mov count,#10", {First("MOVLW d'10'"), Next("MOVWF count")}},
+        {"  mov !option,#07h", {First("MOVLW 0x07"), Next("OPTION")}},
+        {"  mov Option,#3", {First("MOVLW d'3'"), Next("MOVWF option_reg")}},
+        {"  mov !rb,#0", {First("MOVLW d'0'"), Next("TRIS 6h")}},
+        // The literal is loaded before the destination is looked at.
+        {"  mov !,#5", Then({First("MOVLW d'5'")}, "  mov !,#5")},
+    });
+}
+
+TEST(Move, WSource) {
+    ExpectRows({
+        {"  mov !OPTION,w", {First("OPTION")}},
+        {"  mov option,w", {First("MOVWF option_reg")}},
+        {"  mov !rb,w", {First("TRIS 6h")}},
+        {"  mov !PORTa,W", {First("TRIS 5h")}},
+        {"  mov a,w", {First("MOVWF a")}},
+        {"  mov w,w", {First("MOVWF w")}},
+        {"  mov W,w", {First("MOVWF W")}},
+        {"  mov !,w", Rejected("  mov !,w")},
+    });
+}
+
+TEST(Move, RegisterSource) {
+    ExpectRows({
+        {"  mov !option,count", {First("MOVF count,w"), Next("OPTION")}},
+        {"  mov option,count", {First("MOVF count,w"), Next("MOVWF option_reg")}},
+        {"  mov !rb,count", {First("MOVF count,w"), Next("TRIS 6h")}},
+        {"  mov a,b", {First("MOVF b,w"), Next("MOVWF a")}},
+        {"  mov rb,0Ch", {First("MOVF 0x0C,w"), Next("MOVWF 6h")}},
+        // Read-modify marks mean something only with W as the destination.
+        {"  mov a,++b", {First("MOVF ++b,w"), Next("MOVWF a")}},
+        {"  mov !,count", Rejected("  mov !,count")},
+    });
+}
+
+TEST(Move, IntoWFromARegister) {
+    ExpectRows({
+        {"  mov w,count", {First("MOVF count,w")}},
+        {"  mov w,x", {First("MOVF x,w")}},
+        {"  mov w,/count", {First("COMF count,w")}},
+        {"  mov w,++count", {First("INCF count,w")}},
+        {"  mov w,--count", {First("DECF count,w")}},
+        {"  mov w,<<count", {First("RLF count,w")}},
+        {"  mov w,>>count", {First("RRF count,w")}},
+        {"  mov w,<>count", {First("SWAPF count,w")}},
+        {"  mov w,count-w", {First("SUBWF count,w")}},
+        {"  mov W,count-W", {First("SUBWF count,w")}},
+        // What is left behind a mark is rewritten as a number or port name.
+        {"  mov w,<<0Ch", {First("RLF 0x0C,w")}},
+        {"  mov w,/rb", {First("COMF 6h,w")}},
+        {"  mov w,0Dh-w", {First("SUBWF 0x0D,w")}},
+        // A mark with nothing to work on.
+        {"  mov w,++", Rejected("  mov w,++")},
+        {"  mov w,/", Rejected("  mov w,/")},
+        {"  mov w,-w", Rejected("  mov w,-w")},
+        {"  mov w,<>", Rejected("  mov w,<>")},
+    });
+}
+
+TEST(Move, MissingOrMalformedOperands) {
+    ExpectRows({
+        {"  mov #5,w", Rejected("  mov #5,w")},
+        {"  mov count", Rejected("  mov count")},
+        {"  mov count,", Rejected("  mov count,")},
+        {"  mov count,#", Rejected("  mov count,#")},
+        {"lp  mov  x ; keep", Rejected("lp  mov  x ; keep", "lp", "; keep")},
+    });
+}
+
+TEST(Move, BitCopy) {
+    ExpectRows({
+        {"  movb flags.1,ra.2",
+         {First("BTFSS 5h,d'2'"), Next("BCF flags,d'1'"), Next("BTFSC 5h,d'2'"),
+          Next("BSF flags,d'1'")}},
+        {"  movb flags.1,/ra.2",
+         {First("BTFSC 5h,d'2'"), Next("BCF flags,d'1'"), Next("BTFSS 5h,d'2'"),
+          Next("BSF flags,d'1'")}},
+        {"  movb C,z",
+         {First("BTFSS status,z"), Next("BCF status,c"), Next("BTFSC status,z"),
+          Next("BSF status,c")}},
+        // The destination is first resolved after the source has been tested.
+        {"  movb flags,ra.2", Then({First("BTFSS 5h,d'2'")}, "  movb flags,ra.2")},
+        {"  movb flags.1,flags", Rejected("  movb flags.1,flags")},
+        {"  movb flags.1,/", Rejected("  movb flags.1,/")},
+        {"  movb flags.1,#1", Rejected("  movb flags.1,#1")},
+        {"  movb flags.1", Rejected("  movb flags.1")},
+    });
+}
+
+TEST(Move, LoadAndSkipOnZero) {
+    ExpectRows({
+        {"  movsz w,++count", {First("INCFSZ count,w")}},
+        {"  movsz W,--count", {First("DECFSZ count,w")}},
+        {"  movsz w,++0Ch", {First("INCFSZ 0x0C,w")}},
+        {"  movsz count,++x", Rejected("  movsz count,++x")},
+        {"  movsz w,count", Rejected("  movsz w,count")},
+        {"  movsz w,#1", Rejected("  movsz w,#1")},
+        {"  movsz w,++", Rejected("  movsz w,++")},
+    });
+}
+
+TEST(Move, LinesWrittenBeforeAFailureStayAndTheErrorIsCounted) {
+    const Conversion c = Convert("  mov !,#5 ; tris\r\n  movb flags,c\r\n  mov w,#1\r\n");
+    EXPECT_EQ(c.errorCount, 2);
+    EXPECT_EQ(c.body, (std::vector<std::string>{
+                          First("MOVLW d'5'", "", "; tris"),
+                          Next(kMarker),
+                          First("  mov !,#5 ; tris", "", "; tris"),
+                          First("BTFSS status,c"),
+                          Next(kMarker),
+                          First("  movb flags,c"),
+                          First("MOVLW d'1'"),
+                      }));
+}
+
+TEST(Move, EveryArithmeticAndMoveFormAssembles) {
+    const std::string fixture = std::string(MARNOLT_SOURCE_DIR) + "/tests/fixtures/arith_move.src";
+    const Conversion c = Convert(ReadFile(fixture));
+    ASSERT_TRUE(c.saved);
+    EXPECT_EQ(c.errorCount, 0);
+    for (const std::string& line : c.body) {
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    }
+    const Assembly a = Assemble(c.asmText);
+    EXPECT_EQ(a.status, 0) << a.messages;
+    EXPECT_EQ(a.messages.find("Error"), std::string::npos) << a.messages;
+    // One program word for every instruction line, and a few words at known places, so that
+    // the program really is what was converted.
+    size_t instructions = 0;
+    for (const std::string& line : c.body) {
+        if (line.size() > 13 && line[13] != ' ' && line[0] != ';' &&
+            line.find(" = ") == std::string::npos) {
+            ++instructions;
+        }
+    }
+    EXPECT_EQ(a.words.size(), instructions);
+    EXPECT_EQ(a.words.at(0), 0x300A);                // MOVLW d'10'
+    EXPECT_EQ(a.words.at(1), 0x008C);                // MOVWF count
+    EXPECT_EQ(a.words.at(instructions - 1), 0x100E); // BCF flags,d'0'
+}
+
+} // namespace
+} // namespace marnolt::test
