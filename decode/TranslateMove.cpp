@@ -15,8 +15,8 @@ bool IsW(std::string_view operand) {
     return EqualsLower(operand, "w");
 }
 
-/// A mark at the start (or, for "-w", the end) of a MOV source that reads the register,
-/// changes the value on the way and leaves the result in W.
+/// A mark at the start (or, for "-w", the end) of a register source: the register is read,
+/// changed on the way and the result left in W.
 struct ReadModifyForm {
     std::string_view mark; // compared in lower case
     bool atEnd;
