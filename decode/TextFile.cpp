@@ -49,18 +49,19 @@ std::string ReadWholeFile(const std::string& fileName) {
     if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(EISDIR));
     }
-    if (st.st_size > 0) {
-        text.reserve(static_cast<size_t>(st.st_size));
-    }
+    // The first read asks for one byte more than the file's size, so a file that has not
+    // grown is read in one go; a small file must not cost a large zeroed buffer.
     constexpr size_t kBlock = 1 << 20;
+    size_t block = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
     size_t used = 0;
     for (;;) {
-        text.resize(used + kBlock);
-        const size_t got = std::fread(text.data() + used, 1, kBlock, f);
+        text.resize(used + block);
+        const size_t got = std::fread(text.data() + used, 1, block, f);
         used += got;
-        if (got < kBlock) {
+        if (got < block) {
             break;
         }
+        block = kBlock;
     }
     text.resize(used);
     if (std::ferror(f) != 0) {
