@@ -111,9 +111,10 @@ void RecordSkip(TForm1& form, std::string_view text) {
 
 void ScanListingLine(TForm1& form, std::string_view line) {
     std::string s = LowerCase(line);
-    if (Pos("lcall", s) > 0 || Pos("ljmp", s) > 0) {
+    const bool longCall = Pos("lcall", s) > 0;
+    if (longCall || Pos("ljmp", s) > 0) {
         TabsToBlanks(s);
-        RecordLong(form, Pos("lcall", s) > 0 ? kLCallLine : kLJmpLine, s);
+        RecordLong(form, longCall ? kLCallLine : kLJmpLine, s);
         return;
     }
     if (Pos("lset", s) > 0) {

@@ -1,0 +1,196 @@
+// LCALL, LJMP, LSET and SKIP: the words of the listing, taken in order and decoded.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+namespace marnolt::test {
+namespace {
+
+const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
+
+std::string PadTo(std::string s, size_t width) {
+    s.resize(std::max(width, s.size()), ' ');
+    return s;
+}
+/// A first line: label column, text, comment column.
+std::string First(const std::string& text, const std::string& label = "",
+                  const std::string& comment = "") {
+    return PadTo(PadTo(label, 13) + text, 40) + comment;
+}
+/// A continuation line.
+std::string Next(const std::string& text) {
+    return std::string(13, ' ') + text;
+}
+/// The error block of a rejected source line.
+std::vector<std::string> Error(const std::string& line) {
+    return {Next(kMarker), First(line)};
+}
+std::string Listing(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+TEST(LongBranch, PageBitsThenTheTransfer) {
+    const struct {
+        std::vector<std::string> src;
+        std::string lst;
+        std::vector<std::string> body;
+    } rows[] = {
+        {{"  lcall sub"},
+         "0012- 158A 120A 2034  LCALL sub",
+         {First("BSF 0x0A, 3h"), Next("BCF 0x0A, 4h"), Next("CALL sub")}},
+        {{"  lcall sub"}, "0012- 158A 2034  LCALL sub", {First("BSF 0x0A, 3h"), Next("CALL sub")}},
+        {{"main nop", "  ljmp :next"},
+         "0012- 158A  LJMP :next",
+         {First("NOP", "main"), First("BSF 0x0A, 3h"), Next("GOTO main_next")}},
+        // A page set selects the page and goes on with the next instruction.
+        {{"  lset far"},
+         "0040- 120A 158A  LSET far",
+         {First("BCF 0x0A, 4h"), Next("BSF 0x0A, 3h")}},
+        {{"  lset far"}, "0040- 05A3  LSET far", {First("BSF 0x03, 5h")}},
+        {{"go lcall x:y ; far"},
+         "0012- 118A 160A 2034  go LCALL x:y ; far",
+         {First("BCF 0x0A, 3h", "go", "; far"), Next("BSF 0x0A, 4h"), Next("CALL x_y")}},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(Body(r.src, Listing({r.lst})), r.body) << r.lst;
+    }
+}
+
+TEST(LongBranch, EachTakesTheNextGroupOfItsKind) {
+    const std::vector<std::string> src = {"  lcall a", "  ljmp b", "  lcall c"};
+    EXPECT_EQ(
+        Body(src, Listing({"0000- 158A 2000 LCALL a", "0002- 118A 2800 LJMP b",
+                           "0004- 120A 2000 LCALL c"})),
+        (std::vector<std::string>{First("BSF 0x0A, 3h"), Next("CALL a"), First("BCF 0x0A, 3h"),
+                                  Next("GOTO b"), First("BCF 0x0A, 4h"), Next("CALL c")}));
+    // The first lcall passes over the LJmp group, which is then lost to the ljmp; the
+    // failed search moves nothing, so the second lcall still finds the third group.
+    EXPECT_EQ(Body(src, Listing({"0000- 118A 2800 LJMP b", "0002- 158A 2000 LCALL a",
+                                 "0004- 120A 2000 LCALL c"})),
+              Join({{First("BSF 0x0A, 3h"), Next("CALL a")},
+                    Error("  ljmp b"),
+                    {First("BCF 0x0A, 4h"), Next("CALL c")}}));
+}
+
+TEST(LongBranch, FailuresAndTheCursor) {
+    const std::string two = Listing({"0000- 158A 2000 LCALL a", "0002- 120A 2000 LCALL b"});
+    // Operand errors and a kind without groups leave both groups for the last lcall
+    // lines; a third lcall finds nothing more.
+    EXPECT_EQ(Body({"  lcall", "  lcall #5", "  ljmp x", "  lset y", "  lcall a", "  lcall b",
+                    "  lcall c"},
+                   two),
+              Join({Error("  lcall"),
+                    Error("  lcall #5"),
+                    Error("  ljmp x"),
+                    Error("  lset y"),
+                    {First("BSF 0x0A, 3h"), Next("CALL a"), First("BCF 0x0A, 4h"), Next("CALL b")},
+                    Error("  lcall c")}));
+    // A group whose first word is no bit instruction is used up all the same.
+    EXPECT_EQ(Body({"  lcall a", "  lcall b"},
+                   Listing({"0000- 2000 LCALL a", "0001- 120A 2000 LCALL b"})),
+              Join({Error("  lcall a"), {First("BCF 0x0A, 4h"), Next("CALL b")}}));
+    // A second word that is no bit instruction writes nothing.
+    EXPECT_EQ(Body({"  ljmp a"}, Listing({"0000- 158A 3400 LJMP a"})),
+              (std::vector<std::string>{First("BSF 0x0A, 3h"), Next("GOTO a")}));
+    // Empty listing table.
+    EXPECT_EQ(Body({"  lset a"}, Listing({"no branches here"})), Error("  lset a"));
+}
+
+TEST(LongBranch, EverySkipTakesItsOwnWord) {
+    const std::string lst =
+        Listing({"0006- 1C02  SKIP", "0007- 158A 2000  LCALL a", "0009- 1802  skip ; odd",
+                 "000A- 0704  SKIP", "000B- 1C0G  SKIP", "000C- 1D03  SKIP"});
+    const auto c = Convert(
+        Listing({"  skip", "  lcall a", "x skip ; odd", "  skip 5", "  skip", "  skip", "  skip"}),
+        lst.c_str());
+    EXPECT_EQ(c.body, Join({{First("BTFSS 0x02, 0h"), First("BSF 0x0A, 3h"), Next("CALL a"),
+                             First("BTFSC 0x02, 0h", "x", "; odd"), First("BTFSS fsr,7h")},
+                            Error("  skip"),
+                            {First("BTFSS 0x03, 2h")},
+                            Error("  skip")}));
+    EXPECT_EQ(c.errorCount, 2);
+    // Skips neither read nor move the long-branch cursor: an lcall after them still
+    // finds the group that stands between the skip groups.
+    EXPECT_EQ(Body({"  skip", "  skip", "  lcall a"},
+                   Listing({"0000- 1C02 SKIP", "0001- 158A 2000 LCALL a", "0003- 1C02 SKIP"})),
+              (std::vector<std::string>{First("BTFSS 0x02, 0h"), First("BTFSS 0x02, 0h"),
+                                        First("BSF 0x0A, 3h"), Next("CALL a")}));
+    // A listing without skips, and a skip line with nothing behind its marker.
+    EXPECT_EQ(Body({"  skip"}, Listing({"0000- 0000 NOP"})), Error("  skip"));
+    EXPECT_EQ(Body({"  skip", "  skip"}, Listing({"   skip  0050-", "0051- 1802 SKIP"})),
+              Join({Error("  skip"), {First("BTFSC 0x02, 0h")}}));
+}
+
+// Addresses and words that the listing shows for each code line.
+struct ListedLine {
+    int address;
+    std::vector<int> words;
+};
+
+std::vector<ListedLine> ListedWords(const std::string& lst) {
+    static const std::regex kLine(R"(^([0-9A-F]{4})- ((?:[0-9A-F]{4} )*[0-9A-F]{4})  )");
+    std::vector<ListedLine> listed;
+    std::istringstream in(lst);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, kLine)) {
+            continue;
+        }
+        ListedLine l{std::stoi(m[1], nullptr, 16), {}};
+        std::istringstream words(m[2]);
+        std::string w;
+        while (words >> w) {
+            l.words.push_back(std::stoi(w, nullptr, 16));
+        }
+        listed.push_back(l);
+    }
+    return listed;
+}
+
+TEST(LongBranch, ProgramAcrossPagesAssemblesToTheListedWords) {
+    const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/tests/fixtures/";
+    const std::string src = ReadFile(dir + "long_branch.src");
+    const std::string lst = ReadFile(dir + "long_branch.lst");
+    ASSERT_FALSE(src.empty());
+    const auto c = Convert(src, lst.c_str());
+    ASSERT_TRUE(c.saved);
+    EXPECT_EQ(c.errorCount, 0) << c.asmText;
+
+    const auto a = Assemble(c.asmText, "16f877");
+    ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
+    const auto listed = ListedWords(lst);
+    ASSERT_EQ(listed.size(), 17u);
+    for (const auto& l : listed) {
+        for (size_t k = 0; k < l.words.size(); ++k) {
+            const int address = l.address + static_cast<int>(k);
+            ASSERT_TRUE(a.words.count(address)) << std::hex << address;
+            EXPECT_EQ(a.words.at(address), l.words[k])
+                << std::hex << "address 0x" << address << "\n"
+                << c.asmText;
+        }
+    }
+    // Nothing was assembled besides the listed words.
+    size_t total = 0;
+    for (const auto& l : listed) {
+        total += l.words.size();
+    }
+    EXPECT_EQ(a.words.size(), total);
+}
+
+} // namespace
+} // namespace marnolt::test

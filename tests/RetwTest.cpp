@@ -1,0 +1,98 @@
+// RETW: lists of values, strings and expressions become tables of RETLW lines.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace marnolt::test {
+namespace {
+
+std::string PadTo(std::string s, size_t width) {
+    s.resize(std::max(width, s.size()), ' ');
+    return s;
+}
+std::string First(const std::string& text, const std::string& label = "",
+                  const std::string& comment = "") {
+    return PadTo(PadTo(label, 13) + text, 40) + comment;
+}
+std::string Next(const std::string& text) {
+    return std::string(13, ' ') + text;
+}
+/// The body for RETLW texts: the first one laid out as a first line, the rest continued.
+std::vector<std::string> Lines(std::initializer_list<std::string> texts) {
+    std::vector<std::string> body;
+    for (const auto& t : texts) {
+        body.push_back(body.empty() ? First(t) : Next(t));
+    }
+    return body;
+}
+
+TEST(Retw, ValuesStringsAndExpressions) {
+    const struct {
+        const char* operands;
+        std::vector<std::string> body;
+    } rows[] = {
+        {"10,20h,'A'", Lines({"RETLW d'10'", "RETLW 0x20", "RETLW 'A'"})},
+        {"'Hi there'", Lines({"RETLW 'H'", "RETLW 'i'", "RETLW ' '", "RETLW 't'", "RETLW 'h'",
+                              "RETLW 'e'", "RETLW 'r'", "RETLW 'e'"})},
+        {"1+'AB'+1", Lines({"RETLW 1+'A'", "RETLW 'B'+1"})},
+        {"'A'+1", Lines({"RETLW 'A'+1"})},
+        {"'A' + 1 , x", Lines({"RETLW 'A'+ 1", "RETLW x"})},
+        {"x+10", Lines({"RETLW x+d'10'"})},
+        {"10+x", Lines({"RETLW 10+x"})},
+        {"x+10-y", Lines({"RETLW x+d'10'-y"})},
+        {"x<<2", Lines({"RETLW x<<2"})},
+        {"x<2", Lines({"RETLW x<2"})},
+        {"ra,101b,7", Lines({"RETLW 5h", "RETLW b'00000101'", "RETLW d'7'"})},
+        {"10 , 20", Lines({"RETLW d'10'", "RETLW d'20'"})},
+        {"1,,2", Lines({"RETLW d'1'", "RETLW ", "RETLW d'2'"})},
+        {"1,2,", Lines({"RETLW d'1'", "RETLW 2,"})},
+        {"'a'", Lines({"RETLW 'a'"})},
+        {"''", Lines({"RETLW "})},
+        {"' '", Lines({"RETLW ' '"})},
+        // A second string in one element replaces the first.
+        {"'ab'x'c'", Lines({"RETLW x'c'"})},
+        // A comma between quotes is a character of the string.
+        {"'a,b'", Lines({"RETLW 'a'", "RETLW ','", "RETLW 'b'"})},
+        {"'x,', 5", Lines({"RETLW 'x'", "RETLW ','", "RETLW d'5'"})},
+        {"',',','", Lines({"RETLW ','", "RETLW ','"})},
+        // An unclosed string runs to the end of the list.
+        {"'a,b", Lines({"RETLW a,b"})},
+    };
+    for (const auto& r : rows) {
+        const auto c = Convert("  retw " + std::string(r.operands) + "\r\n");
+        EXPECT_EQ(c.errorCount, 0) << r.operands;
+        EXPECT_EQ(c.body, r.body) << r.operands;
+    }
+}
+
+TEST(Retw, LabelAndCommentOnTheFirstLineOnly) {
+    EXPECT_EQ(
+        Body({"table retw 1+'AB'+1 ; digits"}),
+        (std::vector<std::string>{First("RETLW 1+'A'", "table", "; digits"), Next("RETLW 'B'+1")}));
+    EXPECT_EQ(Body({"\tretw\t'a b'\t;\tx"}),
+              (std::vector<std::string>{First("RETLW 'a'", "", ";\tx"), Next("RETLW ' '"),
+                                        Next("RETLW 'b'")}));
+}
+
+TEST(Retw, WithoutOperandsWritesNothing) {
+    for (const char* line : {"  retw", "lbl retw   ; none", "  RETW \t "}) {
+        const auto c = Convert(std::string(line) + "\r\n");
+        EXPECT_EQ(c.errorCount, 0) << line;
+        EXPECT_TRUE(c.body.empty()) << line;
+    }
+}
+
+TEST(Retw, TableAssembles) {
+    const auto c = Convert("  retw 10,'a,b',x+1\r\n");
+    ASSERT_TRUE(c.saved);
+    const auto a = Assemble("x equ 5\r\n" + c.asmText);
+    ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
+    const std::vector<int> expected = {0x3400 | 10, 0x3400 | 'a', 0x3400 | ',', 0x3400 | 'b',
+                                       0x3400 | 6};
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(a.words.at(static_cast<int>(k)), expected[k]) << k;
+    }
+}
+
+} // namespace
+} // namespace marnolt::test
