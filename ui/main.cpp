@@ -7,8 +7,34 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: marnolt\n"
+    "Opens the window that converts a Parallax-style PIC source (FILE.src), with the\n"
+    "SPASM listing of the same name (FILE.lst), into MPASM syntax in FILE.asm beside it.\n"
+    "For conversions without a window, use marnolt-convert.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  -v, --version  show the version\n";
+
+/// Answers --help and --version before the toolkit starts, so that they work without a
+/// display; false when neither was asked for.
+bool AnswerInformationOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("marnolt %s\n", MARNOLT_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
 
 /// Draws the window as it first appears (or with the help unfolded) into an image file,
 /// for the documentation; the window is never left open.
@@ -29,15 +55,14 @@ int SaveScreenshot(marnolt::TMainWindow& window, const QString& fileName, bool s
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerInformationOptions(argc, argv)) {
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("marnolt"));
     QApplication::setApplicationVersion(QStringLiteral(MARNOLT_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Converts Parallax-style PIC sources to MPASM syntax."));
-    parser.addHelpOption();
-    parser.addVersionOption();
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                   QStringLiteral("Save an image of the window and quit."),
                                   QStringLiteral("file"));

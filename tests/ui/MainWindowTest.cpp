@@ -1,0 +1,532 @@
+// The Qt window: layout, help toggle, runs through the window, drops, errors, and the
+// guards that keep a run from being entered twice or having the window closed under it.
+#include "MainWindow.h"
+
+#include "Tables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+
+using marnolt::MessageKind;
+using marnolt::TMainWindow;
+
+Q_DECLARE_METATYPE(MessageKind)
+
+namespace {
+
+/// A message as the window showed it, with the state of the window at that moment.
+struct Shown {
+    MessageKind kind;
+    QString text;
+    bool startEnabled;
+    int progress;
+    bool visible;
+};
+
+QByteArray Lines(const QStringList& lines) {
+    return lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+/// A shown window in a fresh directory, with the dialog answered and messages recorded.
+class Rig {
+public:
+    Rig() {
+        window.SetFileChooser([this] {
+            ++chooserCalls;
+            return answer;
+        });
+        window.SetMessageSink([this](MessageKind kind, const QString& text) {
+            shown.push_back({kind, text, window.StartButt()->isEnabled(),
+                             window.ProgressBar1()->value(), window.isVisible()});
+            if (onMessage) {
+                onMessage();
+            }
+        });
+        window.show();
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString Write(const QString& name, const QByteArray& bytes) const {
+        QFile file(Path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write %s", qPrintable(name));
+        }
+        return file.fileName();
+    }
+    /// prog.src with the given lines and a listing of one empty line.
+    QString WriteProgram(const QStringList& src, const QString& base = QStringLiteral("prog")) {
+        Write(base + QStringLiteral(".lst"), "\r\n");
+        return Write(base + QStringLiteral(".src"), Lines(src));
+    }
+    QByteArray Read(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList Files() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    void Start() { QTest::mouseClick(window.StartButt(), Qt::LeftButton); }
+
+    QTemporaryDir dir;
+    TMainWindow window;
+    std::optional<QString> answer;
+    int chooserCalls = 0;
+    std::vector<Shown> shown;
+    std::function<void()> onMessage;
+};
+
+const QStringList kCleanProgram = {QStringLiteral("start nop ; begin"), QStringLiteral("  clc"),
+                                   QStringLiteral("  sleep"), QStringLiteral("  nop")};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void Layout_data();
+    void Layout();
+    void WindowIsFixedCentredAndCaptioned();
+    void HelpPanelHoldsTheHelpText();
+    void HelpToggle_data();
+    void HelpToggle();
+    void RunThroughTheWindow_data();
+    void RunThroughTheWindow();
+    void InputDuringARunIsHeldOff();
+    void CancelledDialogDoesNothing();
+    void Drop_data();
+    void Drop();
+    void Errors_data();
+    void Errors();
+    void RealDialogAndMessageBoxes_data();
+    void RealDialogAndMessageBoxes();
+};
+
+void MainWindowTest::Layout_data() {
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("StartButt") << "StartButt" << QRect(64, 16, 75, 25);
+    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(23, 48, 269, 16);
+    QTest::newRow("Bevel1") << "Bevel1" << QRect(8, 8, 299, 63);
+    QTest::newRow("HelpButt") << "HelpButt" << QRect(176, 16, 75, 25);
+    QTest::newRow("Memo1") << "Memo1" << QRect(8, 88, 297, 110);
+}
+
+void MainWindowTest::Layout() {
+    QFETCH(QString, component);
+    QFETCH(QRect, geometry);
+    TMainWindow window;
+    const std::map<QString, QWidget*> widgets = {
+        {QStringLiteral("StartButt"), window.StartButt()},
+        {QStringLiteral("ProgressBar1"), window.ProgressBar1()},
+        {QStringLiteral("Bevel1"), window.Bevel1()},
+        {QStringLiteral("HelpButt"), window.HelpButt()},
+        {QStringLiteral("Memo1"), window.Memo1()}};
+    const QRect scaled(window.Scaled(geometry.left()), window.Scaled(geometry.top()),
+                       window.Scaled(geometry.width()), window.Scaled(geometry.height()));
+    QCOMPARE(widgets.at(component)->geometry(), scaled);
+    QCOMPARE(widgets.at(component)->parentWidget(), &window);
+}
+
+void MainWindowTest::WindowIsFixedCentredAndCaptioned() {
+    TMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Marnolt by Hollin Software"));
+    const QSize client(window.Scaled(315), window.Scaled(77));
+    QCOMPARE(window.size(), client);
+    QCOMPARE(window.minimumSize(), client);
+    QCOMPARE(window.maximumSize(), client);
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    // Centred on the screen, give or take the window manager's frame.
+    const QPoint offset =
+        window.frameGeometry().center() - window.screen()->availableGeometry().center();
+    QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8,
+             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+    QCOMPARE(window.StartButt()->text(), QStringLiteral("Start"));
+    QCOMPARE(window.HelpButt()->text(), QStringLiteral("Show Help"));
+    QCOMPARE(window.ProgressBar1()->minimum(), 0);
+    QCOMPARE(window.ProgressBar1()->maximum(), 100);
+    QCOMPARE(window.ProgressBar1()->value(), 0);
+    // The frame lies behind the buttons: a click on Start reaches Start.
+    QCOMPARE(window.childAt(window.StartButt()->geometry().center()), window.StartButt());
+    QVERIFY(window.Memo1()->geometry().top() >= window.height());
+}
+
+void MainWindowTest::HelpPanelHoldsTheHelpText() {
+    TMainWindow window;
+    const QStringList rows = window.Memo1()->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), 42);
+    QCOMPARE(rows.first(),
+             QStringLiteral("Marnolt was created to convert Parallax style mnemonics "));
+    QCOMPARE(rows.at(25), QStringLiteral("spasm myfile /L"));
+    QCOMPARE(rows.at(38), QString());
+    QCOMPARE(rows.at(39), QString());
+    QCOMPARE(rows.at(40), QStringLiteral("Any problems please visit ") +
+                              QLatin1String(marnolt::kMakerWebAddress) + QStringLiteral(" or "));
+    QCOMPARE(rows.at(41), QStringLiteral("email ") + QLatin1String(marnolt::kMakerEmailAddress));
+    QCOMPARE(window.Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void MainWindowTest::HelpToggle_data() {
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("none") << 0 << 77 << "Show Help";
+    QTest::newRow("once") << 1 << 207 << "Hide Help";
+    QTest::newRow("twice") << 2 << 77 << "Show Help";
+    QTest::newRow("three times") << 3 << 207 << "Hide Help";
+}
+
+void MainWindowTest::HelpToggle() {
+    QFETCH(int, presses);
+    QFETCH(int, height);
+    QFETCH(QString, caption);
+    TMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < presses; ++i) {
+        QTest::mouseClick(window.HelpButt(), Qt::LeftButton);
+    }
+    QCOMPARE(window.ClientHeight(), height);
+    QCOMPARE(window.size(), QSize(window.Scaled(315), window.Scaled(height)));
+    QCOMPARE(window.HelpButt()->text(), caption);
+    const QRect panel = window.Memo1()->geometry();
+    QCOMPARE(window.rect().contains(panel), height == 207);
+}
+
+void MainWindowTest::RunThroughTheWindow_data() {
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("clean") << kCleanProgram << "0 error(s) were detected during conversion."
+                           << QList<int>{25, 50, 75, 0};
+    QTest::newRow("one line fails")
+        << QStringList{QStringLiteral("start nop"), QStringLiteral(": nop"),
+                       QStringLiteral("  clc")}
+        << "1 error(s) were detected during conversion." << QList<int>{33, 66, 0};
+}
+
+void MainWindowTest::RunThroughTheWindow() {
+    QFETCH(QStringList, source);
+    QFETCH(QString, summary);
+    QFETCH(QList<int>, progress);
+    Rig rig;
+    rig.answer = rig.WriteProgram(source);
+    QList<int> seen;
+    bool enabledDuringRun = false;
+    connect(rig.window.ProgressBar1(), &QProgressBar::valueChanged, &rig.window, [&](int value) {
+        seen.append(value);
+        enabledDuringRun = enabledDuringRun || rig.window.StartButt()->isEnabled();
+    });
+
+    rig.Start();
+
+    QCOMPARE(rig.chooserCalls, 1);
+    QCOMPARE(seen, progress);
+    QVERIFY(!enabledDuringRun);
+    QCOMPARE(rig.shown.size(), size_t(1));
+    const Shown& s = rig.shown.front();
+    QCOMPARE(s.kind, MessageKind::Information);
+    QCOMPARE(s.text, summary);
+    QVERIFY(!s.startEnabled);
+    QCOMPARE(s.progress, 0);
+    QVERIFY(rig.window.StartButt()->isEnabled());
+    QCOMPARE(rig.window.ProgressBar1()->value(), 0);
+
+    const QByteArray out = rig.Read(QStringLiteral("prog.asm"));
+    QVERIFY(out.startsWith(";\r\n; ****"));
+    QVERIFY(out.contains("\r\nstart        NOP"));
+    QVERIFY(out.endsWith("\r\n             end\r\n"));
+    QVERIFY(rig.window.Form().OutputSaved());
+}
+
+void MainWindowTest::InputDuringARunIsHeldOff() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.answer = rig.WriteProgram(kCleanProgram);
+    const QString other = rig.WriteProgram(kCleanProgram, QStringLiteral("other"));
+    bool first = true;
+    connect(rig.window.ProgressBar1(), &QProgressBar::valueChanged, &rig.window, [&](int) {
+        if (!first) {
+            return;
+        }
+        first = false;
+        // The user presses Start again, something else starts a run, the help is
+        // unfolded, and the window is asked to close, all while the run goes on.
+        rig.Start();
+        rig.window.StartButtClick();
+        rig.window.StartRunOn(other);
+        QTest::mouseClick(rig.window.HelpButt(), Qt::LeftButton);
+        QMetaObject::invokeMethod(&rig.window, "close", Qt::QueuedConnection);
+    });
+    bool closedDuringRun = true;
+    rig.onMessage = [&] { closedDuringRun = rig.window.close(); };
+
+    rig.Start();
+
+    QVERIFY(!first);
+    QCOMPARE(rig.chooserCalls, 1);
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QVERIFY(rig.shown.front().visible);
+    QVERIFY(!closedDuringRun);
+    QCOMPARE(rig.window.HelpButt()->text(), QStringLiteral("Hide Help"));
+    QVERIFY(!rig.Read(QStringLiteral("prog.asm")).isEmpty());
+    QVERIFY(!QFile::exists(rig.Path(QStringLiteral("other.asm"))));
+    // The deferred close has happened now that the run is over.
+    QVERIFY(!rig.window.isVisible());
+    QVERIFY(!rig.window.ClosePending());
+    QVERIFY(rig.window.Form().OutputLines.empty());
+}
+
+void MainWindowTest::CancelledDialogDoesNothing() {
+    Rig rig;
+    rig.WriteProgram(kCleanProgram);
+    const QStringList before = rig.Files();
+
+    rig.Start();
+
+    QCOMPARE(rig.chooserCalls, 1);
+    QVERIFY(rig.shown.empty());
+    QCOMPARE(rig.Files(), before);
+    QVERIFY(rig.window.StartButt()->isEnabled());
+    QCOMPARE(rig.window.ProgressBar1()->value(), 0);
+
+    // A later run works normally.
+    rig.answer = rig.Path(QStringLiteral("prog.src"));
+    rig.Start();
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().text, QStringLiteral("0 error(s) were detected during conversion."));
+    QVERIFY(QFile::exists(rig.Path(QStringLiteral("prog.asm"))));
+}
+
+void MainWindowTest::Drop_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("source file") << QStringList{"prog.src"} << false << "prog.asm";
+    QTest::newRow("extension in capitals") << QStringList{"PROG.SRC"} << false << "PROG.asm";
+    QTest::newRow("listing") << QStringList{"prog.lst"} << false << "";
+    QTest::newRow("two sources") << QStringList{"prog.src", "other.src"} << false << "";
+    QTest::newRow("not a local file") << QStringList{"prog.src"} << true << "";
+}
+
+void MainWindowTest::Drop() {
+    QFETCH(QStringList, files);
+    QFETCH(bool, remote);
+    QFETCH(QString, converted);
+    Rig rig;
+    rig.WriteProgram(kCleanProgram);
+    rig.WriteProgram(kCleanProgram, QStringLiteral("other"));
+    rig.Write(QStringLiteral("PROG.SRC"), Lines(kCleanProgram));
+    rig.Write(QStringLiteral("PROG.LST"), "\r\n");
+    QList<QUrl> urls;
+    for (const auto& f : files) {
+        urls.append(remote ? QUrl(QStringLiteral("https://example.com/") + f)
+                           : QUrl::fromLocalFile(rig.Path(f)));
+    }
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at = rig.window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&rig.window, &enter);
+    QCOMPARE(enter.isAccepted(), !converted.isEmpty());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&rig.window, &drop);
+    QCOMPARE(drop.isAccepted(), !converted.isEmpty());
+
+    if (converted.isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY(rig.shown.empty());
+        QVERIFY(!rig.Files().contains(QStringLiteral("prog.asm")));
+        QVERIFY(!rig.Files().contains(QStringLiteral("other.asm")));
+    } else {
+        QTRY_COMPARE(rig.shown.size(), size_t(1));
+        QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+        QCOMPARE(rig.shown.front().text,
+                 QStringLiteral("0 error(s) were detected during conversion."));
+        QVERIFY(!rig.shown.front().startEnabled);
+        QVERIFY(rig.Files().contains(converted));
+        QVERIFY(rig.window.StartButt()->isEnabled());
+    }
+    QCOMPARE(rig.chooserCalls, 0);
+}
+
+void MainWindowTest::Errors_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QList<MessageKind>>("kinds");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("listing missing") << "no listing" << QList<MessageKind>{MessageKind::Error}
+                                     << "Cannot convert. List file missing.";
+    QTest::newRow("source is a directory")
+        << "source directory" << QList<MessageKind>{MessageKind::Error} << "prog.src";
+    QTest::newRow("output cannot be written")
+        << "output directory" << QList<MessageKind>{MessageKind::Information, MessageKind::Error}
+        << "prog.asm";
+}
+
+void MainWindowTest::Errors() {
+    QFETCH(QString, setup);
+    QFETCH(QList<MessageKind>, kinds);
+    QFETCH(QString, error);
+    Rig rig;
+    rig.answer = rig.Path(QStringLiteral("prog.src"));
+    QDir dir(rig.dir.path());
+    if (setup == QStringLiteral("no listing")) {
+        rig.Write(QStringLiteral("prog.src"), Lines(kCleanProgram));
+    } else if (setup == QStringLiteral("source directory")) {
+        rig.Write(QStringLiteral("prog.lst"), "\r\n");
+        QVERIFY(dir.mkdir(QStringLiteral("prog.src")));
+    } else {
+        rig.WriteProgram(kCleanProgram);
+        QVERIFY(dir.mkdir(QStringLiteral("prog.asm")));
+    }
+
+    rig.Start();
+
+    QList<MessageKind> shownKinds;
+    for (const auto& s : rig.shown) {
+        shownKinds.append(s.kind);
+    }
+    QCOMPARE(shownKinds, kinds);
+    const QString text = rig.shown.back().text;
+    QVERIFY2(text.contains(error), qPrintable(text));
+    QVERIFY(!rig.window.Form().OutputSaved());
+    QVERIFY(!QFileInfo(rig.Path(QStringLiteral("prog.asm"))).isFile());
+    QCOMPARE(rig.window.ProgressBar1()->value(), 0);
+
+    // The window stays usable: the next run converts another file.
+    QVERIFY(rig.window.StartButt()->isEnabled());
+    rig.shown.clear();
+    rig.answer = rig.WriteProgram(kCleanProgram, QStringLiteral("other"));
+    rig.Start();
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QVERIFY(!rig.Read(QStringLiteral("other.asm")).isEmpty());
+}
+
+void MainWindowTest::RealDialogAndMessageBoxes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("listing");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("summary") << "prog.src" << true << int(QMessageBox::Information) << "Information"
+                             << "0 error(s) were detected during conversion.";
+    QTest::newRow("name without extension")
+        << "prog" << true << int(QMessageBox::Information) << "Information"
+        << "0 error(s) were detected during conversion.";
+    QTest::newRow("error") << "prog.src" << false << int(QMessageBox::Critical) << "Error"
+                           << "Cannot convert. List file missing.";
+}
+
+void MainWindowTest::RealDialogAndMessageBoxes() {
+    QFETCH(QString, typed);
+    QFETCH(bool, listing);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    {
+        QFile src(dir.filePath(QStringLiteral("prog.src")));
+        QVERIFY(src.open(QIODevice::WriteOnly));
+        src.write(Lines(kCleanProgram));
+        if (listing) {
+            QFile lst(dir.filePath(QStringLiteral("prog.lst")));
+            QVERIFY(lst.open(QIODevice::WriteOnly));
+            lst.write("\r\n");
+        }
+    }
+    TMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The modal dialogs run their own loops: answer them from a timer, noting what they
+    // showed. The dialog's answer is repeated until it takes, and anything unexpected is
+    // dismissed, so that a failure cannot hang the test.
+    struct Seen {
+        QString dialogTitle, defaultSuffix, boxTitle, boxText;
+        QStringList filters;
+        int fileMode = -1, boxIcon = -1, boxButtons = 0, dialogTicks = 0, boxes = 0;
+    } seen;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &window, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (dialog != nullptr && seen.dialogTicks++ == 0) {
+            seen.dialogTitle = dialog->windowTitle();
+            seen.filters = dialog->nameFilters();
+            seen.defaultSuffix = dialog->defaultSuffix();
+            seen.fileMode = dialog->fileMode();
+            dialog->setDirectory(dir.path());
+        }
+        if (dialog != nullptr && seen.dialogTicks < 200) {
+            // As the user types it: selectFile() leaves a focused name field alone.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr) {
+                name->setText(typed);
+            } else {
+                dialog->selectFile(typed);
+            }
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (box != nullptr && box->parentWidget() == &window) {
+            ++seen.boxes;
+            seen.boxTitle = box->windowTitle();
+            seen.boxText = box->text();
+            seen.boxIcon = box->icon();
+            seen.boxButtons = box->buttons().size();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            modal->close();
+        }
+    });
+    timer.start(20);
+
+    QTest::mouseClick(window.StartButt(), Qt::LeftButton);
+    timer.stop();
+
+    QCOMPARE(seen.boxes, 1);
+    QCOMPARE(seen.dialogTitle, QStringLiteral("File Open"));
+    QCOMPARE(seen.filters, (QStringList{QStringLiteral("Source Files (*.src)"),
+                                        QStringLiteral("All Files (*)")}));
+    QCOMPARE(seen.defaultSuffix, QStringLiteral("src"));
+    QCOMPARE(seen.fileMode, int(QFileDialog::ExistingFile));
+    QCOMPARE(seen.boxIcon, icon);
+    QCOMPARE(seen.boxTitle, title);
+    QCOMPARE(seen.boxText, text);
+    QCOMPARE(seen.boxButtons, 1);
+    QCOMPARE(window.Form().SourceFileName,
+             QFile::encodeName(QDir(dir.path()).absoluteFilePath(QStringLiteral("prog.src")))
+                 .toStdString());
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("prog.asm"))), listing);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
