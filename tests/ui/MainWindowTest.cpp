@@ -269,16 +269,23 @@ void MainWindowTest::InputDuringARunIsHeldOff() {
     rig.answer = rig.WriteProgram(kCleanProgram);
     const QString other = rig.WriteProgram(kCleanProgram, QStringLiteral("other"));
     bool first = true;
+    bool dropTaken = true;
     connect(rig.window.ProgressBar1(), &QProgressBar::valueChanged, &rig.window, [&](int) {
         if (!first) {
             return;
         }
         first = false;
-        // The user presses Start again, something else starts a run, the help is
-        // unfolded, and the window is asked to close, all while the run goes on.
+        // The user presses Start again, something else starts a run, a file is dropped,
+        // the help is unfolded, and the window is asked to close, all during the run.
         rig.Start();
         rig.window.StartButtClick();
         rig.window.StartRunOn(other);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(other)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&rig.window, &enter);
+        dropTaken = enter.isAccepted();
         QTest::mouseClick(rig.window.HelpButt(), Qt::LeftButton);
         QMetaObject::invokeMethod(&rig.window, "close", Qt::QueuedConnection);
     });
@@ -288,6 +295,7 @@ void MainWindowTest::InputDuringARunIsHeldOff() {
     rig.Start();
 
     QVERIFY(!first);
+    QVERIFY(!dropTaken);
     QCOMPARE(rig.chooserCalls, 1);
     QCOMPARE(rig.shown.size(), size_t(1));
     QCOMPARE(rig.shown.front().kind, MessageKind::Information);
