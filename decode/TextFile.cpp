@@ -1,7 +1,9 @@
 // Text files as 8-bit bytes: whole-file reads, line splitting, atomic saves, file names.
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -97,7 +99,12 @@ void SaveLines(const std::string& fileName, const TStringList& list) {
         mode = 0666 & ~mask;
     }
 
-    std::string tempName = fileName + ".XXXXXX";
+    // The temporary name is the file's own with six random characters behind it, cut
+    // short where needed: a file name of the longest length a directory allows must not
+    // make the save fail.
+    const size_t start = FileNamePartStart(fileName);
+    std::string tempName = fileName.substr(0, std::min(fileName.size(), start + NAME_MAX - 7));
+    tempName += ".XXXXXX";
     const int fd = mkstemp(tempName.data());
     if (fd < 0) {
         fail(errno);

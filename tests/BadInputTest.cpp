@@ -1,0 +1,404 @@
+// Bad input through the headless command: what the user sees, the exit status, and that
+// no file is lost. A run that fails must leave both inputs and any earlier output exactly
+// as they were and no stray file behind; a run that succeeds passes odd bytes through.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace marnolt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Reads a descriptor to its end.
+std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+}
+
+/// Runs the command in dir with one argument, without a shell, so that any byte may stand
+/// in the path. With noRoom the command may write no byte to any file, as on a full disk;
+/// its messages still arrive, through pipes.
+Result RunConvert(const fs::path& dir, const std::string& arg, bool noRoom = false) {
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(out[1]);
+        close(err[0]);
+        close(err[1]);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        if (noRoom) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
+        if (chdir(dir.c_str()) == 0) {
+            execl(MARNOLT_CONVERT, MARNOLT_CONVERT, "--", arg.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Result r;
+    // The messages are short, far below a pipe's capacity: reading one pipe after the
+    // other cannot block the child.
+    r.out = Drain(out[0]);
+    r.err = Drain(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+/// Every regular file under root with its bytes, and every directory (as "<dir>").
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(e.path(), root).string();
+        files[name] = e.is_directory() ? std::string("<dir>") : ReadFile(e.path().string());
+    }
+    return files;
+}
+
+const std::string kPrevious = "; the previous output, kept when a run fails\r\n";
+const std::string kNop = "  nop\r\n";
+const std::string kEmptyListing = "\r\n";
+
+/// An instruction line as laid out: the label in 13 columns, the text, blanks up to
+/// column 40, the comment. Columns count bytes.
+std::string Laid(const std::string& label, const std::string& text, const std::string& comment) {
+    std::string line = label;
+    line.resize(std::max<size_t>(line.size(), 13), ' ');
+    line += text;
+    line.resize(std::max<size_t>(line.size(), 40), ' ');
+    return line + comment;
+}
+
+/// "  nop" converted.
+const std::string kNopLine = Laid("", "NOP", "");
+
+/// Banner, body and closing lines of a saved output, split at CR LF.
+std::vector<std::string> BodyOf(const std::string& asmText) {
+    auto lines = SplitCrLf(asmText);
+    if (lines.size() < 9) {
+        ADD_FAILURE() << "output too short: " << lines.size() << " lines";
+        return {};
+    }
+    EXPECT_EQ(lines.back(), "             end");
+    return {lines.begin() + 6, lines.end() - 3};
+}
+
+// ---------------------------------------------------------------------------------------
+// Inputs the command refuses. Nothing may change on disk.
+
+struct Refusal {
+    const char* what;
+    std::function<void(const fs::path&)> setup; // files of the case, beside prog.asm
+    std::string arg;                            // the path given to the command
+    const char* message;                        // the start of what stderr shows
+    bool noRoom = false;
+};
+
+void Put(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    fs::create_directories((dir / name).parent_path());
+    WriteFile((dir / name).string(), bytes);
+}
+
+TEST(BadInput, RefusalsChangeNothing) {
+    const Refusal rows[] = {
+        {"source missing", [](const fs::path& d) { Put(d, "prog.lst", kEmptyListing); }, "prog.src",
+         "Cannot open file \"prog.src\". No such file or directory"},
+        {"listing missing", [](const fs::path& d) { Put(d, "prog.src", kNop); }, "prog.src",
+         "Cannot convert. List file missing."},
+        {"both missing", [](const fs::path&) {}, "prog.src", "Cannot convert. List file missing."},
+        {"source is a directory",
+         [](const fs::path& d) {
+             fs::create_directory(d / "prog.src");
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.src", "Cannot open file \"prog.src\". Is a directory"},
+        {"listing is a directory",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             fs::create_directory(d / "prog.lst");
+         },
+         "prog.src", "Cannot convert. List file missing."},
+        {"source path through a regular file",
+         [](const fs::path& d) { Put(d, "notadir", "plain file\r\n"); }, "notadir/prog.src",
+         "Cannot convert. List file missing."},
+        {"empty listing",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", "");
+         },
+         "prog.src", "Cannot convert. List file empty."},
+        {"listing of a lone Ctrl-Z",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", "\x1A");
+         },
+         "prog.src", "Cannot convert. List file empty."},
+        {"source named .asm",
+         [](const fs::path& d) {
+             Put(d, "prog.lst", kEmptyListing);
+             Put(d, "prog.asm", kNop);
+         },
+         "prog.asm", "Cannot convert. The source file already has the extension .asm."},
+        {"output path is a directory",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", kEmptyListing);
+             fs::remove(d / "prog.asm");
+             fs::create_directory(d / "prog.asm");
+             Put(d, "prog.asm/keep", kPrevious);
+         },
+         "prog.src", "Cannot create file \"prog.asm\". Is a directory"},
+        {"no room for the output",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.src", "Cannot create file \"prog.asm\". File too large", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        WriteFile(dir / "prog.asm", kPrevious);
+        r.setup(dir.path());
+        const auto before = Snapshot(dir.path());
+        const Result result = RunConvert(dir.path(), r.arg, r.noRoom);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind(r.message, 0), 0u) << result.err;
+        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(Snapshot(dir.path()), before) << "a file was changed, added or removed";
+    }
+}
+
+TEST(BadInput, OutputDirectoryThatCannotBeWritten) {
+    TempDir dir;
+    const fs::path sub = dir.path() / "locked";
+    Put(sub, "prog.src", kNop);
+    Put(sub, "prog.lst", kEmptyListing);
+    Put(sub, "prog.asm", kPrevious);
+    fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto before = Snapshot(dir.path());
+    // Permissions do not bind root (as in CI): there a file size limit of 0 stands in for
+    // the locked directory, so that the save fails in either case.
+    const bool root = geteuid() == 0;
+    const Result r = RunConvert(sub, "prog.src", root);
+    fs::permissions(sub, fs::perms::owner_all);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "0 error(s) were detected during conversion.\n");
+    EXPECT_EQ(r.err.rfind("Cannot create file \"prog.src\"", 0), std::string::npos);
+    EXPECT_EQ(r.err.rfind(root ? "Cannot create file \"prog.asm\". File too large"
+                               : "Cannot create file \"prog.asm\". Permission denied",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+// ---------------------------------------------------------------------------------------
+// Odd but readable inputs: the conversion runs, and the inputs stay untouched.
+
+struct Odd {
+    const char* what;
+    std::string src;
+    std::string lst;
+    int status;
+    std::vector<std::string> body; // the expected lines between banner and closing lines
+};
+
+TEST(BadInput, OddBytesConvert) {
+    const std::string nul("a\0b", 3);
+    const std::vector<std::string> nopBody = {kNopLine};
+    const std::string latinLabel = "m\xFC"
+                                   "de";
+    const std::string latinComment = "gr\xFC\xDF"
+                                     "e";
+    const std::string utfLabel = "\xC3\xA9t\xC3\xA9";
+    const std::string utfLocal = "\xC3\xA0";
+    const std::string utfComment = "\xE2\x82\xAC \xF0\x9F\x98\x80";
+    const std::vector<std::string> twoLines = {"; one", "; two"};
+    const Odd rows[] = {
+        {"empty source", "", kEmptyListing, 0, {}},
+        {"NUL bytes in source and listing",
+         "; " + nul + "\r\n  nop\r\n" + nul + "\r\n",
+         nul + "\r\n",
+         0,
+         {"; " + nul, nopBody[0], nul}},
+        {"NUL bytes in an instruction",
+         "  mov " + nul + ",#1\r\n",
+         kEmptyListing,
+         0,
+         {Laid("", "MOVLW d'1'", ""), "             MOVWF " + nul}},
+        {"CR only", "; one\r; two\r", kEmptyListing, 0, twoLines},
+        {"LF only", "; one\n; two\n", "\n", 0, twoLines},
+        {"mixed line ends", "; one\r\n\n; two\r", "\r", 0, {"; one", "", "; two"}},
+        {"no end to the last line", "; one\r\n; two", kEmptyListing, 0, twoLines},
+        {"final Ctrl-Z", "; one\r\n; two\r\n\x1A", "\r\n\x1A", 0, twoLines},
+        {"Ctrl-Z without a line end", "; one\r\n; two\x1A", kEmptyListing, 0, twoLines},
+        {"Ctrl-Z inside a line stays", "; o\x1Ane\r\n", kEmptyListing, 0, {"; o\x1Ane"}},
+        // Bytes beyond ASCII in labels and comments pass through; columns count bytes.
+        {"Latin-1 label and comment",
+         latinLabel + "  nop ; " + latinComment + "\r\n",
+         kEmptyListing,
+         0,
+         {Laid(latinLabel, "NOP", "; " + latinComment)}},
+        {"UTF-8 label and comment",
+         utfLabel + "  nop ; " + utfComment + "\r\n",
+         kEmptyListing,
+         0,
+         {Laid(utfLabel, "NOP", "; " + utfComment)}},
+        {"UTF-8 local label under a UTF-8 scope",
+         utfLabel + "  nop\r\n:" + utfLocal + "  nop\r\n",
+         kEmptyListing,
+         0,
+         {Laid(utfLabel, "NOP", ""), Laid(utfLabel + "_" + utfLocal, "NOP", "")}},
+        {"byte 0xFF and DEL", "\xFF\x7F  nop\r\n", kEmptyListing, 0, {Laid("\xFF\x7F", "NOP", "")}},
+        {"untranslatable binary line",
+         "\x01\x02  call #\xFE\r\n",
+         kEmptyListing,
+         1,
+         {std::string(13, ' ') + "<<<<<<< Marnolt ERROR Found >>>>>>>>",
+          Laid("\x01\x02", "\x01\x02  call #\xFE", "")}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        WriteFile(dir / "prog.src", r.src);
+        WriteFile(dir / "prog.lst", r.lst);
+        const Result result = RunConvert(dir.path(), "prog.src");
+        EXPECT_EQ(result.status, r.status) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out,
+                  std::to_string(r.status) + " error(s) were detected during conversion.\n");
+        EXPECT_EQ(BodyOf(ReadFile(dir / "prog.asm")), r.body);
+        EXPECT_EQ(ReadFile(dir / "prog.src"), r.src);
+        EXPECT_EQ(ReadFile(dir / "prog.lst"), r.lst);
+    }
+}
+
+TEST(BadInput, PathsWithBlanksAndNonAsciiCharacters) {
+    const char* names[] = {"my prog.src",
+                           "pr\xC3\xBC"
+                           "f ung.src",
+                           "\xE4\xF6.src", " lead and trail .src", "quote'\"$(x).src"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const fs::path sub = dir.path() / "a dir \xC3\xA9t\xC3\xA9";
+        const std::string base = std::string(name).substr(0, std::string(name).size() - 4);
+        Put(sub, name, kNop);
+        Put(sub, base + ".lst", kEmptyListing);
+        // The path as given, absolute, with the blanks and bytes in the directory too.
+        const Result r = RunConvert(dir.path(), (sub / name).string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(BodyOf(ReadFile((sub / (base + ".asm")).string())),
+                  std::vector<std::string>{kNopLine});
+    }
+}
+
+TEST(BadInput, LongFileNameStillSaves) {
+    // The longest name a directory holds: the save must not need a longer one.
+    TempDir dir;
+    const std::string base(251, 'n');
+    Put(dir.path(), base + ".src", kNop);
+    Put(dir.path(), base + ".lst", kEmptyListing);
+    const Result r = RunConvert(dir.path(), base + ".src");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / (base + ".asm")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Big inputs convert whole, and fast (seconds, also under the sanitizers).
+
+TEST(BadInput, OneLineOfSixteenMegabytes) {
+    constexpr size_t kSize = 16u << 20;
+    const std::string comment = "; " + std::string(kSize, 'c');
+    const std::string label(kSize, 'L');
+    const std::string operand(kSize, 'o');
+    const struct {
+        const char* what;
+        std::string line;
+        std::vector<std::string> body;
+    } rows[] = {
+        {"comment", comment, {comment}},
+        {"label alone", label, {label}},
+        // Past column 40 the layout appends two blanks where the comment would start.
+        {"label before an instruction", label + " nop", {label + "  NOP  "}},
+        {"operand", "  mov " + operand + ",w", {"             MOVWF " + operand + "  "}},
+        {"blanks", std::string(kSize, ' '), {std::string(kSize, ' ')}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        WriteFile(dir / "prog.src", r.line + "\r\n");
+        WriteFile(dir / "prog.lst", r.line + "\r\n");
+        const Result result = RunConvert(dir.path(), "prog.src");
+        EXPECT_EQ(result.status, 0) << result.err;
+        // Compared whole but not printed: a failure message of 16 MB helps nobody.
+        const auto body = BodyOf(ReadFile(dir / "prog.asm"));
+        EXPECT_TRUE(body == r.body) << body.size() << " lines, the first of "
+                                    << (body.empty() ? 0 : body[0].size()) << " bytes";
+    }
+}
+
+TEST(BadInput, AMillionEmptyLines) {
+    constexpr size_t kLines = 1000000;
+    std::string src;
+    src.reserve(2 * kLines);
+    for (size_t i = 0; i < kLines; ++i) {
+        src += "\r\n";
+    }
+    TempDir dir;
+    WriteFile(dir / "prog.src", src);
+    WriteFile(dir / "prog.lst", src);
+    const Result r = RunConvert(dir.path(), "prog.src");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string out = ReadFile(dir / "prog.asm");
+    const auto body = BodyOf(out);
+    EXPECT_EQ(body.size(), kLines);
+    EXPECT_TRUE(body == std::vector<std::string>(kLines)) << "a line is not empty";
+}
+
+} // namespace
+} // namespace marnolt::test
