@@ -94,6 +94,7 @@ RunResult RunChild(const std::vector<std::string>& argv, const std::string& outP
     result.seconds = std::chrono::duration<double>(end - start).count();
     result.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     result.peakKiB = usage.ru_maxrss;
+    result.pageFaults = usage.ru_minflt;
     return result;
 }
 

@@ -18,6 +18,8 @@ struct RunResult {
     double cpuSeconds = 0;
     /// Peak resident memory of the child, in KiB (ru_maxrss of wait4).
     int64_t peakKiB = 0;
+    /// Minor page faults: each first touch of a fresh page, costly in a virtual machine.
+    int64_t pageFaults = 0;
 };
 
 /// Runs argv[0] (searched in PATH) with its standard output and error written to the

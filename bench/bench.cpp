@@ -79,6 +79,7 @@ struct Measured {
     double seconds = 0;    // wall time
     double cpuSeconds = 0; // user and system time
     int64_t peakKiB = 0;
+    int64_t pageFaults = 0;
     std::string problem; // empty when every run converted as expected
 
     double InputMB() const { return static_cast<double>(sourceBytes + listingBytes) / 1e6; }
@@ -350,6 +351,7 @@ void Bench::Convert(Measured& m) {
         m.seconds = r == 0 ? run.seconds : std::min(m.seconds, run.seconds);
         m.cpuSeconds = r == 0 ? run.cpuSeconds : std::min(m.cpuSeconds, run.cpuSeconds);
         m.peakKiB = std::max(m.peakKiB, run.peakKiB);
+        m.pageFaults = run.pageFaults;
     }
     m.reportedErrors = ReportedErrors(ReadSmallFile(out));
     m.outputBytes = FileSize(m.base + ".asm");
@@ -376,8 +378,8 @@ void Bench::PrintHeader() const {
     std::printf("headless command: %s; fastest of %d run(s) per input\n\n", o_.convert.c_str(),
                 o_.repeat);
     std::printf("| Input | Size | Source lines | Input MB | Output MB | Time s | CPU s | "
-                "Lines/s | Input MB/s | Peak MiB | Limit MiB | Errors |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "Lines/s | Input MB/s | Peak MiB | Limit MiB | Page faults | Errors |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     std::fflush(stdout);
 }
 
@@ -389,7 +391,7 @@ void Bench::PrintRow(const Measured& m) const {
         return;
     }
     const double t = std::max(m.seconds, 1e-9);
-    std::printf("| %s | %s %s | %s | %s | %s | %s | %s | %s | %s | %s | %s%s | %s |\n",
+    std::printf("| %s | %s %s | %s | %s | %s | %s | %s | %s | %s | %s | %s%s | %s | %s |\n",
                 m.input.name.c_str(), Grouped(m.input.size).c_str(), m.input.unit.c_str(),
                 Grouped(m.lines).c_str(), Fixed(m.InputMB(), 1).c_str(),
                 Fixed(static_cast<double>(m.outputBytes) / 1e6, 1).c_str(),
@@ -398,7 +400,7 @@ void Bench::PrintRow(const Measured& m) const {
                 Fixed(m.InputMB() / t, 1).c_str(),
                 Fixed(static_cast<double>(m.peakKiB) / 1024.0, 1).c_str(),
                 Fixed(m.LimitMiB(), 1).c_str(), m.WithinMemory() ? "" : " OVER",
-                Grouped(m.reportedErrors).c_str());
+                Grouped(m.pageFaults).c_str(), Grouped(m.reportedErrors).c_str());
     std::fflush(stdout);
 }
 
