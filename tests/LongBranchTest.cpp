@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 
 namespace marnolt::test {
@@ -141,20 +141,26 @@ struct ListedLine {
     std::vector<int> words;
 };
 
+bool IsListedWord(const std::string& w) {
+    return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char ch) {
+               return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+           });
+}
+
+/// Code lines look like "0012- 158A 120A 2034  LCALL FarSub": an address, the marker,
+/// then the words in upper-case hexadecimal.
 std::vector<ListedLine> ListedWords(const std::string& lst) {
-    static const std::regex kLine(R"(^([0-9A-F]{4})- ((?:[0-9A-F]{4} )*[0-9A-F]{4})  )");
     std::vector<ListedLine> listed;
     std::istringstream in(lst);
     std::string line;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, kLine)) {
+        if (line.size() < 10 || !IsListedWord(line.substr(0, 4)) || line.compare(4, 2, "- ") != 0) {
             continue;
         }
-        ListedLine l{std::stoi(m[1], nullptr, 16), {}};
-        std::istringstream words(m[2]);
+        ListedLine l{std::stoi(line.substr(0, 4), nullptr, 16), {}};
+        std::istringstream words(line.substr(6));
         std::string w;
-        while (words >> w) {
+        while (words >> w && IsListedWord(w)) {
             l.words.push_back(std::stoi(w, nullptr, 16));
         }
         listed.push_back(l);
