@@ -7,3 +7,13 @@ jobs=$(nproc)
 cmake -S . -B build -DMARNOLT_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails
+# the run. The window is left out here: Qt itself is not built with the sanitizers.
+cmake -S . -B build-asan -DMARNOLT_WERROR=ON -DMARNOLT_SANITIZE=ON -DMARNOLT_BUILD_BENCH=OFF \
+  -DMARNOLT_BUILD_UI=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs")

@@ -102,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         marnolt::TForm1 form(services);
         form.StartButtClick();
-        form.FormClose();
         if (!services.error.empty() && services.error != kListFileEmpty) {
             Fail("unexpected error box: " + services.error);
         }
         if (form.OutputSaved() != services.error.empty()) {
             Fail("a run without an error box must save its output, and only such a run");
         }
+        form.FormClose();
     }
     if (Read(srcName) != src || Read(lstName) != lst) {
         Fail("an input file was changed");
@@ -118,6 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (out.rfind(";\r\n; ****", 0) != 0 || out.size() < kClosing.size() ||
             out.compare(out.size() - kClosing.size(), kClosing.size(), kClosing) != 0) {
             Fail("the output file is not whole");
+        }
+        // Every source line leaves at least one output line behind the six banner lines
+        // and before the three closing lines.
+        std::string_view text = src;
+        while (!text.empty() && text.back() == '\x1A') {
+            text.remove_suffix(1);
+        }
+        size_t lines = 0;
+        marnolt::ForEachLine(text, [&](std::string_view) { ++lines; });
+        size_t written = 0;
+        for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) {
+            ++written;
+        }
+        if (written < lines + 9) {
+            Fail("a source line was lost");
         }
     }
     // A save goes through a temporary file beside the output; none may be left behind.
