@@ -143,8 +143,8 @@ bool TForm1::FindLInstructs() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    const std::string text = ReadWholeFile(listName);
-    ForEachLine(text, [this](std::string_view line) { ScanListingLine(*this, line); });
+    const TByteBuffer text = ReadWholeFile(listName);
+    ForEachLine(text.view(), [this](std::string_view line) { ScanListingLine(*this, line); });
     return true;
 }
 

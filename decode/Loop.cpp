@@ -67,28 +67,22 @@ int32_t FindStorageDirective(std::string_view line) {
 } // namespace
 
 void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
-    std::string line;
+    TByteBuffer& out = OutputLines.OpenLine();
+    const size_t start = out.size();
+    const auto width = [&out, start] { return static_cast<int32_t>(out.size() - start); };
     if (mode == 1) {
-        line.reserve(LabelField.size() + text.size() + CommentField.size() + 16);
-        line = LabelField;
-        if (Length(line) >= kLabelColumns) {
-            line += "  ";
-        } else {
-            line.append(static_cast<size_t>(kLabelColumns - Length(line)), ' ');
-        }
-        line += text;
-        if (Length(line) > kCommentColumn) {
-            line += "  ";
-        } else {
-            line.append(static_cast<size_t>(kCommentColumn - Length(line)), ' ');
-        }
-        line += CommentField;
+        out.append(LabelField);
+        out.append(width() >= kLabelColumns ? 2 : static_cast<size_t>(kLabelColumns - width()),
+                   ' ');
+        out.append(text);
+        out.append(width() > kCommentColumn ? 2 : static_cast<size_t>(kCommentColumn - width()),
+                   ' ');
+        out.append(CommentField);
     } else {
-        line.reserve(kLabelColumns + text.size());
-        line.assign(static_cast<size_t>(kLabelColumns), ' ');
-        line += text;
+        out.append(static_cast<size_t>(kLabelColumns), ' ');
+        out.append(text);
     }
-    OutputLines.push_back(std::move(line));
+    OutputLines.CloseLine();
 }
 
 void TForm1::ExtractPicfromParallax() {
@@ -99,7 +93,7 @@ void TForm1::ExtractPicfromParallax() {
         SetProgress(0);
     };
     try {
-        LoadLines(SourceFileName, SourceLines);
+        LoadLines(SourceFileName, SourceText, SourceLines);
         ConvertSourceLines();
     } catch (...) {
         closing();
@@ -109,7 +103,9 @@ void TForm1::ExtractPicfromParallax() {
 }
 
 void TForm1::ConvertSourceLines() {
-    OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2);
+    // Most lines give one or two output lines of a little more than their own length.
+    OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2,
+                        OutputLines.Text().size() + SourceText.size() * 2 + 4096);
     for (size_t i = 0; i < SourceLines.size(); ++i) {
         ConvertLine(i);
     }
@@ -120,13 +116,13 @@ void TForm1::ConvertLine(size_t i) {
     SetProgress(
         static_cast<int>(static_cast<int64_t>(i) * 100 / static_cast<int64_t>(SourceLines.size())));
 
-    CurrentLine = SourceLines[i];
+    CurrentLine.assign(SourceLines[i]);
     ImmediateFlag = false;
     CommentField.clear();
     CommentPos = Pos(";", CurrentLine);
     if (CommentPos > 0) {
         CodeLength = CommentPos - 1;
-        CommentField = CopyFrom(CurrentLine, CommentPos);
+        CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
     } else {
         CodeLength = Length(CurrentLine);
     }

@@ -23,8 +23,9 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
     SymbolTable = {};
     SourceLines = {};
+    SourceText.release();
     LongTable = {};
-    OutputLines = {};
+    OutputLines.release();
     SymbolIndex = {};
 }
 
@@ -62,6 +63,7 @@ void TForm1::StartButtClick() {
     SymbolTable.clear();
     SymbolIndex.clear();
     SourceLines.clear();
+    SourceText.release();
     OutputLines.clear();
     ErrorCount = 0;
     ScopeLabel.clear();
@@ -91,7 +93,7 @@ void TForm1::StartButtClick() {
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
         outputFileName_ = ChangeFileExt(SourceFileName, ".asm");
-        SaveLines(outputFileName_, OutputLines);
+        SaveText(outputFileName_, OutputLines.Text());
         outputSaved_ = true;
     } catch (const std::bad_alloc&) {
         services_.ShowMessage(MessageKind::Error, "Out of memory.");
@@ -145,12 +147,12 @@ void TForm1::AddBanner() {
     std::string field(kMakerWebAddress);
     const std::string email = "email: " + std::string(kMakerEmailAddress);
     field += std::string(65 - field.size() - email.size(), ' ') + email;
-    OutputLines.emplace_back(";");
+    OutputLines.push_back(";");
     OutputLines.push_back(stars);
     OutputLines.push_back(title);
     OutputLines.push_back("; ***  " + field + "  ***");
     OutputLines.push_back(stars);
-    OutputLines.emplace_back(";");
+    OutputLines.push_back(";");
 }
 
 } // namespace marnolt

@@ -46,9 +46,9 @@ bool TForm1::ExtractLabelsAndEquates() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    const std::string text = ReadWholeFile(listName);
+    const TByteBuffer text = ReadWholeFile(listName);
     bool anyLine = false;
-    ForEachLine(text, [&](std::string_view line) {
+    ForEachLine(text.view(), [&](std::string_view line) {
         ExtractLabelOrEquate(line);
         anyLine = true;
     });

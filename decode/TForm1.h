@@ -178,9 +178,11 @@ public:
     bool MicrochipLine = false;
     bool ImmediateFlag = false;
     TStringList SymbolTable;
-    TStringList SourceLines;
+    /// The lines of the source file, as views of SourceText.
+    std::vector<std::string_view> SourceLines;
     TStringList LongTable;
-    TStringList OutputLines;
+    TOutputList OutputLines;
+    TByteBuffer SourceText;
 
     /// Index of each symbol name's first entry in SymbolTable.
     std::unordered_map<std::string, int32_t> SymbolIndex;

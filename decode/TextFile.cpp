@@ -18,19 +18,15 @@ std::string Reason(int err) {
     return std::strerror(err);
 }
 
-class FileCloser {
+class FdCloser {
 public:
-    explicit FileCloser(std::FILE* f) : f_(f) {}
-    ~FileCloser() {
-        if (f_ != nullptr) {
-            std::fclose(f_);
-        }
-    }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser() { close(fd_); }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
 
 private:
-    std::FILE* f_;
+    int fd_;
 };
 
 size_t FileNamePartStart(const std::string& fileName) {
@@ -40,49 +36,75 @@ size_t FileNamePartStart(const std::string& fileName) {
 
 } // namespace
 
-std::string ReadWholeFile(const std::string& fileName) {
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (f == nullptr) {
+TByteBuffer ReadWholeFile(const std::string& fileName) {
+    // Without O_NONBLOCK a named pipe would hold the run until something writes to it.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(errno));
     }
-    FileCloser closer(f);
-    std::string text;
+    FdCloser closer(fd);
     struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(errno));
+    }
+    if (S_ISDIR(st.st_mode)) {
         throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(EISDIR));
     }
-    // The first read asks for one byte more than the file's size, so a file that has not
-    // grown is read in one go; a small file must not cost a large zeroed buffer.
-    constexpr size_t kBlock = 1 << 20;
-    size_t block = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
-    size_t used = 0;
+    if (!S_ISREG(st.st_mode)) {
+        throw EFileError("Cannot open file \"" + fileName + "\". Not a regular file");
+    }
+    // One byte more than the file's size, so that a file that has not grown is read in
+    // one go and its end seen at once.
+    TByteBuffer text;
+    text.reserve(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096);
     for (;;) {
-        text.resize(used + block);
-        const size_t got = std::fread(text.data() + used, 1, block, f);
-        used += got;
-        if (got < block) {
+        if (text.size() == text.capacity()) {
+            text.reserve(text.capacity() * 2);
+        }
+        const ssize_t got = read(fd, text.data() + text.size(), text.capacity() - text.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw EFileError("Cannot read file \"" + fileName + "\". " + Reason(errno));
+        }
+        if (got == 0) {
             break;
         }
-        block = kBlock;
-    }
-    text.resize(used);
-    if (std::ferror(f) != 0) {
-        throw EFileError("Cannot read file \"" + fileName + "\". " + Reason(errno));
+        text.resize(text.size() + static_cast<size_t>(got));
     }
     // DOS editors ended a text file with Ctrl-Z; it marks the end, it is no line.
-    while (!text.empty() && text.back() == '\x1A') {
-        text.pop_back();
+    size_t size = text.size();
+    while (size > 0 && text.data()[size - 1] == '\x1A') {
+        --size;
     }
+    text.resize(size);
     return text;
 }
 
-void LoadLines(const std::string& fileName, TStringList& list) {
-    const std::string text = ReadWholeFile(fileName);
-    list.clear();
-    ForEachLine(text, [&](std::string_view line) { list.emplace_back(line); });
+size_t LineEnd(std::string_view text, size_t from) {
+    const char* p = text.data() + from;
+    const char* end = text.data() + text.size();
+    while (p < end && *p != '\r' && *p != '\n') {
+        ++p;
+    }
+    return static_cast<size_t>(p - text.data());
 }
 
-void SaveLines(const std::string& fileName, const TStringList& list) {
+void LoadLines(const std::string& fileName, TByteBuffer& text,
+               std::vector<std::string_view>& lines) {
+    lines.clear();
+    text = ReadWholeFile(fileName);
+    const std::string_view all = text.view();
+    size_t count = 0;
+    for (const char c : all) {
+        count += c == '\n' || c == '\r' ? 1 : 0;
+    }
+    lines.reserve(count + 1);
+    ForEachLine(all, [&](std::string_view line) { lines.push_back(line); });
+}
+
+void SaveText(const std::string& fileName, std::string_view text) {
     const auto fail = [&](int err) {
         throw EFileError("Cannot create file \"" + fileName + "\". " + Reason(err));
     };
@@ -109,33 +131,22 @@ void SaveLines(const std::string& fileName, const TStringList& list) {
     if (fd < 0) {
         fail(errno);
     }
-    std::FILE* f = fdopen(fd, "wb");
-    if (f == nullptr) {
-        const int err = errno;
-        close(fd);
-        unlink(tempName.c_str());
-        fail(err);
-    }
-    std::string block;
-    constexpr size_t kBlock = 1 << 20;
-    block.reserve(kBlock + 4096);
     bool ok = true;
-    for (const auto& line : list) {
-        block += line;
-        block += "\r\n";
-        if (block.size() >= kBlock) {
-            ok = ok && std::fwrite(block.data(), 1, block.size(), f) == block.size();
-            block.clear();
+    int err = 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            ok = false;
+            err = put < 0 ? errno : EIO;
+        } else {
+            done += static_cast<size_t>(put);
         }
     }
-    ok = ok && std::fwrite(block.data(), 1, block.size(), f) == block.size();
-    int err = ok ? 0 : errno;
-    ok = ok && std::fflush(f) == 0;
-    if (!ok && err == 0) {
-        err = errno;
-    }
-    fchmod(fileno(f), mode);
-    if (std::fclose(f) != 0 && ok) {
+    fchmod(fd, mode);
+    if (close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }

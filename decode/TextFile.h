@@ -1,6 +1,8 @@
 // Text files as 8-bit bytes: whole-file reads, line splitting, atomic saves, file names.
 #pragma once
 
+#include "Buffers.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,7 +20,10 @@ public:
 
 /// Reads the whole file, without a final DOS end-of-file mark (Ctrl-Z); throws EFileError
 /// when it cannot be opened or read.
-std::string ReadWholeFile(const std::string& fileName);
+TByteBuffer ReadWholeFile(const std::string& fileName);
+
+/// Position of the first CR or LF at or after from, or the text's size.
+size_t LineEnd(std::string_view text, size_t from);
 
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
@@ -26,10 +31,7 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
-        size_t j = i;
-        while (j < n && text[j] != '\r' && text[j] != '\n') {
-            ++j;
-        }
+        size_t j = LineEnd(text, i);
         f(text.substr(i, j - i));
         if (j < n && text[j] == '\r' && j + 1 < n && text[j + 1] == '\n') {
             ++j;
@@ -38,12 +40,13 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
     }
 }
 
-/// Replaces list with the lines of the file.
-void LoadLines(const std::string& fileName, TStringList& list);
+/// Reads the file into text and replaces lines with views of its lines.
+void LoadLines(const std::string& fileName, TByteBuffer& text,
+               std::vector<std::string_view>& lines);
 
-/// Writes every entry followed by CR LF, replacing the file only once all is written:
-/// the text goes to a temporary file in the same directory that is then renamed.
-void SaveLines(const std::string& fileName, const TStringList& list);
+/// Writes text, replacing the file only once all is written: the text goes to a
+/// temporary file in the same directory that is then renamed.
+void SaveText(const std::string& fileName, std::string_view text);
 
 /// True when a regular file (or a link to one) of that name exists.
 bool FileExists(const std::string& fileName);

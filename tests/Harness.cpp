@@ -73,7 +73,7 @@ Conversion Convert(const std::string& src, const char* lst) {
     if (c.saved) {
         c.asmText = ReadFile(dir / "prog.asm");
     }
-    const auto& out = form.OutputLines;
+    const auto out = form.OutputLines.Lines();
     if (out.size() >= 9) {
         c.body.assign(out.begin() + 6, out.end() - 3);
     }

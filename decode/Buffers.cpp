@@ -1,0 +1,110 @@
+// Byte buffers for whole files and for the output being built.
+#include "Buffers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace marnolt {
+
+namespace {
+
+constexpr size_t kMapAbove = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+void Free(char* data, size_t capacity, bool mapped) {
+    if (data == nullptr) {
+        return;
+    }
+    if (mapped) {
+        munmap(data, capacity);
+    } else {
+        std::free(data);
+    }
+}
+
+} // namespace
+
+TByteBuffer::~TByteBuffer() {
+    Free(data_, capacity_, mapped_);
+}
+
+TByteBuffer::TByteBuffer(TByteBuffer&& other) noexcept
+    : data_(other.data_), size_(other.size_), capacity_(other.capacity_), mapped_(other.mapped_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+    other.mapped_ = false;
+}
+
+TByteBuffer& TByteBuffer::operator=(TByteBuffer&& other) noexcept {
+    if (this != &other) {
+        Free(data_, capacity_, mapped_);
+        data_ = other.data_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        mapped_ = other.mapped_;
+        other.data_ = nullptr;
+        other.size_ = other.capacity_ = 0;
+        other.mapped_ = false;
+    }
+    return *this;
+}
+
+void TByteBuffer::release() {
+    Free(data_, capacity_, mapped_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    mapped_ = false;
+}
+
+void TByteBuffer::Grow(size_t atLeast) {
+    size_t capacity = std::max({atLeast, capacity_ + capacity_ / 2, size_t{256}});
+    if (capacity < kMapAbove) {
+        void* grown = std::realloc(data_, capacity);
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        return;
+    }
+    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    void* mapped =
+        mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    madvise(mapped, capacity, MADV_HUGEPAGE); // advice only: fine where it is not taken
+    if (size_ > 0) {
+        std::memcpy(mapped, data_, size_);
+    }
+    Free(data_, capacity_, mapped_);
+    data_ = static_cast<char*>(mapped);
+    capacity_ = capacity;
+    mapped_ = true;
+}
+
+std::vector<std::string> TOutputList::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (size_t i = 0; i < size(); ++i) {
+        lines.emplace_back((*this)[i]);
+    }
+    return lines;
+}
+
+bool operator==(const TOutputList& list, const std::vector<std::string>& lines) {
+    if (list.size() != lines.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (list[i] != lines[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace marnolt

@@ -1,0 +1,113 @@
+// Byte buffers for whole files and for the output being built.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marnolt {
+
+/// A growable byte buffer that is never zero-filled. Large buffers are mapped in huge pages
+/// where the system allows it: a program of a million lines would otherwise spend much of
+/// its time taking page faults on fresh memory.
+class TByteBuffer {
+public:
+    TByteBuffer() = default;
+    ~TByteBuffer();
+    TByteBuffer(const TByteBuffer&) = delete;
+    TByteBuffer& operator=(const TByteBuffer&) = delete;
+    TByteBuffer(TByteBuffer&& other) noexcept;
+    TByteBuffer& operator=(TByteBuffer&& other) noexcept;
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    std::string_view view() const { return {data_, size_}; }
+
+    void reserve(size_t capacity) {
+        if (capacity > capacity_) {
+            Grow(capacity);
+        }
+    }
+    /// Sets the size; new bytes are left as they are.
+    void resize(size_t size) {
+        reserve(size);
+        size_ = size;
+    }
+    void clear() { size_ = 0; }
+    /// Gives the memory back.
+    void release();
+
+    void append(std::string_view s) {
+        reserve(size_ + s.size());
+        if (!s.empty()) {
+            std::char_traits<char>::copy(data_ + size_, s.data(), s.size());
+        }
+        size_ += s.size();
+    }
+    void append(size_t count, char c) {
+        reserve(size_ + count);
+        std::char_traits<char>::assign(data_ + size_, count, c);
+        size_ += count;
+    }
+
+private:
+    void Grow(size_t atLeast);
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    bool mapped_ = false;
+};
+
+/// The output lines, held as one text in which every line is followed by CR LF, ready to
+/// be written in one go.
+class TOutputList {
+public:
+    size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    std::string_view operator[](size_t i) const {
+        const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return text_.view().substr(starts_[i], end - starts_[i] - 2);
+    }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    void clear() {
+        text_.clear();
+        starts_.clear();
+    }
+    void release() {
+        text_.release();
+        starts_ = {};
+    }
+    void reserve(size_t lines, size_t bytes) {
+        starts_.reserve(lines);
+        text_.reserve(bytes);
+    }
+    void push_back(std::string_view line) {
+        starts_.push_back(text_.size());
+        text_.append(line);
+        text_.append("\r\n");
+    }
+
+    /// Opens a line to be built in Bytes(); CloseLine ends it.
+    TByteBuffer& OpenLine() {
+        starts_.push_back(text_.size());
+        return text_;
+    }
+    void CloseLine() { text_.append("\r\n"); }
+
+    /// Every line followed by CR LF.
+    std::string_view Text() const { return text_.view(); }
+    std::vector<std::string> Lines() const;
+
+    friend bool operator==(const TOutputList& list, const std::vector<std::string>& lines);
+
+private:
+    TByteBuffer text_;
+    std::vector<size_t> starts_;
+};
+
+} // namespace marnolt
