@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -109,7 +111,46 @@ void RecordSkip(TForm1& form, std::string_view text) {
     AddGroup(form, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
 }
 
+/// Whether one of "lcall", "ljmp", "lset" and "skip" starts at position i, in any case.
+bool KeywordAt(std::string_view line, size_t i) {
+    const auto at = [line, i](std::string_view word) {
+        return i + word.size() <= line.size() && EqualsLower(line.substr(i, word.size()), word);
+    };
+    const char c = LowerChar(line[i]);
+    return (c == 'l' && (at("lcall") || at("ljmp") || at("lset"))) || (c == 's' && at("skip"));
+}
+
+/// Whether the line holds a keyword; most listing lines hold none and need no further
+/// look. Eight bytes are tested at a time for an "l" or an "s" in either case.
+bool MayHoldKeyword(std::string_view line) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, line.data() + i, 8);
+        w |= kOnes * 0x20; // folds the capitals; no other byte becomes "l" or "s"
+        if (hasZeroByte(w ^ (kOnes * 'l')) || hasZeroByte(w ^ (kOnes * 's'))) {
+            for (size_t k = i; k < i + 8; ++k) {
+                if (KeywordAt(line, k)) {
+                    return true;
+                }
+            }
+        }
+    }
+    for (; i < line.size(); ++i) {
+        if (KeywordAt(line, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ScanListingLine(TForm1& form, std::string_view line) {
+    if (!MayHoldKeyword(line)) {
+        return;
+    }
     std::string s = LowerCase(line);
     const bool longCall = Pos("lcall", s) > 0;
     if (longCall || Pos("ljmp", s) > 0) {
@@ -143,7 +184,9 @@ bool TForm1::FindLInstructs() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    const TByteBuffer text = ReadWholeFile(listName);
+    // The first pass of this run has just read the same file: take its bytes over.
+    const TByteBuffer text = ListingTextKept ? std::move(ListingText) : ReadWholeFile(listName);
+    ListingTextKept = false;
     ForEachLine(text.view(), [this](std::string_view line) { ScanListingLine(*this, line); });
     return true;
 }

@@ -4,45 +4,83 @@
 #include "Tables.h"
 #include "Text.h"
 
-#include <unordered_map>
+#include <array>
+#include <cstdint>
 
 namespace marnolt {
 
 namespace {
 
-template <size_t N>
-std::unordered_map<std::string_view, int32_t>
-IndexOf(const std::array<std::string_view, N>& table) {
-    std::unordered_map<std::string_view, int32_t> index;
-    for (size_t i = 0; i < N; ++i) {
-        index.emplace(table[i], static_cast<int32_t>(i));
+constexpr size_t kLongestMnemonic = 6;
+
+/// A word of up to seven bytes, lower-cased and packed into one integer with its length.
+uint64_t Pack(std::string_view word) {
+    uint64_t key = static_cast<uint64_t>(word.size()) << 56;
+    for (size_t i = 0; i < word.size(); ++i) {
+        key |= static_cast<uint64_t>(static_cast<unsigned char>(LowerChar(word[i]))) << (8 * i);
     }
-    return index;
+    return key;
 }
 
-constexpr size_t kLongestMnemonic = 6;
+/// Both mnemonic tables in one open-addressed hash table; a word in both (call, nop, sleep)
+/// keeps its Parallax entry, since that table is searched first.
+class TMnemonicIndex {
+public:
+    TMnemonicIndex() {
+        for (size_t i = 0; i < VarsMemo.size(); ++i) {
+            Insert(Pack(VarsMemo[i]), static_cast<int32_t>(i), false);
+        }
+        for (size_t i = 0; i < MChipMemo.size(); ++i) {
+            Insert(Pack(MChipMemo[i]), static_cast<int32_t>(i), true);
+        }
+    }
+
+    /// The index of the word, or -1; microchip tells which table it came from.
+    int32_t Find(std::string_view word, bool& microchip) const {
+        microchip = false;
+        if (word.empty() || word.size() > kLongestMnemonic) {
+            return -1;
+        }
+        const uint64_t key = Pack(word);
+        for (size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
+            if (slots_[slot].key == key) {
+                microchip = slots_[slot].microchip;
+                return slots_[slot].index;
+            }
+            if (slots_[slot].key == 0) {
+                return -1;
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 512;
+    struct Entry {
+        uint64_t key = 0;
+        int32_t index = -1;
+        bool microchip = false;
+    };
+
+    static size_t Slot(uint64_t key) { return (key * 0x9E3779B97F4A7C15ULL) >> 55; }
+
+    void Insert(uint64_t key, int32_t index, bool microchip) {
+        size_t slot = Slot(key);
+        while (slots_[slot].key != 0) {
+            if (slots_[slot].key == key) {
+                return; // the earlier table wins
+            }
+            slot = (slot + 1) % kSlots;
+        }
+        slots_[slot] = {key, index, microchip};
+    }
+
+    std::array<Entry, kSlots> slots_{};
+};
 
 /// Looks a word up in VarsMemo, then in MChipMemo; -1 when in neither.
 int32_t LookUpMnemonic(std::string_view word, bool& microchip) {
-    static const auto parallax = IndexOf(VarsMemo);
-    static const auto mchip = IndexOf(MChipMemo);
-    microchip = false;
-    if (word.empty() || word.size() > kLongestMnemonic) {
-        return -1;
-    }
-    char buffer[kLongestMnemonic];
-    for (size_t i = 0; i < word.size(); ++i) {
-        buffer[i] = LowerChar(word[i]);
-    }
-    const std::string_view lower(buffer, word.size());
-    if (const auto it = parallax.find(lower); it != parallax.end()) {
-        return it->second;
-    }
-    if (const auto it = mchip.find(lower); it != mchip.end()) {
-        microchip = true;
-        return it->second;
-    }
-    return -1;
+    static const TMnemonicIndex index;
+    return index.Find(word, microchip);
 }
 
 } // namespace

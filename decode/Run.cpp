@@ -62,6 +62,8 @@ void TForm1::StartButtClick() {
 
     SymbolTable.clear();
     SymbolIndex.clear();
+    ListingText.release();
+    ListingTextKept = false;
     SourceLines.clear();
     SourceText.release();
     OutputLines.clear();

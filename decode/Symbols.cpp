@@ -26,7 +26,20 @@ void TForm1::SeedSymbolTable() {
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {
-    const auto it = SymbolIndex.find(LowerCase(name));
+    // Names are short: fold them on the stack rather than in a new string.
+    char buffer[64];
+    std::string folded;
+    std::string_view key;
+    if (name.size() <= sizeof buffer) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            buffer[i] = LowerChar(name[i]);
+        }
+        key = std::string_view(buffer, name.size());
+    } else {
+        folded = LowerCase(name);
+        key = folded;
+    }
+    const auto it = SymbolIndex.find(key);
     return it == SymbolIndex.end() ? -1 : it->second;
 }
 
@@ -46,9 +59,10 @@ bool TForm1::ExtractLabelsAndEquates() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    const TByteBuffer text = ReadWholeFile(listName);
+    ListingText = ReadWholeFile(listName);
+    ListingTextKept = true;
     bool anyLine = false;
-    ForEachLine(text.view(), [&](std::string_view line) {
+    ForEachLine(ListingText.view(), [&](std::string_view line) {
         ExtractLabelOrEquate(line);
         anyLine = true;
     });

@@ -184,11 +184,21 @@ public:
     TOutputList OutputLines;
     TByteBuffer SourceText;
 
+    /// Hashes names and views of names alike, so that lookups need no copy.
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
     /// Index of each symbol name's first entry in SymbolTable.
-    std::unordered_map<std::string, int32_t> SymbolIndex;
+    std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> SymbolIndex;
     /// Entry indices of the groups of each kind in LongTable, in table order, so that a
     /// search from LongCursor is a binary search rather than a walk.
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
+    /// The listing as the first pass read it, kept for the second pass of the same run.
+    TByteBuffer ListingText;
+    bool ListingTextKept = false;
     /// How many SKIP instructions of this run have taken their group.
     int32_t SkipCursor = 0;
 

@@ -82,25 +82,12 @@ TByteBuffer ReadWholeFile(const std::string& fileName) {
     return text;
 }
 
-size_t LineEnd(std::string_view text, size_t from) {
-    const char* p = text.data() + from;
-    const char* end = text.data() + text.size();
-    while (p < end && *p != '\r' && *p != '\n') {
-        ++p;
-    }
-    return static_cast<size_t>(p - text.data());
-}
-
 void LoadLines(const std::string& fileName, TByteBuffer& text,
                std::vector<std::string_view>& lines) {
     lines.clear();
     text = ReadWholeFile(fileName);
     const std::string_view all = text.view();
-    size_t count = 0;
-    for (const char c : all) {
-        count += c == '\n' || c == '\r' ? 1 : 0;
-    }
-    lines.reserve(count + 1);
+    lines.reserve(all.size() / 16 + 16);
     ForEachLine(all, [&](std::string_view line) { lines.push_back(line); });
 }
 

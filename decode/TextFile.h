@@ -3,6 +3,8 @@
 
 #include "Buffers.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,18 +24,37 @@ public:
 /// when it cannot be opened or read.
 TByteBuffer ReadWholeFile(const std::string& fileName);
 
-/// Position of the first CR or LF at or after from, or the text's size.
-size_t LineEnd(std::string_view text, size_t from);
+/// Position of the first CR or LF at or after from, or the text's size. Eight bytes are
+/// tested at a time, so lines of any length and any line ends cost one pass.
+inline size_t LineBreakFrom(std::string_view text, size_t from) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, 8);
+        if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r'))) {
+            break;
+        }
+    }
+    while (i < n && p[i] != '\r' && p[i] != '\n') {
+        ++i;
+    }
+    return i;
+}
 
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
-    size_t i = 0;
     const size_t n = text.size();
+    size_t i = 0;
     while (i < n) {
-        size_t j = LineEnd(text, i);
+        size_t j = LineBreakFrom(text, i);
         f(text.substr(i, j - i));
-        if (j < n && text[j] == '\r' && j + 1 < n && text[j + 1] == '\n') {
+        if (j + 1 < n && text[j] == '\r' && text[j + 1] == '\n') {
             ++j;
         }
         i = j + 1;

@@ -141,6 +141,7 @@ void TMainWindow::StartButtClick() {
         return;
     }
     startButt_->setEnabled(false);
+    pumped_.invalidate(); // the first line of a run always lets the window catch up
     form_.StartButtClick();
     droppedFile_.reset();
     startButt_->setEnabled(true);
@@ -208,7 +209,14 @@ void TMainWindow::SetProgress(int position) {
 }
 
 void TMainWindow::ProcessMessages() {
+    // Every call polls the window system, which on a long program costs more than the
+    // conversion; a hundred times a second keeps the window as live as every line would.
+    constexpr qint64 kPumpMs = 10;
+    if (pumped_.isValid() && !pumped_.hasExpired(kPumpMs)) {
+        return;
+    }
     QCoreApplication::processEvents();
+    pumped_.start();
 }
 
 void TMainWindow::SetClientHeight(int height) {

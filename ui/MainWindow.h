@@ -4,6 +4,7 @@
 #include "TForm1.h"
 #include "WindowServices.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -77,6 +78,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /// When pending events were last processed during a run.
+    QElapsedTimer pumped_;
     void CreateComponents();
     void FitHelpFont();
     void CentreOnScreen();
