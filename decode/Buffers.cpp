@@ -86,6 +86,31 @@ void TByteBuffer::Grow(size_t atLeast) {
     mapped_ = true;
 }
 
+void* AllocateLarge(size_t bytes) {
+    if (bytes < kMapAbove) {
+        void* data = std::malloc(bytes == 0 ? 1 : bytes);
+        if (data == nullptr) {
+            throw std::bad_alloc();
+        }
+        return data;
+    }
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* data = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    madvise(data, rounded, MADV_HUGEPAGE);
+    return data;
+}
+
+void FreeLarge(void* data, size_t bytes) noexcept {
+    if (bytes < kMapAbove) {
+        std::free(data);
+    } else {
+        munmap(data, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    }
+}
+
 std::vector<std::string> TOutputList::Lines() const {
     std::vector<std::string> lines;
     lines.reserve(size());

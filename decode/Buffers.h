@@ -63,6 +63,23 @@ private:
     bool mapped_ = false;
 };
 
+/// Memory for large arrays, in huge pages where the system allows it; small ones come
+/// from the heap.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* data, size_t bytes) noexcept;
+
+template <typename T> struct THugeAllocator {
+    using value_type = T;
+    THugeAllocator() = default;
+    template <typename U> THugeAllocator(const THugeAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+    friend bool operator==(const THugeAllocator&, const THugeAllocator&) { return true; }
+};
+
+/// Views of the lines of a text.
+using TLineViews = std::vector<std::string_view, THugeAllocator<std::string_view>>;
+
 /// The output lines, held as one text in which every line is followed by CR LF, ready to
 /// be written in one go.
 class TOutputList {
@@ -107,7 +124,7 @@ public:
 
 private:
     TByteBuffer text_;
-    std::vector<size_t> starts_;
+    std::vector<size_t, THugeAllocator<size_t>> starts_;
 };
 
 } // namespace marnolt

@@ -116,8 +116,15 @@ bool KeywordAt(std::string_view line, size_t i) {
     const auto at = [line, i](std::string_view word) {
         return i + word.size() <= line.size() && EqualsLower(line.substr(i, word.size()), word);
     };
+    if (i + 4 > line.size()) {
+        return false;
+    }
     const char c = LowerChar(line[i]);
-    return (c == 'l' && (at("lcall") || at("ljmp") || at("lset"))) || (c == 's' && at("skip"));
+    const char d = LowerChar(line[i + 1]);
+    if (c == 'l') {
+        return (d == 'c' && at("lcall")) || (d == 'j' && at("ljmp")) || (d == 's' && at("lset"));
+    }
+    return c == 's' && d == 'k' && at("skip");
 }
 
 /// Whether the line holds a keyword; most listing lines hold none and need no further
@@ -125,18 +132,21 @@ bool KeywordAt(std::string_view line, size_t i) {
 bool MayHoldKeyword(std::string_view line) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    // High bit of every byte that may be zero; a set bit above a true zero byte can be a
+    // false one, so each candidate is checked in full.
+    const auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     size_t i = 0;
     for (; i + 8 <= line.size(); i += 8) {
         uint64_t w = 0;
         std::memcpy(&w, line.data() + i, 8);
         w |= kOnes * 0x20; // folds the capitals; no other byte becomes "l" or "s"
-        if (hasZeroByte(w ^ (kOnes * 'l')) || hasZeroByte(w ^ (kOnes * 's'))) {
-            for (size_t k = i; k < i + 8; ++k) {
-                if (KeywordAt(line, k)) {
-                    return true;
-                }
+        uint64_t candidates = zeroBytes(w ^ (kOnes * 'l')) | zeroBytes(w ^ (kOnes * 's'));
+        while (candidates != 0) {
+            const auto k = static_cast<size_t>(__builtin_ctzll(candidates)) / 8;
+            if (KeywordAt(line, i + k)) {
+                return true;
             }
+            candidates &= candidates - 1;
         }
     }
     for (; i < line.size(); ++i) {

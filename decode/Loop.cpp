@@ -4,6 +4,7 @@
 #include "Tables.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace marnolt {
@@ -39,13 +40,10 @@ constexpr int32_t kCommentColumn = 40;
 /// any case, starting a word, followed by a blank or tab, with something after it, and
 /// no ";" in front. Letters that end a longer word (a label such as "seconds") do not count.
 int32_t FindStorageDirective(std::string_view line) {
-    const size_t n = line.size();
+    // Only the part in front of the first ";" can hold the directive.
+    const size_t n = std::min(line.size(), line.find(';'));
     for (size_t i = 0; i + 2 < n; ++i) {
-        const char c = line[i];
-        if (c == ';') {
-            return 0;
-        }
-        if (LowerChar(c) != 'd' || LowerChar(line[i + 1]) != 's') {
+        if ((line[i] | 0x20) != 'd' || LowerChar(line[i + 1]) != 's') {
             continue;
         }
         if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t') {
@@ -54,7 +52,7 @@ int32_t FindStorageDirective(std::string_view line) {
         if (line[i + 2] != ' ' && line[i + 2] != '\t') {
             continue;
         }
-        for (size_t j = i + 3; j < n; ++j) {
+        for (size_t j = i + 3; j < line.size(); ++j) {
             if (!IsBlankOrControl(line[j])) {
                 return static_cast<int32_t>(i) + 1;
             }

@@ -15,13 +15,8 @@ std::string TForm1::PrepareOperandText() const {
                         .substr(std::min(CurrentLine.size(), static_cast<size_t>(OperandStart) - 1),
                                 static_cast<size_t>(count))
                   : std::string_view());
-    std::string s;
-    s.reserve(text.size());
-    for (const char c : text) {
-        if (c != ' ') {
-            s += c;
-        }
-    }
+    std::string s(text);
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
 }
 
@@ -140,7 +135,10 @@ std::string TForm1::FormatNumber(std::string_view x) const {
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
     const auto isAngle = [](char c) { return c == '<' || c == '>'; };
-    size_t i = 0;
+    size_t i = x.find_first_of("<>");
+    if (i == std::string_view::npos) {
+        return std::string(x);
+    }
     while (i < x.size()) {
         if (!isAngle(x[i])) {
             ++i;

@@ -90,14 +90,10 @@ int32_t TForm1::ExtractParallaxInstruction() {
 
     // The first CodeLength tabs of the line become blanks, comment part included.
     int32_t tabs = CodeLength;
-    for (char& c : CurrentLine) {
-        if (tabs <= 0) {
-            break;
-        }
-        if (c == '\t') {
-            c = ' ';
-            --tabs;
-        }
+    for (size_t at = CurrentLine.find('\t'); tabs > 0 && at != std::string::npos;
+         at = CurrentLine.find('\t', at + 1)) {
+        CurrentLine[at] = ' ';
+        --tabs;
     }
 
     const std::string_view code =

@@ -179,7 +179,7 @@ public:
     bool ImmediateFlag = false;
     TStringList SymbolTable;
     /// The lines of the source file, as views of SourceText.
-    std::vector<std::string_view> SourceLines;
+    TLineViews SourceLines;
     TStringList LongTable;
     TOutputList OutputLines;
     TByteBuffer SourceText;

@@ -82,8 +82,7 @@ TByteBuffer ReadWholeFile(const std::string& fileName) {
     return text;
 }
 
-void LoadLines(const std::string& fileName, TByteBuffer& text,
-               std::vector<std::string_view>& lines) {
+void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines) {
     lines.clear();
     text = ReadWholeFile(fileName);
     const std::string_view all = text.view();

@@ -24,37 +24,29 @@ public:
 /// when it cannot be opened or read.
 TByteBuffer ReadWholeFile(const std::string& fileName);
 
-/// Position of the first CR or LF at or after from, or the text's size. Eight bytes are
-/// tested at a time, so lines of any length and any line ends cost one pass.
-inline size_t LineBreakFrom(std::string_view text, size_t from) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-    const char* p = text.data();
-    const size_t n = text.size();
-    size_t i = from;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, p + i, 8);
-        if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r'))) {
-            break;
-        }
-    }
-    while (i < n && p[i] != '\r' && p[i] != '\n') {
-        ++i;
-    }
-    return i;
-}
-
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
+    // The next CR and the next LF are each found once (by memchr) and kept until passed,
+    // so the text is scanned once whatever its line ends are.
     const size_t n = text.size();
+    const auto find = [text, n](char c, size_t from) {
+        const size_t at = text.find(c, from);
+        return at == std::string_view::npos ? n : at;
+    };
+    size_t nextLf = find('\n', 0);
+    size_t nextCr = find('\r', 0);
     size_t i = 0;
     while (i < n) {
-        size_t j = LineBreakFrom(text, i);
+        if (nextLf < i) {
+            nextLf = find('\n', i);
+        }
+        if (nextCr < i) {
+            nextCr = find('\r', i);
+        }
+        size_t j = nextLf < nextCr ? nextLf : nextCr;
         f(text.substr(i, j - i));
-        if (j + 1 < n && text[j] == '\r' && text[j + 1] == '\n') {
+        if (j == nextCr && j + 1 == nextLf) {
             ++j;
         }
         i = j + 1;
@@ -62,8 +54,7 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
 }
 
 /// Reads the file into text and replaces lines with views of its lines.
-void LoadLines(const std::string& fileName, TByteBuffer& text,
-               std::vector<std::string_view>& lines);
+void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines);
 
 /// Writes text, replacing the file only once all is written: the text goes to a
 /// temporary file in the same directory that is then renamed.

@@ -113,6 +113,8 @@ TEST(Loop, StorageDirective) {
         {"x = 5 ; two ds here", "x = 5 ; two ds here"},
         {"buf ds", "buf ds"},
         {"dsp ds 3", "dsp Res 3"},
+        {"buf ds ; only a comment", "buf Res ; only a comment"},
+        {"buf ds;2", "buf ds;2"},
     };
     for (const auto& [in, out] : rows) {
         const auto body = Body({in});
