@@ -2,6 +2,7 @@
 // no file is lost. A run that fails must leave both inputs and any earlier output exactly
 // as they were and no stray file behind; a run that succeeds passes odd bytes through.
 #include "Harness.h"
+#include "fuzz/ConvertCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,20 @@ Result RunConvert(const fs::path& dir, const std::string& arg, bool noRoom = fal
     return r;
 }
 
-/// Every regular file under root with its bytes, and every directory (as "<dir>").
+/// Every entry under root: a regular file with its bytes, anything else by its kind.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(e.path(), root).string();
-        files[name] = e.is_directory() ? std::string("<dir>") : ReadFile(e.path().string());
+        if (e.is_symlink()) {
+            files[name] = "<link to " + fs::read_symlink(e.path()).string() + ">";
+        } else if (e.is_directory()) {
+            files[name] = "<dir>";
+        } else if (e.is_regular_file()) {
+            files[name] = ReadFile(e.path().string());
+        } else {
+            files[name] = "<special>";
+        }
     }
     return files;
 }
@@ -154,6 +163,24 @@ TEST(BadInput, RefusalsChangeNothing) {
              Put(d, "prog.lst", kEmptyListing);
          },
          "prog.src", "Cannot open file \"prog.src\". Is a directory"},
+        {"source is a pipe",
+         [](const fs::path& d) {
+             ASSERT_EQ(mkfifo((d / "prog.src").c_str(), 0644), 0);
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.src", "Cannot open file \"prog.src\". Not a regular file"},
+        {"source is a device without end",
+         [](const fs::path& d) {
+             fs::create_symlink("/dev/zero", d / "prog.src");
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.src", "Cannot open file \"prog.src\". Not a regular file"},
+        {"listing is a pipe",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             ASSERT_EQ(mkfifo((d / "prog.lst").c_str(), 0644), 0);
+         },
+         "prog.src", "Cannot convert. List file missing."},
         {"listing is a directory",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);
@@ -346,6 +373,22 @@ TEST(BadInput, LongFileNameStillSaves) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(dir.path() / (base + ".asm")));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Inputs kept from fuzzing (tests/fixtures/bad, in the fuzz target's form: the source,
+// the separator line, the listing) convert in process, where the sanitizers watch the
+// converter itself, and lose nothing.
+
+TEST(BadInput, FuzzFixturesConvertWithoutLoss) {
+    int seen = 0;
+    for (const auto& e : fs::directory_iterator(MARNOLT_SOURCE_DIR "/tests/fixtures/bad")) {
+        SCOPED_TRACE(e.path().filename().string());
+        ++seen;
+        TempDir dir;
+        EXPECT_EQ(fuzz::CheckConversion(ReadFile(e.path().string()), dir.path().string()), "");
+    }
+    EXPECT_GT(seen, 0);
 }
 
 // ---------------------------------------------------------------------------------------
