@@ -363,6 +363,26 @@ TEST(BadInput, PathsWithBlanksAndNonAsciiCharacters) {
     }
 }
 
+TEST(BadInput, OutputThatIsALinkToAnInputLeavesTheInputWhole) {
+    // Writing through such a link would put the conversion over its own source.
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        TempDir dir;
+        Put(dir.path(), "prog.src", kNop);
+        Put(dir.path(), "prog.lst", kEmptyListing);
+        if (symbolic) {
+            fs::create_symlink("prog.src", dir.path() / "prog.asm");
+        } else {
+            fs::create_hard_link(dir.path() / "prog.src", dir.path() / "prog.asm");
+        }
+        const Result r = RunConvert(dir.path(), "prog.src");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(dir / "prog.src"), kNop);
+        EXPECT_FALSE(fs::is_symlink(dir.path() / "prog.asm"));
+        EXPECT_EQ(BodyOf(ReadFile(dir / "prog.asm")), std::vector<std::string>{kNopLine});
+    }
+}
+
 TEST(BadInput, LongFileNameStillSaves) {
     // The longest name a directory holds: the save must not need a longer one.
     TempDir dir;
