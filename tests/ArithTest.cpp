@@ -6,32 +6,6 @@
 namespace marnolt::test {
 namespace {
 
-const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
-
-std::string PadTo(std::string s, size_t width) {
-    if (s.size() < width) {
-        s.append(width - s.size(), ' ');
-    }
-    return s;
-}
-
-/// The first line of an instruction: label field, text from column 14, comment from 41.
-std::string First(const std::string& text, const std::string& label = "",
-                  const std::string& comment = "") {
-    return PadTo(PadTo(label, 13) + text, 40) + comment;
-}
-
-/// A continuation line.
-std::string Next(const std::string& text) {
-    return std::string(13, ' ') + text;
-}
-
-/// What the loop writes for a line its translator rejects.
-std::vector<std::string> Rejected(const std::string& line, const std::string& label = "",
-                                  const std::string& comment = "") {
-    return {Next(kMarker), First(line, label, comment)};
-}
-
 struct Row {
     std::string source;
     std::vector<std::string> expected;

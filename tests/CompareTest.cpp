@@ -12,29 +12,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-/// The first line of an instruction: label column, text, comment from column 41.
-std::string First(const std::string& label, const std::string& text,
-                  const std::string& comment = "") {
-    std::string line = label;
-    line += label.size() >= 13 ? std::string(2, ' ') : std::string(13 - label.size(), ' ');
-    line += text;
-    line += line.size() > 40 ? std::string(2, ' ') : std::string(40 - line.size(), ' ');
-    return line + comment;
-}
-
-/// A continuation line.
-std::string Next(const std::string& text) {
-    return std::string(13, ' ') + text;
-}
-
-/// The error block for a rejected source line.
-Lines Error(const std::string& label, const std::string& line, const std::string& comment = "") {
-    return {Next("<<<<<<< Marnolt ERROR Found >>>>>>>>"), First(label, line, comment)};
-}
-
 Lines Seq(const std::string& l1, const std::string& l2, const std::string& l3,
           const std::string& jump = "") {
-    Lines out{First("", l1), Next(l2), Next(l3)};
+    Lines out{First(l1), Next(l2), Next(l3)};
     if (!jump.empty()) {
         out.push_back(Next(jump));
     }
@@ -124,36 +104,36 @@ TEST(Compare, OperandsAsTheSplitterLeavesThem) {
 
 TEST(Compare, LabelCommentAndScopedTarget) {
     EXPECT_EQ(Body({"main nop", "  cjne a,#5,:again"}),
-              (Lines{First("main", "NOP"), First("", "MOVLW d'5'"), Next("SUBWF a,w"),
+              (Lines{First("NOP", "main"), First("MOVLW d'5'"), Next("SUBWF a,w"),
                      Next("BTFSS status,z"), Next("GOTO main_again")}));
     EXPECT_EQ(Body({"loop  cjae count , # 10 , :out ; wait"}),
-              (Lines{First("loop", "MOVLW d'10'", "; wait"), Next("SUBWF count,w"),
+              (Lines{First("MOVLW d'10'", "loop", "; wait"), Next("SUBWF count,w"),
                      Next("BTFSC status,c"), Next("GOTO loop_out")}));
     EXPECT_EQ(Body({"main nop", ":chk csa x,y ; above?", "  nop"}),
-              (Lines{First("main", "NOP"), First("main_chk", "MOVF x,w", "; above?"),
-                     Next("SUBWF y,w"), Next("BTFSC status,c"), First("", "NOP")}));
+              (Lines{First("NOP", "main"), First("MOVF x,w", "main_chk", "; above?"),
+                     Next("SUBWF y,w"), Next("BTFSC status,c"), First("NOP")}));
     EXPECT_EQ(Body({"averyverylonglabel cjb x,#5,:a ; c"}),
-              (Lines{First("averyverylonglabel", "MOVLW d'5'", "; c"), Next("SUBWF x,w"),
+              (Lines{First("MOVLW d'5'", "averyverylonglabel", "; c"), Next("SUBWF x,w"),
                      Next("BTFSS status,c"), Next("GOTO averyverylonglabel_a")}));
 }
 
 TEST(Compare, RejectedLinesStandAloneBehindTheMarker) {
     Check({
-        {"  cja a,b", Error("", "  cja a,b")},           // no target
-        {"  cja a,b,#x", Error("", "  cja a,b,#x")},     // "#" in the target
-        {"  cja #5,a,x", Error("", "  cja #5,a,x")},     // literal first
-        {"  cja ,a,x", Error("", "  cja ,a,x")},         // nothing first
-        {"  cje x,#,done", Error("", "  cje x,#,done")}, // no literal behind "#"
-        {"  csb a", Error("", "  csb a")},               // one operand
-        {"  csb a,", Error("", "  csb a,")},             // nothing behind the comma
-        {"  cse", Error("", "  cse")},                   // nothing at all
-        {"lp  csne #1,x ; keep", Error("lp", "lp  csne #1,x ; keep", "; keep")},
+        {"  cja a,b", Rejected("  cja a,b")},           // no target
+        {"  cja a,b,#x", Rejected("  cja a,b,#x")},     // "#" in the target
+        {"  cja #5,a,x", Rejected("  cja #5,a,x")},     // literal first
+        {"  cja ,a,x", Rejected("  cja ,a,x")},         // nothing first
+        {"  cje x,#,done", Rejected("  cje x,#,done")}, // no literal behind "#"
+        {"  csb a", Rejected("  csb a")},               // one operand
+        {"  csb a,", Rejected("  csb a,")},             // nothing behind the comma
+        {"  cse", Rejected("  cse")},                   // nothing at all
+        {"lp  csne #1,x ; keep", Rejected("lp  csne #1,x ; keep", "lp", "; keep")},
     });
     // The passing neighbours of a rejected line are unaffected, and each rejection counts.
     const auto c = Convert("  cja a,b\r\n  csa a,b\r\n  csb a\r\n");
     EXPECT_EQ(c.errorCount, 2);
     EXPECT_EQ(c.body.size(), 7U);
-    EXPECT_EQ(c.body[2], First("", "MOVF a,w"));
+    EXPECT_EQ(c.body[2], First("MOVF a,w"));
 }
 
 // A program with every compare, jump and loop form: the output must assemble cleanly.

@@ -56,6 +56,23 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
     return lines;
 }
 
+std::string First(const std::string& text, const std::string& label, const std::string& comment) {
+    std::string line = label;
+    line += label.size() >= 13 ? std::string(2, ' ') : std::string(13 - label.size(), ' ');
+    line += text;
+    line += line.size() > 40 ? std::string(2, ' ') : std::string(40 - line.size(), ' ');
+    return line + comment;
+}
+
+std::string Next(const std::string& text) {
+    return std::string(13, ' ') + text;
+}
+
+std::vector<std::string> Rejected(const std::string& line, const std::string& label,
+                                  const std::string& comment) {
+    return {Next(kMarker), First(line, label, comment)};
+}
+
 Conversion Convert(const std::string& src, const char* lst) {
     TempDir dir;
     WriteFile(dir / "prog.src", src);

@@ -53,6 +53,18 @@ std::string ReadFile(const std::string& fileName);
 /// Splits text at CR LF only, as the converter writes its output.
 std::vector<std::string> SplitCrLf(const std::string& text);
 
+/// The error marker line's text.
+inline const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
+/// Expected output lines, laid out as the loop lays them out: a first line is the label
+/// padded to 13 columns (two blanks behind a longer one), the text, blanks to column 40
+/// (two blanks behind a longer line) and the comment; a continuation line is 13 blanks
+/// and the text; a rejected line is the marker line and then the line itself.
+std::string First(const std::string& text, const std::string& label = "",
+                  const std::string& comment = "");
+std::string Next(const std::string& text);
+std::vector<std::string> Rejected(const std::string& line, const std::string& label = "",
+                                  const std::string& comment = "");
+
 /// What one run through TForm1 produced.
 struct Conversion {
     bool saved = false;

@@ -11,26 +11,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-/// The first line of an instruction: label column, text, comment from column 41.
-std::string First(const std::string& label, const std::string& text,
-                  const std::string& comment = "") {
-    std::string line = label;
-    line += label.size() >= 13 ? std::string(2, ' ') : std::string(13 - label.size(), ' ');
-    line += text;
-    line += line.size() > 40 ? std::string(2, ' ') : std::string(40 - line.size(), ' ');
-    return line + comment;
-}
-
-/// A continuation line.
-std::string Next(const std::string& text) {
-    return std::string(13, ' ') + text;
-}
-
-/// The error block for a rejected source line.
-Lines Error(const std::string& label, const std::string& line, const std::string& comment = "") {
-    return {Next("<<<<<<< Marnolt ERROR Found >>>>>>>>"), First(label, line, comment)};
-}
-
 struct Row {
     std::string source;
     Lines expected;
@@ -40,7 +20,7 @@ struct Row {
 void Check(const std::vector<Row>& rows, const std::string& lst = "\r\n") {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);
-        Lines expected{First("main", "NOP")};
+        Lines expected{First("NOP", "main")};
         expected.insert(expected.end(), row.expected.begin(), row.expected.end());
         EXPECT_EQ(Body({"main nop", row.source}, lst), expected);
     }
@@ -51,63 +31,63 @@ TEST(Jump, BitJumps) {
     const std::string lst = "0000 =0005   led   =   ra.2   ; lamp\r\n";
     Check(
         {
-            {"  jb rb.0,:wait", {First("", "BTFSC 6h,d'0'"), Next("GOTO main_wait")}},
-            {"  jnb rb.0,:wait", {First("", "BTFSS 6h,d'0'"), Next("GOTO main_wait")}},
-            {"  jb c,over", {First("", "BTFSC status,c"), Next("GOTO over")}},
-            {"  jnb RA0 , over", {First("", "BTFSS 5h,ra0"), Next("GOTO over")}},
-            {"  jb led,on", {First("", "BTFSC 5h,d'2'"), Next("GOTO on")}},
-            {"  jb 03h.5,#on", {First("", "BTFSC 0x03,d'5'"), Next("GOTO on")}},
+            {"  jb rb.0,:wait", {First("BTFSC 6h,d'0'"), Next("GOTO main_wait")}},
+            {"  jnb rb.0,:wait", {First("BTFSS 6h,d'0'"), Next("GOTO main_wait")}},
+            {"  jb c,over", {First("BTFSC status,c"), Next("GOTO over")}},
+            {"  jnb RA0 , over", {First("BTFSS 5h,ra0"), Next("GOTO over")}},
+            {"  jb led,on", {First("BTFSC 5h,d'2'"), Next("GOTO on")}},
+            {"  jb 03h.5,#on", {First("BTFSC 0x03,d'5'"), Next("GOTO on")}},
             {"wait  jnb ra.1,wait ; poll",
-             {First("wait", "BTFSS 5h,d'1'", "; poll"), Next("GOTO wait")}},
+             {First("BTFSS 5h,d'1'", "wait", "; poll"), Next("GOTO wait")}},
             // No bit operand, no target, no operand: nothing before the marker.
-            {"  jb flag,done", Error("", "  jb flag,done")},
-            {"  jb rb.0", Error("", "  jb rb.0")},
-            {"  jnb #rb.0,x", Error("", "  jnb #rb.0,x")},
-            {"  jnb", Error("", "  jnb")},
+            {"  jb flag,done", Rejected("  jb flag,done")},
+            {"  jb rb.0", Rejected("  jb rb.0")},
+            {"  jnb #rb.0,x", Rejected("  jnb #rb.0,x")},
+            {"  jnb", Rejected("  jnb")},
         },
         lst);
 }
 
 TEST(Jump, StatusJumps) {
     Check({
-        {"  jc over", {First("", "BTFSC status,c"), Next("GOTO over")}},
-        {"  jnc over", {First("", "BTFSS status,c"), Next("GOTO over")}},
-        {"  jz :over", {First("", "BTFSC status,z"), Next("GOTO main_over")}},
-        {"  jnz over ; again", {First("", "BTFSS status,z", "; again"), Next("GOTO over")}},
-        {"  jc #over", Error("", "  jc #over")},
-        {"  jz", Error("", "  jz")},
+        {"  jc over", {First("BTFSC status,c"), Next("GOTO over")}},
+        {"  jnc over", {First("BTFSS status,c"), Next("GOTO over")}},
+        {"  jz :over", {First("BTFSC status,z"), Next("GOTO main_over")}},
+        {"  jnz over ; again", {First("BTFSS status,z", "", "; again"), Next("GOTO over")}},
+        {"  jc #over", Rejected("  jc #over")},
+        {"  jz", Rejected("  jz")},
     });
 }
 
 TEST(Jump, LoopsAndCounters) {
     Check({
-        {"  djnz count,loop", {First("", "DECFSZ count"), Next("GOTO loop")}},
-        {"  djnz count,#loop", {First("", "DECFSZ count"), Next("GOTO loop")}},
-        {"  ijnz count,a:b", {First("", "INCFSZ count"), Next("GOTO a_b")}},
-        {":lp djnz rb,:lp", {First("main_lp", "DECFSZ 6h"), Next("GOTO main_lp")}},
-        {"  decsz count", {First("", "DECFSZ count")}},
-        {"  incsz count ; wrap", {First("", "INCFSZ count", "; wrap")}},
-        {"  djnz count", Error("", "  djnz count")},
-        {"  ijnz count,", Error("", "  ijnz count,")},
-        {"  djnz ,loop", Error("", "  djnz ,loop")},
-        {"  decsz #count", Error("", "  decsz #count")},
-        {"  incsz", Error("", "  incsz")},
+        {"  djnz count,loop", {First("DECFSZ count"), Next("GOTO loop")}},
+        {"  djnz count,#loop", {First("DECFSZ count"), Next("GOTO loop")}},
+        {"  ijnz count,a:b", {First("INCFSZ count"), Next("GOTO a_b")}},
+        {":lp djnz rb,:lp", {First("DECFSZ 6h", "main_lp"), Next("GOTO main_lp")}},
+        {"  decsz count", {First("DECFSZ count")}},
+        {"  incsz count ; wrap", {First("INCFSZ count", "", "; wrap")}},
+        {"  djnz count", Rejected("  djnz count")},
+        {"  ijnz count,", Rejected("  ijnz count,")},
+        {"  djnz ,loop", Rejected("  djnz ,loop")},
+        {"  decsz #count", Rejected("  decsz #count")},
+        {"  incsz", Rejected("  incsz")},
     });
 }
 
 TEST(Jump, Jmp) {
     Check({
-        {"  jmp w", {First("", "MOVWF pcl")}},
-        {"  jmp W", {First("", "MOVWF pcl")}},
-        {"  jmp pc+w", {First("", "ADDWF pcl")}},
-        {"  jmp PC+W", {First("", "ADDWF pcl")}},
-        {"  jmp pc + w ; table", {First("", "ADDWF pcl", "; table")}},
-        {"  jmp 10h", {First("", "GOTO 0x10")}},
-        {"  jmp :retry", {First("", "GOTO main_retry")}},
-        {"go jmp start", {First("go", "GOTO start")}},
-        {"  jmp w+pc", {First("", "GOTO w+pc")}},
-        {"  jmp", Error("", "  jmp")},
-        {"  jmp #5", Error("", "  jmp #5")},
+        {"  jmp w", {First("MOVWF pcl")}},
+        {"  jmp W", {First("MOVWF pcl")}},
+        {"  jmp pc+w", {First("ADDWF pcl")}},
+        {"  jmp PC+W", {First("ADDWF pcl")}},
+        {"  jmp pc + w ; table", {First("ADDWF pcl", "", "; table")}},
+        {"  jmp 10h", {First("GOTO 0x10")}},
+        {"  jmp :retry", {First("GOTO main_retry")}},
+        {"go jmp start", {First("GOTO start", "go")}},
+        {"  jmp w+pc", {First("GOTO w+pc")}},
+        {"  jmp", Rejected("  jmp")},
+        {"  jmp #5", Rejected("  jmp #5")},
     });
 }
 

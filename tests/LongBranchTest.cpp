@@ -9,25 +9,6 @@
 namespace marnolt::test {
 namespace {
 
-const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
-
-std::string PadTo(std::string s, size_t width) {
-    s.resize(std::max(width, s.size()), ' ');
-    return s;
-}
-/// A first line: label column, text, comment column.
-std::string First(const std::string& text, const std::string& label = "",
-                  const std::string& comment = "") {
-    return PadTo(PadTo(label, 13) + text, 40) + comment;
-}
-/// A continuation line.
-std::string Next(const std::string& text) {
-    return std::string(13, ' ') + text;
-}
-/// The error block of a rejected source line.
-std::vector<std::string> Error(const std::string& line) {
-    return {Next(kMarker), First(line)};
-}
 std::string Listing(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) {
@@ -82,7 +63,7 @@ TEST(LongBranch, EachTakesTheNextGroupOfItsKind) {
     EXPECT_EQ(Body(src, Listing({"0000- 118A 2800 LJMP b", "0002- 158A 2000 LCALL a",
                                  "0004- 120A 2000 LCALL c"})),
               Join({{First("BSF 0x0A, 3h"), Next("CALL a")},
-                    Error("  ljmp b"),
+                    Rejected("  ljmp b"),
                     {First("BCF 0x0A, 4h"), Next("CALL c")}}));
 }
 
@@ -93,21 +74,21 @@ TEST(LongBranch, FailuresAndTheCursor) {
     EXPECT_EQ(Body({"  lcall", "  lcall #5", "  ljmp x", "  lset y", "  lcall a", "  lcall b",
                     "  lcall c"},
                    two),
-              Join({Error("  lcall"),
-                    Error("  lcall #5"),
-                    Error("  ljmp x"),
-                    Error("  lset y"),
+              Join({Rejected("  lcall"),
+                    Rejected("  lcall #5"),
+                    Rejected("  ljmp x"),
+                    Rejected("  lset y"),
                     {First("BSF 0x0A, 3h"), Next("CALL a"), First("BCF 0x0A, 4h"), Next("CALL b")},
-                    Error("  lcall c")}));
+                    Rejected("  lcall c")}));
     // A group whose first word is no bit instruction is used up all the same.
     EXPECT_EQ(Body({"  lcall a", "  lcall b"},
                    Listing({"0000- 2000 LCALL a", "0001- 120A 2000 LCALL b"})),
-              Join({Error("  lcall a"), {First("BCF 0x0A, 4h"), Next("CALL b")}}));
+              Join({Rejected("  lcall a"), {First("BCF 0x0A, 4h"), Next("CALL b")}}));
     // A second word that is no bit instruction writes nothing.
     EXPECT_EQ(Body({"  ljmp a"}, Listing({"0000- 158A 3400 LJMP a"})),
               (std::vector<std::string>{First("BSF 0x0A, 3h"), Next("GOTO a")}));
     // Empty listing table.
-    EXPECT_EQ(Body({"  lset a"}, Listing({"no branches here"})), Error("  lset a"));
+    EXPECT_EQ(Body({"  lset a"}, Listing({"no branches here"})), Rejected("  lset a"));
 }
 
 TEST(LongBranch, EverySkipTakesItsOwnWord) {
@@ -119,9 +100,9 @@ TEST(LongBranch, EverySkipTakesItsOwnWord) {
         lst.c_str());
     EXPECT_EQ(c.body, Join({{First("BTFSS 0x02, 0h"), First("BSF 0x0A, 3h"), Next("CALL a"),
                              First("BTFSC 0x02, 0h", "x", "; odd"), First("BTFSS fsr,7h")},
-                            Error("  skip"),
+                            Rejected("  skip"),
                             {First("BTFSS 0x03, 2h")},
-                            Error("  skip")}));
+                            Rejected("  skip")}));
     EXPECT_EQ(c.errorCount, 2);
     // Skips neither read nor move the long-branch cursor: an lcall after them still
     // finds the group that stands between the skip groups.
@@ -130,9 +111,9 @@ TEST(LongBranch, EverySkipTakesItsOwnWord) {
               (std::vector<std::string>{First("BTFSS 0x02, 0h"), First("BTFSS 0x02, 0h"),
                                         First("BSF 0x0A, 3h"), Next("CALL a")}));
     // A listing without skips, and a skip line with nothing behind its marker.
-    EXPECT_EQ(Body({"  skip"}, Listing({"0000- 0000 NOP"})), Error("  skip"));
+    EXPECT_EQ(Body({"  skip"}, Listing({"0000- 0000 NOP"})), Rejected("  skip"));
     EXPECT_EQ(Body({"  skip", "  skip"}, Listing({"   skip  0050-", "0051- 1802 SKIP"})),
-              Join({Error("  skip"), {First("BTFSC 0x02, 0h")}}));
+              Join({Rejected("  skip"), {First("BTFSC 0x02, 0h")}}));
 }
 
 // Addresses and words that the listing shows for each code line.

@@ -6,8 +6,6 @@
 namespace marnolt::test {
 namespace {
 
-const std::string kMarker = "             <<<<<<< Marnolt ERROR Found >>>>>>>>";
-
 std::string Pad(std::string s, size_t width) {
     s.resize(std::max(width, s.size()), ' ');
     return s;
@@ -71,7 +69,7 @@ TEST(Loop, LoneColonBeforeAMnemonicIsAnError) {
     const auto c = Convert(": nop ; x\r\n");
     ASSERT_EQ(c.body.size(), 2u);
     EXPECT_EQ(c.errorCount, 1);
-    EXPECT_EQ(c.body[0], kMarker);
+    EXPECT_EQ(c.body[0], Next(kMarker));
     EXPECT_EQ(c.body[1], Pad("             : nop ; x", 40) + "; x");
 }
 
@@ -127,7 +125,7 @@ TEST(Loop, RejectedLineGivesTheErrorBlock) {
     const auto c = Convert("lp  call  ; keep\r\n  call #5\r\n");
     EXPECT_EQ(c.errorCount, 2);
     ASSERT_EQ(c.body.size(), 4u);
-    EXPECT_EQ(c.body[0], kMarker);
+    EXPECT_EQ(c.body[0], Next(kMarker));
     EXPECT_EQ(c.body[1], Pad("lp           lp  call  ; keep", 40) + "; keep");
     EXPECT_EQ(c.body[3], Pad("               call #5", 40));
     EXPECT_EQ(c.messages.back().second, "2 error(s) were detected during conversion.");

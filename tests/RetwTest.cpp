@@ -6,17 +6,6 @@
 namespace marnolt::test {
 namespace {
 
-std::string PadTo(std::string s, size_t width) {
-    s.resize(std::max(width, s.size()), ' ');
-    return s;
-}
-std::string First(const std::string& text, const std::string& label = "",
-                  const std::string& comment = "") {
-    return PadTo(PadTo(label, 13) + text, 40) + comment;
-}
-std::string Next(const std::string& text) {
-    return std::string(13, ' ') + text;
-}
 /// The body for RETLW texts: the first one laid out as a first line, the rest continued.
 std::vector<std::string> Lines(std::initializer_list<std::string> texts) {
     std::vector<std::string> body;
