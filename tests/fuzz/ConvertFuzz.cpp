@@ -16,27 +16,34 @@
 
 namespace {
 
+/// The work directory; its name lives in static storage so that the exit handler can
+/// still read it.
+char workDir[] = "/tmp/marnolt-fuzz-XXXXXX";
+
+void RemoveWorkDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(workDir, ec);
+}
+
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "ConvertFuzz: %s\n", what.c_str());
+    // libFuzzer keeps the input; the directory would only be left behind in /tmp.
+    RemoveWorkDir();
     std::abort();
 }
 
-/// The directory is made on the first call and removed at exit; its name lives in static
-/// storage so that the exit handler can still read it.
+/// Made on the first call and removed at exit.
 const char* WorkDir() {
-    static char dir[] = "/tmp/marnolt-fuzz-XXXXXX";
     static const bool made = [] {
-        if (mkdtemp(dir) == nullptr) {
-            Fail("cannot create the work directory");
+        if (mkdtemp(workDir) == nullptr) {
+            std::fprintf(stderr, "ConvertFuzz: cannot create %s\n", workDir);
+            std::abort();
         }
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        });
+        std::atexit(RemoveWorkDir);
         return true;
     }();
     (void)made;
-    return dir;
+    return workDir;
 }
 
 } // namespace
