@@ -101,9 +101,10 @@ void TForm1::ExtractPicfromParallax() {
 }
 
 void TForm1::ConvertSourceLines() {
-    // Most lines give one or two output lines of a little more than their own length.
+    // Most lines give one or two output lines a little longer than their own; room for
+    // three times the source spares the copy of a buffer grown late.
     OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2,
-                        OutputLines.Text().size() + SourceText.size() * 2 + 4096);
+                        OutputLines.Text().size() + SourceText.size() * 3 + 4096);
     for (size_t i = 0; i < SourceLines.size(); ++i) {
         ConvertLine(i);
     }
