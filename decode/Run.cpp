@@ -24,6 +24,7 @@ void TForm1::FormClose() {
     SymbolTable = {};
     SourceLines = {};
     SourceText.release();
+    ListingText.release();
     LongTable = {};
     OutputLines.release();
     SymbolIndex = {};
