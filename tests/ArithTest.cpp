@@ -6,17 +6,6 @@
 namespace marnolt::test {
 namespace {
 
-struct Row {
-    std::string source;
-    std::vector<std::string> expected;
-};
-
-void ExpectRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        EXPECT_EQ(Body({row.source}), row.expected) << "source: " << row.source;
-    }
-}
-
 TEST(Arith, LabelAndCommentGoOnTheFirstLineOnly) {
     // Spelled out in full once, so that the helpers above are checked against real columns.
     EXPECT_EQ(Body({"loop  add total,#5 ; sum"}),

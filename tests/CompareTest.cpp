@@ -21,21 +21,9 @@ Lines Seq(const std::string& l1, const std::string& l2, const std::string& l3,
     return out;
 }
 
-struct Row {
-    std::string source;
-    Lines expected;
-};
-
-void Check(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.source);
-        EXPECT_EQ(Body({row.source}), row.expected);
-    }
-}
-
 TEST(Compare, LiteralShapeOfEveryMember) {
     const std::string add = "ADDWF x,w", sub = "SUBWF x,w", go = "GOTO done";
-    Check({
+    ExpectRows({
         {"  cja x,#5,done", Seq("MOVLW d'5' ^ 0xFF", add, "BTFSC status,c", go)},
         {"  cjae x,#5,done", Seq("MOVLW d'5'", sub, "BTFSC status,c", go)},
         {"  cjb x,#5,done", Seq("MOVLW d'5'", sub, "BTFSS status,c", go)},
@@ -54,7 +42,7 @@ TEST(Compare, LiteralShapeOfEveryMember) {
 TEST(Compare, RegisterShapeOfEveryMember) {
     const std::string ldA = "MOVF a,w", ldB = "MOVF b,w", subA = "SUBWF a,w", subB = "SUBWF b,w",
                       go = "GOTO done";
-    Check({
+    ExpectRows({
         {"  cja a,b,done", Seq(ldA, subB, "BTFSS status,c", go)},
         {"  cjae a,b,done", Seq(ldB, subA, "BTFSC status,c", go)},
         {"  cjb a,b,done", Seq(ldB, subA, "BTFSS status,c", go)},
@@ -73,7 +61,7 @@ TEST(Compare, RegisterShapeOfEveryMember) {
 // A complement binds tighter than the operators inside a literal, and "~High tbl" does not
 // assemble at all: a literal of more than one term is grouped wherever it is complemented.
 TEST(Compare, ComplementedExpressionsAreGrouped) {
-    Check({
+    ExpectRows({
         {"  cja x,#n,done", Seq("MOVLW n ^ 0xFF", "ADDWF x,w", "BTFSC status,c", "GOTO done")},
         {"  cja x,#250+5,done",
          Seq("MOVLW (250+5) ^ 0xFF", "ADDWF x,w", "BTFSC status,c", "GOTO done")},
@@ -92,7 +80,7 @@ TEST(Compare, ComplementedExpressionsAreGrouped) {
 }
 
 TEST(Compare, OperandsAsTheSplitterLeavesThem) {
-    Check({
+    ExpectRows({
         // Blanks anywhere in the operands vanish; ports become addresses; W is a register.
         {"  cje ra , rb , done", Seq("MOVF 6h,w", "SUBWF 5h,w", "BTFSC status,z", "GOTO done")},
         {"  cje w,#5,x", Seq("MOVLW d'5'", "SUBWF w,w", "BTFSC status,z", "GOTO x")},
@@ -118,7 +106,7 @@ TEST(Compare, LabelCommentAndScopedTarget) {
 }
 
 TEST(Compare, RejectedLinesStandAloneBehindTheMarker) {
-    Check({
+    ExpectRows({
         {"  cja a,b", Rejected("  cja a,b")},           // no target
         {"  cja a,b,#x", Rejected("  cja a,b,#x")},     // "#" in the target
         {"  cja #5,a,x", Rejected("  cja #5,a,x")},     // literal first

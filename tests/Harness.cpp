@@ -1,6 +1,8 @@
 // Test harness: runs whole conversions on files in a temporary directory.
 #include "Harness.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -95,6 +97,12 @@ Conversion Convert(const std::string& src, const char* lst) {
         c.body.assign(out.begin() + 6, out.end() - 3);
     }
     return c;
+}
+
+void ExpectRows(const std::vector<Row>& rows, const std::string& lst) {
+    for (const Row& row : rows) {
+        EXPECT_EQ(Body({row.source}, lst), row.expected) << "source: " << row.source;
+    }
 }
 
 std::vector<std::string> Body(const std::vector<std::string>& srcLines, const std::string& lst) {

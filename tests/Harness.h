@@ -65,6 +65,14 @@ std::string Next(const std::string& text);
 std::vector<std::string> Rejected(const std::string& line, const std::string& label = "",
                                   const std::string& comment = "");
 
+/// A source line and the body lines it must give.
+struct Row {
+    std::string source;
+    std::vector<std::string> expected;
+};
+/// Converts each row's source line on its own and compares the body.
+void ExpectRows(const std::vector<Row>& rows, const std::string& lst = "\r\n");
+
 /// What one run through TForm1 produced.
 struct Conversion {
     bool saved = false;

@@ -11,11 +11,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Row {
-    std::string source;
-    Lines expected;
-};
-
 /// Each row runs on its own, after a line that opens the scope main.
 void Check(const std::vector<Row>& rows, const std::string& lst = "\r\n") {
     for (const Row& row : rows) {

@@ -15,17 +15,6 @@ std::vector<std::string> Then(std::vector<std::string> written, const std::strin
     return written;
 }
 
-struct Row {
-    std::string source;
-    std::vector<std::string> expected;
-};
-
-void ExpectRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        EXPECT_EQ(Body({row.source}), row.expected) << "source: " << row.source;
-    }
-}
-
 TEST(Move, RoadOfOneLine) {
     EXPECT_EQ(Body({"loop mov count,#10 ; init"}),
               (std::vector<std::string>{
