@@ -4,15 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/ui/marnolt ]; then
-  exec build/ui/marnolt
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DMARNOLT_BUILD_TESTS=OFF \
+  -DMARNOLT_BUILD_BENCH=OFF >/dev/null
+cmake --build build-run -j"$(nproc)" --target marnolt-convert
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] &&
+   cmake --build build-run -j"$(nproc)" --target marnolt >/dev/null 2>&1; then
+  exec build-run/ui/marnolt
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp examples/blink.src examples/blink.lst "$work/"
 status=0
-build/marnolt-convert "$work/blink.src" || status=$?
+build-run/marnolt-convert "$work/blink.src" || status=$?
 [ -f "$work/blink.asm" ] && cat "$work/blink.asm"
 exit "$status"
