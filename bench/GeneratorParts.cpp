@@ -110,18 +110,18 @@ void ProgramWriter::Unassembled(std::string_view line) {
 }
 
 void ProgramWriter::Label(std::string_view line) {
-    std::string l;
-    AppendHex4(l, address_);
-    l += " =";
-    AppendHex4(l, address_);
-    l += "   ";
-    l += line;
-    Listing(l);
-    Source(line);
+    Symbol(address_, address_, line);
 }
 
 void ProgramWriter::Equate(std::string_view line, uint32_t value) {
-    std::string l = "0000 =";
+    Symbol(0, value, line);
+}
+
+/// A symbol line of the listing, "AAAA =VVVV   name ...", and its source line.
+void ProgramWriter::Symbol(uint32_t address, uint32_t value, std::string_view line) {
+    std::string l;
+    AppendHex4(l, address);
+    l += " =";
     AppendHex4(l, value);
     l += "   ";
     l += line;

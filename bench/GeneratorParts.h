@@ -74,6 +74,7 @@ public:
     void ExpectError() { ++out_.expectedErrors; }
 
 private:
+    void Symbol(uint32_t address, uint32_t value, std::string_view line);
     void Source(std::string_view line);
     void Listing(std::string_view line);
 

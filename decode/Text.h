@@ -13,18 +13,6 @@ inline int32_t Pos(std::string_view needle, std::string_view s) {
     return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
 }
 
-/// Position (1-based) of the first occurrence of needle in s at or after from, or 0.
-inline int32_t PosFrom(std::string_view needle, std::string_view s, int32_t from) {
-    if (from < 1) {
-        from = 1;
-    }
-    if (static_cast<size_t>(from) > s.size() + 1) {
-        return 0;
-    }
-    const auto at = s.find(needle, static_cast<size_t>(from) - 1);
-    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
-}
-
 /// Up to count characters of s from position index (1-based); empty outside the text.
 inline std::string Copy(std::string_view s, int32_t index, int32_t count) {
     if (index < 1) {
@@ -100,15 +88,6 @@ inline std::string LowerCase(std::string_view s) {
     std::string r(s);
     for (char& c : r) {
         c = LowerChar(c);
-    }
-    return r;
-}
-
-/// Folds the ASCII letters a to z to upper case; every other byte stays.
-inline std::string UpperCase(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        c = UpperChar(c);
     }
     return r;
 }
