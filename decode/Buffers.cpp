@@ -59,6 +59,12 @@ void TByteBuffer::release() {
     mapped_ = false;
 }
 
+void TByteBuffer::Prefault() noexcept {
+    if (mapped_) {
+        PrefaultLarge(data_, capacity_);
+    }
+}
+
 void TByteBuffer::Grow(size_t atLeast) {
     size_t capacity = std::max({atLeast, capacity_ + capacity_ / 2, size_t{256}});
     if (capacity < kMapAbove) {
@@ -109,6 +115,30 @@ void FreeLarge(void* data, size_t bytes) noexcept {
     } else {
         munmap(data, (bytes + kHugePage - 1) / kHugePage * kHugePage);
     }
+}
+
+void PrefaultLarge(void* data, size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // Only mapped memory is page-aligned; the heap's small blocks need no help. Where the
+    // system does not know the advice, the faults are simply taken later.
+    if (bytes >= kMapAbove) {
+        madvise(data, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void TOutputList::TakeRoom(TOutputList&& room) {
+    if (room.text_.capacity() <= text_.capacity() &&
+        room.starts_.capacity() <= starts_.capacity()) {
+        return;
+    }
+    room.text_.clear();
+    room.text_.append(text_.view());
+    room.starts_.assign(starts_.begin(), starts_.end());
+    *this = std::move(room);
 }
 
 std::vector<std::string> TOutputList::Lines() const {

@@ -40,6 +40,9 @@ public:
     void clear() { size_ = 0; }
     /// Gives the memory back.
     void release();
+    /// Takes the page faults of the whole capacity now (contents are kept), so that a
+    /// thread other than the one filling the buffer pays for them.
+    void Prefault() noexcept;
 
     void append(std::string_view s) {
         reserve(size_ + s.size());
@@ -67,6 +70,8 @@ private:
 /// from the heap.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* data, size_t bytes) noexcept;
+/// TByteBuffer::Prefault for memory from AllocateLarge.
+void PrefaultLarge(void* data, size_t bytes) noexcept;
 
 template <typename T> struct THugeAllocator {
     using value_type = T;
@@ -81,7 +86,7 @@ template <typename T> struct THugeAllocator {
 using TLineViews = std::vector<std::string_view, THugeAllocator<std::string_view>>;
 
 /// The output lines, held as one text in which every line is followed by CR LF, ready to
-/// be written in one go.
+/// be written in one go. Lines are only ever appended: text once made stays as it is.
 class TOutputList {
 public:
     size_t size() const { return starts_.size(); }
@@ -103,6 +108,14 @@ public:
         starts_.reserve(lines);
         text_.reserve(bytes);
     }
+    /// Takes the page faults of the reserved room now (see TByteBuffer::Prefault).
+    void Prefault() noexcept {
+        text_.Prefault();
+        PrefaultLarge(starts_.data(), starts_.capacity() * sizeof(size_t));
+    }
+    /// Moves the lines into room's memory, reserved (and perhaps prefaulted) elsewhere,
+    /// when it holds more than this list's own.
+    void TakeRoom(TOutputList&& room);
     void push_back(std::string_view line) {
         starts_.push_back(text_.size());
         text_.append(line);

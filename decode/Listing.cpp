@@ -21,13 +21,13 @@ struct LongLine {
     std::string_view kind;    // the group's kind entry
     std::string_view keyword; // the mnemonic, one blank on each side
     bool jumpWordEnds;        // a second word starting with "2" is the CALL/GOTO itself
-    std::vector<int32_t> TForm1::*groups;
+    std::vector<int32_t> TLongScan::*groups;
 };
 
-constexpr LongLine kLCallLine{"LCall", " lcall ", true, &TForm1::LCallGroups};
-constexpr LongLine kLJmpLine{"LJmp", " ljmp ", true, &TForm1::LJmpGroups};
-constexpr LongLine kLSetLine{"LSet", " lset ", false, &TForm1::LSetGroups};
-constexpr LongLine kSkipLine{"skip", " skip ", false, &TForm1::SkipGroups};
+constexpr LongLine kLCallLine{"LCall", " lcall ", true, &TLongScan::LCallGroups};
+constexpr LongLine kLJmpLine{"LJmp", " ljmp ", true, &TLongScan::LJmpGroups};
+constexpr LongLine kLSetLine{"LSet", " lset ", false, &TLongScan::LSetGroups};
+constexpr LongLine kSkipLine{"skip", " skip ", false, &TLongScan::SkipGroups};
 
 constexpr std::string_view kNoWord = "ldummy";
 
@@ -71,17 +71,18 @@ MarkedWords WordsBehindMarker(std::string_view s, int32_t marker) {
 }
 
 /// Appends one group of three entries and notes where it starts.
-void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second) {
-    (form.*kind.groups).push_back(static_cast<int32_t>(form.LongTable.size()));
-    form.LongTable.emplace_back(kind.kind);
-    form.LongTable.push_back(std::move(first));
-    form.LongTable.push_back(std::move(second));
+void AddGroup(TLongScan& scan, const LongLine& kind, std::string first, std::string second) {
+    (scan.*kind.groups).push_back(static_cast<int32_t>(scan.LongTable.size()));
+    scan.LongTable.emplace_back(kind.kind);
+    scan.LongTable.push_back(std::move(first));
+    scan.LongTable.push_back(std::move(second));
 }
 
 /// Records a long call, long jump or page set from the lower-case line s (tabs already
 /// blanks). Gives the text that a page-set line leaves for the skip test, or nullopt
 /// when the line is finished.
-std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, std::string_view s) {
+std::optional<std::string_view> RecordLong(TLongScan& scan, const LongLine& kind,
+                                           std::string_view s) {
     if (CodeKeyword(s, kind.keyword) == 0) {
         return std::nullopt;
     }
@@ -92,12 +93,12 @@ std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, s
     const MarkedWords w = WordsBehindMarker(s, marker);
     const bool noSecond =
         w.rest.empty() || w.rest[0] == 'l' || (kind.jumpWordEnds && w.rest[0] == '2');
-    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4));
+    AddGroup(scan, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4));
     return w.rest;
 }
 
 /// Records a skip line: the keyword as a word of its own in the code part, and a marker.
-void RecordSkip(TForm1& form, std::string_view text) {
+void RecordSkip(TLongScan& scan, std::string_view text) {
     if (Pos("skip", text) == 0) {
         return;
     }
@@ -108,7 +109,7 @@ void RecordSkip(TForm1& form, std::string_view text) {
     if (CodeKeyword(s, kSkipLine.keyword) == 0 || marker == 0) {
         return;
     }
-    AddGroup(form, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
+    AddGroup(scan, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
 }
 
 /// Whether one of "lcall", "ljmp", "lset" and "skip" starts at position i, in any case.
@@ -157,7 +158,7 @@ bool MayHoldKeyword(std::string_view line) {
     return false;
 }
 
-void ScanListingLine(TForm1& form, std::string_view line) {
+void ScanListingLine(TLongScan& scan, std::string_view line) {
     if (!MayHoldKeyword(line)) {
         return;
     }
@@ -165,20 +166,26 @@ void ScanListingLine(TForm1& form, std::string_view line) {
     const bool longCall = Pos("lcall", s) > 0;
     if (longCall || Pos("ljmp", s) > 0) {
         TabsToBlanks(s);
-        RecordLong(form, longCall ? kLCallLine : kLJmpLine, s);
+        RecordLong(scan, longCall ? kLCallLine : kLJmpLine, s);
         return;
     }
     if (Pos("lset", s) > 0) {
         TabsToBlanks(s);
-        if (const auto rest = RecordLong(form, kLSetLine, s)) {
-            RecordSkip(form, *rest);
+        if (const auto rest = RecordLong(scan, kLSetLine, s)) {
+            RecordSkip(scan, *rest);
         }
         return;
     }
-    RecordSkip(form, s);
+    RecordSkip(scan, s);
 }
 
 } // namespace
+
+TLongScan TForm1::ScanLongLines(std::string_view listing) {
+    TLongScan scan;
+    ForEachLine(listing, [&scan](std::string_view line) { ScanListingLine(scan, line); });
+    return scan;
+}
 
 bool TForm1::FindLInstructs() {
     LongTable.clear();
@@ -191,13 +198,26 @@ bool TForm1::FindLInstructs() {
 
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
+        longScan_ = {};
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    // The first pass of this run has just read the same file: take its bytes over.
-    const TByteBuffer text = ListingTextKept ? std::move(ListingText) : ReadWholeFile(listName);
+    TLongScan scan;
+    if (longScan_.valid()) {
+        // The first pass of this run set the scan of its text going beside its own.
+        scan = longScan_.get();
+    } else if (ListingTextKept) {
+        scan = ScanLongLines(ListingText.view());
+    } else {
+        scan = ScanLongLines(ReadWholeFile(listName).view());
+    }
+    ListingText.release();
     ListingTextKept = false;
-    ForEachLine(text.view(), [this](std::string_view line) { ScanListingLine(*this, line); });
+    LongTable = std::move(scan.LongTable);
+    LCallGroups = std::move(scan.LCallGroups);
+    LJmpGroups = std::move(scan.LJmpGroups);
+    LSetGroups = std::move(scan.LSetGroups);
+    SkipGroups = std::move(scan.SkipGroups);
     return true;
 }
 

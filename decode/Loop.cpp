@@ -91,7 +91,14 @@ void TForm1::ExtractPicfromParallax() {
         SetProgress(0);
     };
     try {
-        LoadLines(SourceFileName, SourceText, SourceLines);
+        if (sourceRead_.valid()) {
+            TSourceFile source = sourceRead_.get();
+            SourceText = std::move(source.Text);
+            SourceLines = std::move(source.Lines);
+            OutputLines.TakeRoom(std::move(source.OutputRoom));
+        } else {
+            LoadLines(SourceFileName, SourceText, SourceLines);
+        }
         ConvertSourceLines();
     } catch (...) {
         closing();
@@ -100,13 +107,21 @@ void TForm1::ExtractPicfromParallax() {
     closing();
 }
 
-void TForm1::ConvertSourceLines() {
+void TForm1::ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size_t extra) {
     // Most lines give one or two output lines a little longer than their own; room for
     // three times the source spares the copy of a buffer grown late.
-    OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2,
-                        OutputLines.Text().size() + SourceText.size() * 3 + 4096);
+    output.reserve(output.size() + lines * 2 + extra,
+                   output.Text().size() + bytes * 3 + 4096 + extra * 128);
+}
+
+void TForm1::ConvertSourceLines() {
+    ReserveOutput(OutputLines, SourceLines.size(), SourceText.size());
+    constexpr size_t kFeedEvery = size_t{1} << 20;
     for (size_t i = 0; i < SourceLines.size(); ++i) {
         ConvertLine(i);
+        if (save_ && OutputLines.Text().size() - saveFed_ >= kFeedEvery) {
+            FeedSave();
+        }
     }
 }
 

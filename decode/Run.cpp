@@ -1,11 +1,13 @@
 // The window's events: creation, closing, the conversion run and the help toggle.
 #include "TForm1.h"
 
+#include "Aside.h"
 #include "Tables.h"
 #include "Text.h"
 
 #include <filesystem>
 #include <new>
+#include <utility>
 
 namespace marnolt {
 
@@ -21,13 +23,14 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
+    FinishAsideWork();
     SymbolTable = {};
     SourceLines = {};
     SourceText.release();
     ListingText.release();
     LongTable = {};
     OutputLines.release();
-    SymbolIndex = {};
+    SymbolIndex.release();
 }
 
 void TForm1::SetProgress(int position) {
@@ -38,6 +41,18 @@ void TForm1::SetProgress(int position) {
 }
 
 namespace {
+
+/// Runs a function when the scope ends, whichever way it is left.
+template <typename F> class TScopeExit {
+public:
+    explicit TScopeExit(F f) : f_(std::move(f)) {}
+    ~TScopeExit() { f_(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+    F f_;
+};
 
 /// Clears a flag when the scope ends, whichever way it is left.
 class FlagGuard {
@@ -53,11 +68,29 @@ private:
 
 } // namespace
 
+void TForm1::FinishAsideWork() {
+    longScan_ = {};
+    sourceRead_ = {};
+    save_.reset();
+    saveFed_ = 0;
+}
+
+void TForm1::FeedSave() {
+    if (save_) {
+        const std::string_view text = OutputLines.Text();
+        save_->Put(text.substr(saveFed_));
+        saveFed_ = text.size();
+    }
+}
+
 void TForm1::StartButtClick() {
     if (running_) {
         return;
     }
     FlagGuard guard(running_);
+    FinishAsideWork();
+    // However the run ends, nothing it set going outlives it.
+    const TScopeExit finish([this] { FinishAsideWork(); });
     outputSaved_ = false;
     outputFileName_.clear();
 
@@ -84,6 +117,17 @@ void TForm1::StartButtClick() {
     }
 
     try {
+        // The source is read while the listing is analysed; a failure to read it is
+        // reported where the conversion takes the lines up, as if read there.
+        sourceRead_ = RunAside([name = SourceFileName] {
+            TSourceFile source;
+            LoadLines(name, source.Text, source.Lines);
+            // The output's room, with its page faults taken here rather than in the
+            // conversion; the lines before the source's (the banner) fit in the extra.
+            ReserveOutput(source.OutputRoom, source.Lines.size(), source.Text.size(), 64);
+            source.OutputRoom.Prefault();
+            return source;
+        });
         SeedSymbolTable();
         if (!ExtractLabelsAndEquates()) {
             return;
@@ -91,12 +135,18 @@ void TForm1::StartButtClick() {
         if (!FindLInstructs()) {
             return;
         }
+        // The output goes to its file as it is made, and takes the file's place once the
+        // run is through.
+        save_ = std::make_unique<TSaveStream>(ChangeFileExt(SourceFileName, ".asm"));
+        saveFed_ = 0;
         AddBanner();
         ExtractPicfromParallax();
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
         outputFileName_ = ChangeFileExt(SourceFileName, ".asm");
-        SaveText(outputFileName_, OutputLines.Text());
+        FeedSave();
+        save_->Commit();
+        save_.reset();
         outputSaved_ = true;
     } catch (const std::bad_alloc&) {
         services_.ShowMessage(MessageKind::Error, "Out of memory.");

@@ -2,6 +2,7 @@
 // and the scoped names of local labels.
 #include "TForm1.h"
 
+#include "Aside.h"
 #include "Tables.h"
 #include "Text.h"
 
@@ -9,8 +10,8 @@ namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     const auto index = static_cast<int32_t>(SymbolTable.size());
-    SymbolIndex.emplace(name, index); // keeps the earliest entry of a name
     SymbolTable.push_back(std::move(name));
+    SymbolIndex.Add(SymbolTable.back(), index, SymbolTable); // the earliest entry stays
     SymbolTable.push_back(std::move(value));
 }
 
@@ -39,8 +40,7 @@ int32_t TForm1::TestIfLabelExists(std::string_view name) const {
         folded = LowerCase(name);
         key = folded;
     }
-    const auto it = SymbolIndex.find(key);
-    return it == SymbolIndex.end() ? -1 : it->second;
+    return SymbolIndex.Find(key, SymbolTable);
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {
@@ -59,8 +59,12 @@ bool TForm1::ExtractLabelsAndEquates() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
+    longScan_ = {}; // a scan still running reads the text about to be replaced
     ListingText = ReadWholeFile(listName);
     ListingTextKept = true;
+    // The second pass only reads the text and fills tables of its own: it runs beside this
+    // one, and FindLInstructs takes its result.
+    longScan_ = RunAside([listing = ListingText.view()] { return ScanLongLines(listing); });
     bool anyLine = false;
     ForEachLine(ListingText.view(), [&](std::string_view line) {
         ExtractLabelOrEquate(line);

@@ -1,16 +1,31 @@
 // TForm1: the converter's state and every operation on it, one method per step.
 #pragma once
 
+#include "NameIndex.h"
 #include "TextFile.h"
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace marnolt {
+
+/// What the second listing pass finds: LongTable, and where each of its groups starts, by kind.
+struct TLongScan {
+    TStringList LongTable;
+    std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
+};
+
+/// A source file read and cut into lines, with room for its output made ready.
+struct TSourceFile {
+    TByteBuffer Text;
+    TLineViews Lines;
+    TOutputList OutputRoom;
+};
 
 /// Owns all conversion state; the window, the console front end and the tests drive it
 /// through TWindowServices. Method bodies live in one file per subsystem.
@@ -40,6 +55,9 @@ public:
     void AddFormattedLine(std::string_view text, int32_t mode);
     /// Converts the lines of SourceLines (already loaded) into OutputLines.
     void ConvertSourceLines();
+    /// Reserves in output what the conversion of a source of that many lines and bytes
+    /// needs in most cases, beyond the lines it holds and up to extra lines more.
+    static void ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size_t extra = 0);
     void ConvertLine(size_t i);
     /// A lone word in column 1 without a mnemonic is a label: it opens a scope, or is scoped.
     void TakeLoneLabel();
@@ -75,6 +93,8 @@ public:
 
     // --- listing analysis (Listing.cpp) ---
     bool FindLInstructs();
+    /// The long branches and skips of a listing's text.
+    static TLongScan ScanLongLines(std::string_view listing);
     std::string ExtractLHexCode(std::string_view w) const;
     std::string ExtractFile(std::string_view w) const;
     std::string ExtractBits(std::string_view w) const;
@@ -184,15 +204,8 @@ public:
     TOutputList OutputLines;
     TByteBuffer SourceText;
 
-    /// Hashes names and views of names alike, so that lookups need no copy.
-    struct TNameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    /// Index of each symbol name's first entry in SymbolTable.
-    std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> SymbolIndex;
+    /// Where each symbol name's first entry stands in SymbolTable.
+    TNameIndex SymbolIndex;
     /// Entry indices of the groups of each kind in LongTable, in table order, so that a
     /// search from LongCursor is a binary search rather than a walk.
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
@@ -208,8 +221,23 @@ private:
     bool outputSaved_ = false;
     std::string outputFileName_;
     int lastProgress_ = -1;
+    // Work of the run under way that goes on beside the listing's first pass: the scan of
+    // the listing for long branches (over ListingText) and the read of the source. Each
+    // is taken up where the run needs it, and waited for before its inputs change; they
+    // are declared last, so that they are finished before the rest is torn down.
+    std::future<TLongScan> longScan_;
+    std::future<TSourceFile> sourceRead_;
+    // The output file of the run under way, written while the lines are made, and how much
+    // of OutputLines has gone to it; OutputLines is only ever appended to meanwhile.
+    std::unique_ptr<TSaveStream> save_;
+    size_t saveFed_ = 0;
 
     void SetProgress(int position);
+    /// Waits for the work set going beside the run and drops what it has not handed over,
+    /// an output file not yet complete included.
+    void FinishAsideWork();
+    /// Passes the output lines made since the last call to the output file.
+    void FeedSave();
 };
 
 } // namespace marnolt

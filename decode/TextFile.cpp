@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace marnolt {
@@ -90,60 +94,200 @@ void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines
     ForEachLine(all, [&](std::string_view line) { lines.push_back(line); });
 }
 
-void SaveText(const std::string& fileName, std::string_view text) {
-    const auto fail = [&](int err) {
-        throw EFileError("Cannot create file \"" + fileName + "\". " + Reason(err));
-    };
+namespace {
+
+/// The temporary file that a save writes before renaming it over the file itself.
+struct TempFile {
+    int fd = -1;
+    std::string name;
+    mode_t mode = 0; // what the file gets: the mode of the file it replaces, if any
+    int error = 0;   // why it could not be made
+};
+
+TempFile OpenTemp(const std::string& fileName) {
+    TempFile temp;
     struct stat old {};
-    mode_t mode = 0;
     if (stat(fileName.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
-            fail(EISDIR);
+            temp.error = EISDIR;
+            return temp;
         }
-        mode = old.st_mode & 07777;
+        temp.mode = old.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
-        mode = 0666 & ~mask;
+        temp.mode = 0666 & ~mask;
     }
-
     // The temporary name is the file's own with six random characters behind it, cut
     // short where needed: a file name of the longest length a directory allows must not
     // make the save fail.
     const size_t start = FileNamePartStart(fileName);
-    std::string tempName = fileName.substr(0, std::min(fileName.size(), start + NAME_MAX - 7));
-    tempName += ".XXXXXX";
-    const int fd = mkstemp(tempName.data());
-    if (fd < 0) {
-        fail(errno);
+    temp.name = fileName.substr(0, std::min(fileName.size(), start + NAME_MAX - 7));
+    temp.name += ".XXXXXX";
+    temp.fd = mkstemp(temp.name.data());
+    if (temp.fd < 0) {
+        temp.error = errno;
     }
-    bool ok = true;
-    int err = 0;
-    for (size_t done = 0; ok && done < text.size();) {
+    return temp;
+}
+
+/// Writes all of text; gives 0 or the reason it could not.
+int WriteAll(int fd, std::string_view text) {
+    for (size_t done = 0; done < text.size();) {
         const ssize_t put = write(fd, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
         if (put <= 0) {
-            ok = false;
-            err = put < 0 ? errno : EIO;
-        } else {
-            done += static_cast<size_t>(put);
+            return put < 0 ? errno : EIO;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+/// Closes the temporary file and puts it in the file's place when all went well (error is
+/// 0), or removes it; throws the reason of the first failure.
+void FinishTemp(TempFile& temp, const std::string& fileName, int error) {
+    if (temp.fd >= 0) {
+        fchmod(temp.fd, temp.mode);
+        if (close(temp.fd) != 0 && error == 0) {
+            error = errno;
+        }
+        temp.fd = -1;
+        if (error == 0 && std::rename(temp.name.c_str(), fileName.c_str()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            unlink(temp.name.c_str());
         }
     }
-    fchmod(fd, mode);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
+    if (error != 0) {
+        throw EFileError("Cannot create file \"" + fileName + "\". " + Reason(error));
     }
-    if (ok && std::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        ok = false;
-        err = errno;
+}
+
+} // namespace
+
+void SaveText(const std::string& fileName, std::string_view text) {
+    TempFile temp = OpenTemp(fileName);
+    if (temp.error != 0) {
+        FinishTemp(temp, fileName, temp.error);
     }
-    if (!ok) {
-        unlink(tempName.c_str());
-        fail(err == 0 ? EIO : err);
+    FinishTemp(temp, fileName, WriteAll(temp.fd, text));
+}
+
+struct TSaveStream::State {
+    TempFile temp;
+    std::thread writer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    TByteBuffer filling; // the piece being filled; only the caller's thread touches it
+    TByteBuffer handed;  // the piece the writer has, or is about to have
+    bool handedFull = false;
+    bool closing = false;
+    int error = 0; // the first failure of a write
+};
+
+TSaveStream::TSaveStream(const std::string& fileName) : fileName_(fileName), state_(new State) {
+    State& st = *state_;
+    st.temp = OpenTemp(fileName);
+    if (st.temp.error != 0) {
+        st.error = st.temp.error;
+        return;
     }
+    st.filling.reserve(kPiece);
+    st.handed.reserve(kPiece);
+    try {
+        st.writer = std::thread([&st] {
+            std::unique_lock lock(st.mutex);
+            for (;;) {
+                st.changed.wait(lock, [&st] { return st.handedFull || st.closing; });
+                if (!st.handedFull) {
+                    return;
+                }
+                if (st.error == 0) {
+                    lock.unlock();
+                    const int error = WriteAll(st.temp.fd, st.handed.view());
+                    lock.lock();
+                    st.error = error;
+                }
+                st.handed.clear();
+                st.handedFull = false;
+                st.changed.notify_all();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pieces are written as they are handed over.
+    }
+}
+
+TSaveStream::~TSaveStream() {
+    State& st = *state_;
+    if (st.writer.joinable()) {
+        {
+            const std::lock_guard lock(st.mutex);
+            st.closing = true;
+            st.error = st.error != 0 ? st.error : ECANCELED; // what is still handed is dropped
+        }
+        st.changed.notify_all();
+        st.writer.join();
+    }
+    if (st.temp.fd >= 0) {
+        close(st.temp.fd);
+        unlink(st.temp.name.c_str());
+    }
+}
+
+void TSaveStream::HandOver() {
+    State& st = *state_;
+    if (!st.writer.joinable()) {
+        if (st.error == 0) {
+            st.error = WriteAll(st.temp.fd, st.filling.view());
+        }
+        st.filling.clear();
+        return;
+    }
+    std::unique_lock lock(st.mutex);
+    st.changed.wait(lock, [&st] { return !st.handedFull; });
+    std::swap(st.filling, st.handed);
+    st.handedFull = true;
+    lock.unlock();
+    st.changed.notify_all();
+    st.filling.clear();
+}
+
+void TSaveStream::Put(std::string_view bytes) {
+    State& st = *state_;
+    if (st.temp.fd < 0) {
+        return;
+    }
+    while (!bytes.empty()) {
+        const size_t room = kPiece - st.filling.size();
+        st.filling.append(bytes.substr(0, room));
+        bytes.remove_prefix(std::min(room, bytes.size()));
+        if (st.filling.size() == kPiece) {
+            HandOver();
+        }
+    }
+}
+
+void TSaveStream::Commit() {
+    State& st = *state_;
+    if (st.temp.fd >= 0) {
+        if (!st.filling.empty()) {
+            HandOver();
+        }
+        if (st.writer.joinable()) {
+            {
+                const std::lock_guard lock(st.mutex);
+                st.closing = true;
+            }
+            st.changed.notify_all();
+            st.writer.join();
+        }
+    }
+    FinishTemp(st.temp, fileName_, st.error);
 }
 
 bool FileExists(const std::string& fileName) {

@@ -5,14 +5,20 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace marnolt {
 
-using TStringList = std::vector<std::string>;
+/// A list of strings; a long one sits in huge pages like the other large arrays.
+using TStringList = std::vector<std::string, THugeAllocator<std::string>>;
 
 /// A file that could not be read or written; its text is shown to the user.
 class EFileError : public std::runtime_error {
@@ -24,32 +30,44 @@ public:
 /// when it cannot be opened or read.
 TByteBuffer ReadWholeFile(const std::string& fileName);
 
+/// The first CR or LF in [p, end), or end. Sixteen bytes are looked at a time: lines
+/// are short, and a call of memchr per line end costs more than the scan itself.
+inline const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (hits != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            return p;
+        }
+    }
+    return end;
+}
+
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
-    // The next CR and the next LF are each found once (by memchr) and kept until passed,
-    // so the text is scanned once whatever its line ends are.
-    const size_t n = text.size();
-    const auto find = [text, n](char c, size_t from) {
-        const size_t at = text.find(c, from);
-        return at == std::string_view::npos ? n : at;
-    };
-    size_t nextLf = find('\n', 0);
-    size_t nextCr = find('\r', 0);
-    size_t i = 0;
-    while (i < n) {
-        if (nextLf < i) {
-            nextLf = find('\n', i);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* const lineEnd = FindLineEnd(p, end);
+        f(std::string_view(p, static_cast<size_t>(lineEnd - p)));
+        if (lineEnd == end) {
+            break;
         }
-        if (nextCr < i) {
-            nextCr = find('\r', i);
+        p = lineEnd + 1;
+        if (*lineEnd == '\r' && p < end && *p == '\n') {
+            ++p;
         }
-        size_t j = nextLf < nextCr ? nextLf : nextCr;
-        f(text.substr(i, j - i));
-        if (j == nextCr && j + 1 == nextLf) {
-            ++j;
-        }
-        i = j + 1;
     }
 }
 
@@ -59,6 +77,32 @@ void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines
 /// Writes text, replacing the file only once all is written: the text goes to a
 /// temporary file in the same directory that is then renamed.
 void SaveText(const std::string& fileName, std::string_view text);
+
+/// Writes a file as SaveText does, while its text is still being made: the bytes put
+/// are written to the temporary file on a thread of its own, and Commit puts the file in
+/// place. A stream dropped without Commit removes its temporary file. Failures (including
+/// one to make the temporary file) are reported by Commit, as SaveText reports them.
+class TSaveStream {
+public:
+    explicit TSaveStream(const std::string& fileName);
+    ~TSaveStream();
+    TSaveStream(const TSaveStream&) = delete;
+    TSaveStream& operator=(const TSaveStream&) = delete;
+
+    /// Appends bytes to the file; they are copied.
+    void Put(std::string_view bytes);
+    /// Writes what is left and renames the temporary file over the file; throws EFileError.
+    void Commit();
+
+private:
+    static constexpr size_t kPiece = size_t{4} << 20;
+    struct State;
+
+    void HandOver();
+
+    std::string fileName_;
+    std::unique_ptr<State> state_;
+};
 
 /// True when a regular file (or a link to one) of that name exists.
 bool FileExists(const std::string& fileName);

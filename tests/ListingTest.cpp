@@ -22,7 +22,7 @@ struct Scan {
     }
 };
 
-using Table = std::vector<std::string>;
+using Table = TStringList;
 
 TEST(ListingScan, ExampleLines) {
     const struct {

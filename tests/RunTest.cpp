@@ -143,6 +143,12 @@ TEST(Run, SourceThatCannotBeReadEndsTheRunWithItsError) {
     EXPECT_EQ(run.services.messages[0].first, MessageKind::Error);
     EXPECT_NE(run.LastMessage().find("prog.src"), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "prog.asm"), "previous");
+    // The output file begun for the run is gone again.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);
     // The loop still appended its closing lines.
     ASSERT_FALSE(run.form.OutputLines.empty());
     EXPECT_EQ(run.form.OutputLines.back(), "             end");

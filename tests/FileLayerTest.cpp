@@ -1,0 +1,161 @@
+// The file layer under the converter: line splitting, the streamed save and the index
+// of symbol names.
+#include "Harness.h"
+#include "NameIndex.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+namespace marnolt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Line splitting the plain way, one byte at a time.
+std::vector<std::string> SplitSlowly(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n') {
+            ++j;
+        }
+        lines.emplace_back(text.substr(i, j - i));
+        if (j + 1 < text.size() && text[j] == '\r' && text[j + 1] == '\n') {
+            ++j;
+        }
+        i = j + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> Split(std::string_view text) {
+    std::vector<std::string> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+TEST(FileLayer, LinesEndAtCrLfCrOrLfWhereverTheyFall) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\rb\nc\r\n\n\r", {"a", "b", "c", "", ""}},
+        {"\n\r", {"", ""}},
+        {"0123456789abcdef\r\n", {"0123456789abcdef"}},
+        {"0123456789abcde\r\nx", {"0123456789abcde", "x"}},
+        {std::string(40, 'x') + "\r", {std::string(40, 'x')}},
+        {std::string(15, 'x') + "\r" + "\n" + std::string(16, 'y'),
+         {std::string(15, 'x'), std::string(16, 'y')}},
+    };
+    for (const auto& [text, lines] : cases) {
+        EXPECT_EQ(Split(text), lines) << testing::PrintToString(text);
+    }
+    // Ends at every offset of the sixteen-byte blocks, in every mix, against the plain way.
+    std::mt19937 random(7);
+    const std::string bytes = "ab; \t\r\n\x1A\x80";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 80, ' ');
+        for (char& c : text) {
+            c = bytes[random() % bytes.size()];
+        }
+        ASSERT_EQ(Split(text), SplitSlowly(text)) << testing::PrintToString(text);
+    }
+}
+
+/// Names in a directory.
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileLayer, StreamedSaveWritesEveryPieceInOrder) {
+    TempDir dir;
+    WriteFile(dir / "out.asm", "old");
+    // Several pieces' worth, put in sizes that do not divide a piece.
+    std::string expected;
+    {
+        TSaveStream save(dir / "out.asm");
+        for (size_t i = 0; expected.size() < (size_t{13} << 20); ++i) {
+            const std::string part(1 + (i * 7919) % 300001, static_cast<char>('a' + i % 26));
+            save.Put(part);
+            expected += part;
+        }
+        EXPECT_EQ(ReadFile(dir / "out.asm"), "old") << "in place only on Commit";
+        save.Commit();
+    }
+    EXPECT_TRUE(ReadFile(dir / "out.asm") == expected);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.asm"});
+}
+
+TEST(FileLayer, StreamedSaveDroppedWithoutCommitLeavesNothing) {
+    TempDir dir;
+    WriteFile(dir / "out.asm", "old");
+    {
+        TSaveStream save(dir / "out.asm");
+        save.Put(std::string(size_t{9} << 20, 'x'));
+    }
+    EXPECT_EQ(ReadFile(dir / "out.asm"), "old");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.asm"});
+}
+
+TEST(FileLayer, StreamedSaveReportsFailuresAsSaveTextDoes) {
+    TempDir dir;
+    fs::create_directory(dir / "out.asm");
+    std::string plain;
+    try {
+        SaveText(dir / "out.asm", "text");
+    } catch (const EFileError& e) {
+        plain = e.what();
+    }
+    EXPECT_NE(plain.find("Cannot create file"), std::string::npos);
+    TSaveStream save(dir / "out.asm");
+    save.Put("text");
+    try {
+        save.Commit();
+        ADD_FAILURE() << "Commit succeeded over a directory";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.what(), plain);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "out.asm"));
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.asm"});
+}
+
+TEST(FileLayer, NameIndexKeepsTheFirstPositionOfEachName) {
+    TStringList table;
+    TNameIndex index;
+    const auto add = [&](const std::string& name) {
+        const auto at = static_cast<int32_t>(table.size());
+        table.push_back(name);
+        index.Add(table.back(), at, table);
+    };
+    // Enough names to grow the index several times; every third one comes twice.
+    for (int i = 0; i < 20000; ++i) {
+        add("name" + std::to_string(i));
+        if (i % 3 == 0) {
+            add("name" + std::to_string(i));
+        }
+    }
+    int32_t expected = 0;
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(index.Find("name" + std::to_string(i), table), expected) << i;
+        expected += i % 3 == 0 ? 2 : 1;
+    }
+    EXPECT_EQ(index.Find("name20000", table), -1);
+    EXPECT_EQ(index.Find("", table), -1);
+    index.clear();
+    EXPECT_EQ(index.Find("name0", table), -1);
+}
+
+} // namespace
+} // namespace marnolt::test
