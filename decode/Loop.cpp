@@ -65,6 +65,10 @@ int32_t FindStorageDirective(std::string_view line) {
 } // namespace
 
 void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
+    AddFormattedLine({text}, mode);
+}
+
+void TForm1::AddFormattedLine(std::initializer_list<std::string_view> text, int32_t mode) {
     TByteBuffer& out = OutputLines.OpenLine();
     const size_t start = out.size();
     const auto width = [&out, start] { return static_cast<int32_t>(out.size() - start); };
@@ -72,13 +76,17 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
         out.append(LabelField);
         out.append(width() >= kLabelColumns ? 2 : static_cast<size_t>(kLabelColumns - width()),
                    ' ');
-        out.append(text);
+        for (const std::string_view part : text) {
+            out.append(part);
+        }
         out.append(width() > kCommentColumn ? 2 : static_cast<size_t>(kCommentColumn - width()),
                    ' ');
         out.append(CommentField);
     } else {
         out.append(static_cast<size_t>(kLabelColumns), ' ');
-        out.append(text);
+        for (const std::string_view part : text) {
+            out.append(part);
+        }
     }
     OutputLines.CloseLine();
 }

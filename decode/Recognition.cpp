@@ -90,10 +90,11 @@ int32_t TForm1::ExtractParallaxInstruction() {
 
     // The first CodeLength tabs of the line become blanks, comment part included.
     int32_t tabs = CodeLength;
-    for (size_t at = CurrentLine.find('\t'); tabs > 0 && at != std::string::npos;
-         at = CurrentLine.find('\t', at + 1)) {
-        CurrentLine[at] = ' ';
-        --tabs;
+    for (auto c = CurrentLine.begin(); tabs > 0 && c != CurrentLine.end(); ++c) {
+        if (*c == '\t') {
+            *c = ' ';
+            --tabs;
+        }
     }
 
     const std::string_view code =

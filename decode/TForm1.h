@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
     // --- conversion loop and layout (Loop.cpp) ---
     void ExtractPicfromParallax();
     void AddFormattedLine(std::string_view text, int32_t mode);
+    /// AddFormattedLine with the text given in parts, joined without a copy of their own.
+    void AddFormattedLine(std::initializer_list<std::string_view> text, int32_t mode);
     /// Converts the lines of SourceLines (already loaded) into OutputLines.
     void ConvertSourceLines();
     /// Reserves in output what the conversion of a source of that many lines and bytes

@@ -46,7 +46,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     }
     form.Operand1 = form.LocalLoop(form.Operand1);
     if (f.transfer != nullptr) {
-        form.AddFormattedLine(f.transfer + form.Operand1, 2);
+        form.AddFormattedLine({f.transfer, form.Operand1}, 2);
     }
     return 1;
 }
@@ -92,7 +92,7 @@ int32_t TForm1::ExtractSKIP() {
     }
     const std::string file = BinToHex(d3.substr(1) + d4, 1);
     const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
-    AddFormattedLine((d2[1] == '0' ? "BTFSC " : "BTFSS ") + file + ", " + bit, 1);
+    AddFormattedLine({d2[1] == '0' ? "BTFSC " : "BTFSS ", file, ", ", bit}, 1);
     return 1;
 }
 
