@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace marnolt {
 
 namespace {
@@ -129,28 +133,34 @@ bool KeywordAt(std::string_view line, size_t i) {
 }
 
 /// Whether the line holds a keyword; most listing lines hold none and need no further
-/// look. Eight bytes are tested at a time for an "l" or an "s" in either case.
+/// look. Sixteen positions are tested at a time for the first two letters of a keyword
+/// ("lc", "lj", "ls" or "sk", in either case); each such place is then checked in full.
 bool MayHoldKeyword(std::string_view line) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    // High bit of every byte that may be zero; a set bit above a true zero byte can be a
-    // false one, so each candidate is checked in full.
-    const auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const char* const p = line.data();
+    const size_t n = line.size();
     size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, line.data() + i, 8);
-        w |= kOnes * 0x20; // folds the capitals; no other byte becomes "l" or "s"
-        uint64_t candidates = zeroBytes(w ^ (kOnes * 'l')) | zeroBytes(w ^ (kOnes * 's'));
-        while (candidates != 0) {
-            const auto k = static_cast<size_t>(__builtin_ctzll(candidates)) / 8;
-            if (KeywordAt(line, i + k)) {
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(0x20); // capitals to small letters; no other byte
+                                              // becomes one of the letters looked for
+    const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    for (; i + 17 <= n; i += 16) {
+        const __m128i a =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), fold);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), fold);
+        const __m128i l = _mm_and_si128(
+            eq(a, 'l'), _mm_or_si128(_mm_or_si128(eq(b, 'c'), eq(b, 'j')), eq(b, 's')));
+        const __m128i sk = _mm_and_si128(eq(a, 's'), eq(b, 'k'));
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(l, sk)));
+        while (hits != 0) {
+            if (KeywordAt(line, i + static_cast<size_t>(__builtin_ctz(hits)))) {
                 return true;
             }
-            candidates &= candidates - 1;
+            hits &= hits - 1;
         }
     }
-    for (; i < line.size(); ++i) {
+#endif
+    for (; i < n; ++i) {
         if (KeywordAt(line, i)) {
             return true;
         }
