@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace marnolt {
 
 namespace {
@@ -42,22 +46,49 @@ constexpr int32_t kCommentColumn = 40;
 int32_t FindStorageDirective(std::string_view line) {
     // Only the part in front of the first ";" can hold the directive.
     const size_t n = std::min(line.size(), line.find(';'));
-    for (size_t i = 0; i + 2 < n; ++i) {
-        if ((line[i] | 0x20) != 'd' || LowerChar(line[i + 1]) != 's') {
-            continue;
+    // Whether the "ds" at i decides the answer, and what it is.
+    const auto decide = [line, n](size_t i, int32_t& found) {
+        if (i + 2 >= n || LowerChar(line[i + 1]) != 's') {
+            return false;
         }
         if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t') {
-            continue;
+            return false;
         }
         if (line[i + 2] != ' ' && line[i + 2] != '\t') {
-            continue;
+            return false;
         }
+        found = 0;
         for (size_t j = i + 3; j < line.size(); ++j) {
             if (!IsBlankOrControl(line[j])) {
-                return static_cast<int32_t>(i) + 1;
+                found = static_cast<int32_t>(i) + 1;
+                break;
             }
         }
-        return 0;
+        return true;
+    };
+    int32_t found = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen places at a time for a "d" followed by an "s", in either case.
+    const __m128i fold = _mm_set1_epi8(0x20);
+    for (; i + 17 <= n; i += 16) {
+        const __m128i a =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i)), fold);
+        const __m128i b = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i + 1)), fold);
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(a, _mm_set1_epi8('d')), _mm_cmpeq_epi8(b, _mm_set1_epi8('s')))));
+        for (; hits != 0; hits &= hits - 1) {
+            if (decide(i + static_cast<size_t>(__builtin_ctz(hits)), found)) {
+                return found;
+            }
+        }
+    }
+#endif
+    for (; i + 2 < n; ++i) {
+        if ((line[i] | 0x20) == 'd' && decide(i, found)) {
+            return found;
+        }
     }
     return 0;
 }
@@ -124,6 +155,8 @@ void TForm1::ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size
 
 void TForm1::ConvertSourceLines() {
     ReserveOutput(OutputLines, SourceLines.size(), SourceText.size());
+    progressFrom_ = 0;
+    progressChange_ = 0;
     constexpr size_t kFeedEvery = size_t{1} << 20;
     for (size_t i = 0; i < SourceLines.size(); ++i) {
         ConvertLine(i);
@@ -135,8 +168,14 @@ void TForm1::ConvertSourceLines() {
 
 void TForm1::ConvertLine(size_t i) {
     services_.ProcessMessages();
-    SetProgress(
-        static_cast<int>(static_cast<int64_t>(i) * 100 / static_cast<int64_t>(SourceLines.size())));
+    // The bar shows i * 100 / N; the division is only done where that value changes.
+    if (i >= progressChange_ || i < progressFrom_) {
+        const auto n = static_cast<int64_t>(SourceLines.size());
+        const int64_t position = static_cast<int64_t>(i) * 100 / n;
+        SetProgress(static_cast<int>(position));
+        progressFrom_ = i;
+        progressChange_ = static_cast<size_t>(((position + 1) * n + 99) / 100);
+    }
 
     CurrentLine.assign(SourceLines[i]);
     ImmediateFlag = false;

@@ -224,6 +224,9 @@ private:
     bool outputSaved_ = false;
     std::string outputFileName_;
     int lastProgress_ = -1;
+    // The lines between which the progress position stays what it was last set to.
+    size_t progressFrom_ = 0;
+    size_t progressChange_ = 0;
     // Work of the run under way that goes on beside the listing's first pass: the scan of
     // the listing for long branches (over ListingText) and the read of the source. Each
     // is taken up where the run needs it, and waited for before its inputs change; they

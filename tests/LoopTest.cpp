@@ -113,6 +113,13 @@ TEST(Loop, StorageDirective) {
         {"dsp ds 3", "dsp Res 3"},
         {"buf ds ; only a comment", "buf Res ; only a comment"},
         {"buf ds;2", "buf ds;2"},
+        // Past the first sixteen characters, and a word that merely ends in "ds".
+        {"a_long_label_for_the_buffer ds 4", "a_long_label_for_the_buffer Res 4"},
+        {"a_long_label_for_the_buffer DS 4", "a_long_label_for_the_buffer Res 4"},
+        {"a_long_label_for_the_seconds 1 ; ds 5", "a_long_label_for_the_seconds 1 ; ds 5"},
+        {"a_long_label_for_the_bufferds 4", "a_long_label_for_the_bufferds 4"},
+        {"a_long_label_for_the_buffer ds", "a_long_label_for_the_buffer ds"},
+        {"a_long_label_for_the_buffer_ ds 4", "a_long_label_for_the_buffer_ Res 4"},
     };
     for (const auto& [in, out] : rows) {
         const auto body = Body({in});
@@ -152,6 +159,34 @@ TEST(Loop, ProgressPerLineAndEventsProcessed) {
     form.StartButtClick();
     EXPECT_EQ(services.progress, (std::vector<int>{0, 33, 66, 0}));
     EXPECT_EQ(services.processed, 3);
+}
+
+TEST(Loop, ProgressTakesEveryValueOfLineTimesHundredByCount) {
+    for (const int n : {1, 2, 7, 101, 250, 1000}) {
+        TempDir dir;
+        std::string source;
+        for (int i = 0; i < n; ++i) {
+            source += "nop\r\n";
+        }
+        WriteFile(dir / "p.src", source);
+        WriteFile(dir / "p.lst", "\r\n");
+        RecordingServices services;
+        services.file = dir / "p.src";
+        TForm1 form(services);
+        form.StartButtClick();
+        std::vector<int> expected;
+        for (int i = 0; i < n; ++i) {
+            const int position = static_cast<int>(int64_t{i} * 100 / n);
+            if (expected.empty() || expected.back() != position) {
+                expected.push_back(position);
+            }
+        }
+        if (expected.back() != 0) {
+            expected.push_back(0); // the bar goes back once the run is through
+        }
+        EXPECT_EQ(services.progress, expected) << n << " lines";
+        EXPECT_EQ(services.processed, n);
+    }
 }
 
 TEST(Loop, LineEndingsOfTheSourceAllCount) {
