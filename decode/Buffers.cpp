@@ -130,6 +130,15 @@ void PrefaultLarge(void* data, size_t bytes) noexcept {
 #endif
 }
 
+void TOutputList::Append(const TOutputList& other) {
+    const size_t base = text_.size();
+    text_.append(other.text_.view());
+    starts_.reserve(starts_.size() + other.starts_.size());
+    for (const size_t start : other.starts_) {
+        starts_.push_back(base + start);
+    }
+}
+
 void TOutputList::TakeRoom(TOutputList&& room) {
     if (room.text_.capacity() <= text_.capacity() &&
         room.starts_.capacity() <= starts_.capacity()) {

@@ -113,6 +113,8 @@ public:
         text_.Prefault();
         PrefaultLarge(starts_.data(), starts_.capacity() * sizeof(size_t));
     }
+    /// Appends the lines of other.
+    void Append(const TOutputList& other);
     /// Moves the lines into room's memory, reserved (and perhaps prefaulted) elsewhere,
     /// when it holds more than this list's own.
     void TakeRoom(TOutputList&& room);

@@ -132,44 +132,53 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-/// Whether the line holds a keyword; most listing lines hold none and need no further
-/// look. Sixteen positions are tested at a time for the first two letters of a keyword
-/// ("lc", "lj", "ls" or "sk", in either case); each such place is then checked in full.
-bool MayHoldKeyword(std::string_view line) {
-    const char* const p = line.data();
-    const size_t n = line.size();
-    size_t i = 0;
+} // namespace
+
+const char* FindLongKeywordStart(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi8(0x20); // capitals to small letters; no other byte
                                               // becomes one of the letters looked for
     const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    for (; i + 17 <= n; i += 16) {
-        const __m128i a =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), fold);
+    for (; end - p >= 17; p += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
         const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), fold);
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold);
         const __m128i l = _mm_and_si128(
             eq(a, 'l'), _mm_or_si128(_mm_or_si128(eq(b, 'c'), eq(b, 'j')), eq(b, 's')));
         const __m128i sk = _mm_and_si128(eq(a, 's'), eq(b, 'k'));
-        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(l, sk)));
-        while (hits != 0) {
-            if (KeywordAt(line, i + static_cast<size_t>(__builtin_ctz(hits)))) {
-                return true;
-            }
-            hits &= hits - 1;
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(l, sk)));
+        if (hits != 0) {
+            return p + __builtin_ctz(hits);
         }
     }
 #endif
-    for (; i < n; ++i) {
-        if (KeywordAt(line, i)) {
+    for (; end - p >= 2; ++p) {
+        const char a = LowerChar(p[0]);
+        const char b = LowerChar(p[1]);
+        if ((a == 'l' && (b == 'c' || b == 'j' || b == 's')) || (a == 's' && b == 'k')) {
+            return p;
+        }
+    }
+    return end;
+}
+
+bool HoldsLongKeyword(std::string_view line) {
+    // Most lines hold none and need no further look: only where the first two letters of
+    // a keyword stand is the rest checked.
+    const char* const end = line.data() + line.size();
+    for (const char* p = FindLongKeywordStart(line.data(), end); p < end;
+         p = FindLongKeywordStart(p + 1, end)) {
+        if (KeywordAt(line, static_cast<size_t>(p - line.data()))) {
             return true;
         }
     }
     return false;
 }
 
+namespace {
+
 void ScanListingLine(TLongScan& scan, std::string_view line) {
-    if (!MayHoldKeyword(line)) {
+    if (!HoldsLongKeyword(line)) {
         return;
     }
     std::string s = LowerCase(line);

@@ -1,11 +1,13 @@
 // The conversion loop over the source lines and the column layout of the output.
 #include "TForm1.h"
 
+#include "Aside.h"
 #include "Tables.h"
 #include "Text.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,11 +159,35 @@ void TForm1::ConvertSourceLines() {
     ReserveOutput(OutputLines, SourceLines.size(), SourceText.size());
     progressFrom_ = 0;
     progressChange_ = 0;
-    constexpr size_t kFeedEvery = size_t{1} << 20;
-    for (size_t i = 0; i < SourceLines.size(); ++i) {
-        ConvertLine(i);
-        if (save_ && OutputLines.Text().size() - saveFed_ >= kFeedEvery) {
-            FeedSave();
+    const size_t count = SourceLines.size();
+    // A very long source is done in two parts at once; the second thread also writes the
+    // output file meanwhile, so it takes the smaller part.
+    size_t firstPart = count;
+    std::future<std::unique_ptr<TTail>> tail;
+    if (count >= twoPartsFrom_ && count >= 2) {
+        firstPart = twoPartsAt_ > 0 ? std::min(twoPartsAt_, count - 1) : count - count * 2 / 5;
+        tail = RunAside([this, firstPart, start = TLoopStart{ScopeLabel, LongCursor, SkipCursor}] {
+            return ConvertTail(firstPart, start);
+        });
+    }
+    const auto convert = [this](size_t from, size_t to) {
+        constexpr size_t kFeedEvery = size_t{1} << 20;
+        for (size_t i = from; i < to; ++i) {
+            ConvertLine(i);
+            if (save_ && OutputLines.Text().size() - saveFed_ >= kFeedEvery) {
+                FeedSave();
+            }
+        }
+    };
+    convert(0, firstPart);
+    if (tail.valid()) {
+        while (tail.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+            services_.ProcessMessages();
+        }
+        if (const std::unique_ptr<TTail> done = tail.get()) {
+            TakeTail(done->form);
+        } else {
+            convert(firstPart, count);
         }
     }
 }
@@ -177,7 +203,11 @@ void TForm1::ConvertLine(size_t i) {
         progressChange_ = static_cast<size_t>(((position + 1) * n + 99) / 100);
     }
 
-    CurrentLine.assign(SourceLines[i]);
+    ConvertLineText(SourceLines[i]);
+}
+
+void TForm1::ConvertLineText(std::string_view line) {
+    CurrentLine.assign(line);
     ImmediateFlag = false;
     CommentField.clear();
     CommentPos = Pos(";", CurrentLine);
@@ -235,7 +265,13 @@ void TForm1::ConvertLine(size_t i) {
         }
 
         if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {
-            outcome = (this->*kTranslators[static_cast<size_t>(index)])();
+            const Translator translator = kTranslators[static_cast<size_t>(index)];
+            if (cursorsOnly_ && translator != &TForm1::ExtractLCALL &&
+                translator != &TForm1::ExtractLJMP && translator != &TForm1::ExtractLSET &&
+                translator != &TForm1::ExtractSKIP) {
+                return;
+            }
+            outcome = (this->*translator)();
         }
     }
 

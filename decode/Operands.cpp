@@ -206,7 +206,7 @@ int32_t TForm1::TestForMathExpr(std::string_view x, int32_t start) const {
 bool TForm1::ExtractBitData(std::string_view operand) {
     const int32_t at = TestIfLabelExists(operand);
     const std::string_view text =
-        at >= 0 ? std::string_view(SymbolTable[static_cast<size_t>(at) + 1]) : operand;
+        at >= 0 ? std::string_view(tables_->SymbolTable[static_cast<size_t>(at) + 1]) : operand;
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos) {
         return false;

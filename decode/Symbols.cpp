@@ -40,7 +40,7 @@ int32_t TForm1::TestIfLabelExists(std::string_view name) const {
         folded = LowerCase(name);
         key = folded;
     }
-    return SymbolIndex.Find(key, SymbolTable);
+    return tables_->SymbolIndex.Find(key, tables_->SymbolTable);
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {

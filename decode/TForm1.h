@@ -21,6 +21,13 @@ struct TLongScan {
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
 };
 
+/// Whether line holds "lcall", "ljmp", "lset" or "skip", in any case: only such a line
+/// can take a long-branch group or a skip word.
+bool HoldsLongKeyword(std::string_view line);
+/// The first place in [p, end) where one of those keywords may start ("lc", "lj", "ls" or
+/// "sk" in any case), or end.
+const char* FindLongKeywordStart(const char* p, const char* end);
+
 /// A source file read and cut into lines, with room for its output made ready.
 struct TSourceFile {
     TByteBuffer Text;
@@ -62,6 +69,19 @@ public:
     /// needs in most cases, beyond the lines it holds and up to extra lines more.
     static void ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size_t extra = 0);
     void ConvertLine(size_t i);
+    /// ConvertLine without the events and the progress: the conversion of one line's text.
+    void ConvertLineText(std::string_view line);
+    /// Sources of at least fromLines lines are converted in two parts at once, the later
+    /// lines on a second thread; the output is the same. The second part starts at line
+    /// splitAt (counted from 0), or when that is 0, two fifths from the end. Tests lower
+    /// the figures to hold the parts against the whole.
+    void SetTwoParts(size_t fromLines, size_t splitAt = 0) {
+        twoPartsFrom_ = fromLines;
+        twoPartsAt_ = splitAt;
+    }
+    /// The form whose symbol and long-branch tables the translators read: this one, or for
+    /// the later part of a two-part conversion the form of the run.
+    const TForm1& Tables() const { return *tables_; }
     /// A lone word in column 1 without a mnemonic is a label: it opens a scope, or is scoped.
     void TakeLoneLabel();
 
@@ -227,6 +247,12 @@ private:
     // The lines between which the progress position stays what it was last set to.
     size_t progressFrom_ = 0;
     size_t progressChange_ = 0;
+    size_t twoPartsFrom_ = 200000;
+    size_t twoPartsAt_ = 0;
+    const TForm1* tables_ = this;
+    // Set while the later part of a two-part conversion finds its cursors: only the
+    // translators that move them run.
+    bool cursorsOnly_ = false;
     // Work of the run under way that goes on beside the listing's first pass: the scan of
     // the listing for long branches (over ListingText) and the read of the source. Each
     // is taken up where the run needs it, and waited for before its inputs change; they
@@ -239,11 +265,31 @@ private:
     size_t saveFed_ = 0;
 
     void SetProgress(int position);
+
+    struct TTail;
+    /// The state that carries from line to line, as the loop found it on its first line.
+    struct TLoopStart {
+        std::string scope;
+        int32_t longCursor = 0;
+        int32_t skipCursor = 0;
+    };
+    /// Converts the source lines from the given one on, on a form of its own set to the
+    /// state this run reaches at that line; null when that state takes too long to find.
+    std::unique_ptr<TTail> ConvertTail(size_t from, const TLoopStart& start) const;
+    /// Appends a tail's output and takes on the state it ended in.
+    void TakeTail(TForm1& tail);
     /// Waits for the work set going beside the run and drops what it has not handed over,
     /// an output file not yet complete included.
     void FinishAsideWork();
     /// Passes the output lines made since the last call to the output file.
     void FeedSave();
+};
+
+/// A form of its own for the later lines of a two-part conversion: the run's tables, its
+/// own line fields, cursors and output.
+struct TForm1::TTail {
+    TNullWindowServices services;
+    TForm1 form{services};
 };
 
 } // namespace marnolt

@@ -28,20 +28,21 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     if (!form.ExtractSingleParameter()) {
         return 0;
     }
-    const std::vector<int32_t>& groups = form.*f.groups;
+    const TForm1& tables = form.Tables();
+    const std::vector<int32_t>& groups = tables.*f.groups;
     const auto next = std::lower_bound(groups.begin(), groups.end(), form.LongCursor);
-    if (next == groups.end() || static_cast<size_t>(*next) + 2 >= form.LongTable.size()) {
+    if (next == groups.end() || static_cast<size_t>(*next) + 2 >= tables.LongTable.size()) {
         return 0;
     }
     const auto i = static_cast<size_t>(*next);
     // The group counts as used even when its first word turns out not to decode.
     form.LongCursor = *next + 2;
-    const std::string first = form.ExtractLHexCode(form.LongTable[i + 1]);
+    const std::string first = form.ExtractLHexCode(tables.LongTable[i + 1]);
     if (first.empty()) {
         return 0;
     }
     form.AddFormattedLine(first, 1);
-    if (const std::string second = form.ExtractLHexCode(form.LongTable[i + 2]); !second.empty()) {
+    if (const std::string second = form.ExtractLHexCode(tables.LongTable[i + 2]); !second.empty()) {
         form.AddFormattedLine(second, 2);
     }
     form.Operand1 = form.LocalLoop(form.Operand1);
@@ -66,15 +67,16 @@ int32_t TForm1::ExtractLSET() {
 int32_t TForm1::ExtractSKIP() {
     // SPASM picks the test for each SKIP by its address, so every SKIP has a word of its
     // own, taken in listing order.
-    if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= SkipGroups.size()) {
+    const TForm1& tables = Tables();
+    if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= tables.SkipGroups.size()) {
         return 0;
     }
-    const auto g = static_cast<size_t>(SkipGroups[static_cast<size_t>(SkipCursor)]);
+    const auto g = static_cast<size_t>(tables.SkipGroups[static_cast<size_t>(SkipCursor)]);
     ++SkipCursor;
-    if (g + 1 >= LongTable.size()) {
+    if (g + 1 >= tables.LongTable.size()) {
         return 0;
     }
-    const std::string& w = LongTable[g + 1];
+    const std::string& w = tables.LongTable[g + 1];
     if (w.size() != 4) {
         return 0;
     }

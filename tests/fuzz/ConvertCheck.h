@@ -94,10 +94,14 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     CheckServices services;
     services.file = srcName;
     bool saved = false;
+    int32_t errors = 0;
+    size_t sourceLines = 0;
     {
         TForm1 form(services);
         form.StartButtClick();
         saved = form.OutputSaved();
+        errors = form.ErrorCount;
+        sourceLines = form.SourceLines.size();
         form.FormClose();
     }
     if (!services.error.empty() && services.error != "Cannot convert. List file empty.") {
@@ -138,6 +142,23 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     }
     if (written < lines + 9) {
         return "a source line was lost";
+    }
+
+    // A long source is converted in two parts at once; wherever the second part starts,
+    // the output must be the same.
+    if (sourceLines >= 2) {
+        const size_t starts[] = {1, sourceLines / 2, sourceLines - 1,
+                                 1 + input.size() % (sourceLines - 1)};
+        for (const size_t at : starts) {
+            CheckServices again;
+            again.file = srcName;
+            TForm1 form(again);
+            form.SetTwoParts(2, at);
+            form.StartButtClick();
+            if (!form.OutputSaved() || form.ErrorCount != errors || ReadBytes(asmName) != out) {
+                return "two parts from line " + std::to_string(at) + " differ from one";
+            }
+        }
     }
     return {};
 }
