@@ -29,34 +29,49 @@ void Free(char* data, size_t capacity, bool mapped) {
 
 TByteBuffer::~TByteBuffer() {
     Free(data_, capacity_, mapped_);
+    FreeOldBlocks();
 }
 
 TByteBuffer::TByteBuffer(TByteBuffer&& other) noexcept
-    : data_(other.data_), size_(other.size_), capacity_(other.capacity_), mapped_(other.mapped_) {
+    : data_(other.data_), size_(other.size_), capacity_(other.capacity_), mapped_(other.mapped_),
+      keepOld_(other.keepOld_), old_(std::move(other.old_)) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
     other.mapped_ = false;
+    other.old_.clear();
 }
 
 TByteBuffer& TByteBuffer::operator=(TByteBuffer&& other) noexcept {
     if (this != &other) {
         Free(data_, capacity_, mapped_);
+        FreeOldBlocks();
         data_ = other.data_;
         size_ = other.size_;
         capacity_ = other.capacity_;
         mapped_ = other.mapped_;
+        keepOld_ = other.keepOld_;
+        old_ = std::move(other.old_);
         other.data_ = nullptr;
         other.size_ = other.capacity_ = 0;
         other.mapped_ = false;
+        other.old_.clear();
     }
     return *this;
 }
 
 void TByteBuffer::release() {
     Free(data_, capacity_, mapped_);
+    FreeOldBlocks();
     data_ = nullptr;
     size_ = capacity_ = 0;
     mapped_ = false;
+}
+
+void TByteBuffer::FreeOldBlocks() noexcept {
+    for (const Block& block : old_) {
+        Free(block.data, block.capacity, block.mapped);
+    }
+    old_.clear();
 }
 
 void TByteBuffer::Prefault() noexcept {
@@ -67,6 +82,21 @@ void TByteBuffer::Prefault() noexcept {
 
 void TByteBuffer::Grow(size_t atLeast) {
     size_t capacity = std::max({atLeast, capacity_ + capacity_ / 2, size_t{256}});
+    if (keepOld_ && data_ != nullptr) {
+        old_.reserve(old_.size() + 1); // before anything moves, so that nothing is lost
+    }
+    if (capacity < kMapAbove && keepOld_ && data_ != nullptr) {
+        void* grown = std::malloc(capacity);
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::memcpy(grown, data_, size_);
+        old_.push_back({data_, capacity_, mapped_});
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        mapped_ = false;
+        return;
+    }
     if (capacity < kMapAbove) {
         void* grown = std::realloc(data_, capacity);
         if (grown == nullptr) {
@@ -86,7 +116,11 @@ void TByteBuffer::Grow(size_t atLeast) {
     if (size_ > 0) {
         std::memcpy(mapped, data_, size_);
     }
-    Free(data_, capacity_, mapped_);
+    if (keepOld_ && data_ != nullptr) {
+        old_.push_back({data_, capacity_, mapped_});
+    } else {
+        Free(data_, capacity_, mapped_);
+    }
     data_ = static_cast<char*>(mapped);
     capacity_ = capacity;
     mapped_ = true;

@@ -37,9 +37,15 @@ public:
         reserve(size);
         size_ = size;
     }
-    void clear() { size_ = 0; }
+    void clear() {
+        size_ = 0;
+        FreeOldBlocks();
+    }
     /// Gives the memory back.
     void release();
+    /// While set, memory that growing the buffer leaves behind is kept (until clear or
+    /// release), so that views of bytes already in the buffer stay valid.
+    void KeepOldBlocks(bool keep) { keepOld_ = keep; }
     /// Takes the page faults of the whole capacity now (contents are kept), so that a
     /// thread other than the one filling the buffer pays for them.
     void Prefault() noexcept;
@@ -58,12 +64,21 @@ public:
     }
 
 private:
+    struct Block {
+        char* data;
+        size_t capacity;
+        bool mapped;
+    };
+
     void Grow(size_t atLeast);
+    void FreeOldBlocks() noexcept;
 
     char* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
     bool mapped_ = false;
+    bool keepOld_ = false;
+    std::vector<Block> old_;
 };
 
 /// Memory for large arrays, in huge pages where the system allows it; small ones come
@@ -115,6 +130,9 @@ public:
     }
     /// Appends the lines of other.
     void Append(const TOutputList& other);
+    /// While set, text already made stays where it is even when the list grows (until
+    /// clear or release): it may be in the middle of being written out.
+    void KeepText(bool keep) { text_.KeepOldBlocks(keep); }
     /// Moves the lines into room's memory, reserved (and perhaps prefaulted) elsewhere,
     /// when it holds more than this list's own.
     void TakeRoom(TOutputList&& room);

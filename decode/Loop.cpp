@@ -157,6 +157,8 @@ void TForm1::ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size
 
 void TForm1::ConvertSourceLines() {
     ReserveOutput(OutputLines, SourceLines.size(), SourceText.size());
+    // The output file is written from OutputLines' own memory as the lines are made.
+    OutputLines.KeepText(save_ != nullptr);
     progressFrom_ = 0;
     progressChange_ = 0;
     const size_t count = SourceLines.size();
@@ -184,8 +186,8 @@ void TForm1::ConvertSourceLines() {
         while (tail.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
             services_.ProcessMessages();
         }
-        if (const std::unique_ptr<TTail> done = tail.get()) {
-            TakeTail(done->form);
+        if (std::unique_ptr<TTail> done = tail.get()) {
+            TakeTail(std::move(done));
         } else {
             convert(firstPart, count);
         }

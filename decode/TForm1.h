@@ -239,6 +239,8 @@ public:
     int32_t SkipCursor = 0;
 
 private:
+    struct TTail;
+
     TWindowServices& services_;
     bool running_ = false;
     bool outputSaved_ = false;
@@ -263,10 +265,11 @@ private:
     // of OutputLines has gone to it; OutputLines is only ever appended to meanwhile.
     std::unique_ptr<TSaveStream> save_;
     size_t saveFed_ = 0;
+    // The later part of a two-part conversion, kept while the output file reads its lines.
+    std::unique_ptr<TTail> tail_;
 
     void SetProgress(int position);
 
-    struct TTail;
     /// The state that carries from line to line, as the loop found it on its first line.
     struct TLoopStart {
         std::string scope;
@@ -276,8 +279,9 @@ private:
     /// Converts the source lines from the given one on, on a form of its own set to the
     /// state this run reaches at that line; null when that state takes too long to find.
     std::unique_ptr<TTail> ConvertTail(size_t from, const TLoopStart& start) const;
-    /// Appends a tail's output and takes on the state it ended in.
-    void TakeTail(TForm1& tail);
+    /// Appends a tail's output and takes on the state it ended in; the tail is kept until
+    /// the output file is written.
+    void TakeTail(std::unique_ptr<TTail> tail);
     /// Waits for the work set going beside the run and drops what it has not handed over,
     /// an output file not yet complete included.
     void FinishAsideWork();

@@ -77,9 +77,18 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
     return tail;
 }
 
-void TForm1::TakeTail(TForm1& tail) {
+void TForm1::TakeTail(std::unique_ptr<TTail> done) {
+    TForm1& tail = done->form;
+    // The output file takes the tail's lines from where they are, while they are copied
+    // into OutputLines.
+    if (save_) {
+        FeedSave();
+        save_->PutView(tail.OutputLines.Text());
+    }
     OutputLines.Append(tail.OutputLines);
-    tail.OutputLines.release();
+    if (save_) {
+        saveFed_ = OutputLines.Text().size();
+    }
     ErrorCount += tail.ErrorCount;
     ScopeLabel = std::move(tail.ScopeLabel);
     LongCursor = tail.LongCursor;
@@ -98,6 +107,7 @@ void TForm1::TakeTail(TForm1& tail) {
     CommentPos = tail.CommentPos;
     MicrochipLine = tail.MicrochipLine;
     ImmediateFlag = tail.ImmediateFlag;
+    tail_ = std::move(done);
 }
 
 } // namespace marnolt

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -178,15 +179,25 @@ void SaveText(const std::string& fileName, std::string_view text) {
 }
 
 struct TSaveStream::State {
+    /// A part of the file: bytes the caller keeps, or a copy of its own.
+    struct Part {
+        std::string_view bytes;
+        std::string owned;
+    };
+
     TempFile temp;
     std::thread writer;
     std::mutex mutex;
     std::condition_variable changed;
-    TByteBuffer filling; // the piece being filled; only the caller's thread touches it
-    TByteBuffer handed;  // the piece the writer has, or is about to have
-    bool handedFull = false;
+    std::deque<Part> queue; // what the writer has still to write, in order
     bool closing = false;
     int error = 0; // the first failure of a write
+
+    void Write(std::string_view bytes) {
+        if (error == 0) {
+            error = WriteAll(temp.fd, bytes);
+        }
+    }
 };
 
 TSaveStream::TSaveStream(const std::string& fileName) : fileName_(fileName), state_(new State) {
@@ -196,29 +207,29 @@ TSaveStream::TSaveStream(const std::string& fileName) : fileName_(fileName), sta
         st.error = st.temp.error;
         return;
     }
-    st.filling.reserve(kPiece);
-    st.handed.reserve(kPiece);
     try {
         st.writer = std::thread([&st] {
             std::unique_lock lock(st.mutex);
             for (;;) {
-                st.changed.wait(lock, [&st] { return st.handedFull || st.closing; });
-                if (!st.handedFull) {
+                st.changed.wait(lock, [&st] { return !st.queue.empty() || st.closing; });
+                if (st.queue.empty()) {
                     return;
                 }
+                // The front part stays where it is while parts are added behind it.
+                const State::Part& part = st.queue.front();
+                const std::string_view bytes = part.owned.empty() ? part.bytes : part.owned;
                 if (st.error == 0) {
                     lock.unlock();
-                    const int error = WriteAll(st.temp.fd, st.handed.view());
+                    const int error = WriteAll(st.temp.fd, bytes);
                     lock.lock();
-                    st.error = error;
+                    st.error = st.error != 0 ? st.error : error;
                 }
-                st.handed.clear();
-                st.handedFull = false;
+                st.queue.pop_front();
                 st.changed.notify_all();
             }
         });
     } catch (const std::system_error&) {
-        // No thread to be had: the pieces are written as they are handed over.
+        // No thread to be had: the parts are written as they come.
     }
 }
 
@@ -228,7 +239,7 @@ TSaveStream::~TSaveStream() {
         {
             const std::lock_guard lock(st.mutex);
             st.closing = true;
-            st.error = st.error != 0 ? st.error : ECANCELED; // what is still handed is dropped
+            st.error = st.error != 0 ? st.error : ECANCELED; // what is still queued is dropped
         }
         st.changed.notify_all();
         st.writer.join();
@@ -239,53 +250,44 @@ TSaveStream::~TSaveStream() {
     }
 }
 
-void TSaveStream::HandOver() {
+void TSaveStream::Queue(std::string_view bytes, bool copy) {
     State& st = *state_;
-    if (!st.writer.joinable()) {
-        if (st.error == 0) {
-            st.error = WriteAll(st.temp.fd, st.filling.view());
-        }
-        st.filling.clear();
+    if (st.temp.fd < 0 || bytes.empty()) {
         return;
     }
-    std::unique_lock lock(st.mutex);
-    st.changed.wait(lock, [&st] { return !st.handedFull; });
-    std::swap(st.filling, st.handed);
-    st.handedFull = true;
-    lock.unlock();
+    if (!st.writer.joinable()) {
+        st.Write(bytes);
+        return;
+    }
+    {
+        const std::lock_guard lock(st.mutex);
+        State::Part& part = st.queue.emplace_back();
+        if (copy) {
+            part.owned.assign(bytes);
+        } else {
+            part.bytes = bytes;
+        }
+    }
     st.changed.notify_all();
-    st.filling.clear();
 }
 
 void TSaveStream::Put(std::string_view bytes) {
-    State& st = *state_;
-    if (st.temp.fd < 0) {
-        return;
-    }
-    while (!bytes.empty()) {
-        const size_t room = kPiece - st.filling.size();
-        st.filling.append(bytes.substr(0, room));
-        bytes.remove_prefix(std::min(room, bytes.size()));
-        if (st.filling.size() == kPiece) {
-            HandOver();
-        }
-    }
+    Queue(bytes, true);
+}
+
+void TSaveStream::PutView(std::string_view bytes) {
+    Queue(bytes, false);
 }
 
 void TSaveStream::Commit() {
     State& st = *state_;
-    if (st.temp.fd >= 0) {
-        if (!st.filling.empty()) {
-            HandOver();
+    if (st.writer.joinable()) {
+        {
+            const std::lock_guard lock(st.mutex);
+            st.closing = true;
         }
-        if (st.writer.joinable()) {
-            {
-                const std::lock_guard lock(st.mutex);
-                st.closing = true;
-            }
-            st.changed.notify_all();
-            st.writer.join();
-        }
+        st.changed.notify_all();
+        st.writer.join();
     }
     FinishTemp(st.temp, fileName_, st.error);
 }

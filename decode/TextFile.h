@@ -79,9 +79,10 @@ void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines
 void SaveText(const std::string& fileName, std::string_view text);
 
 /// Writes a file as SaveText does, while its text is still being made: the bytes put
-/// are written to the temporary file on a thread of its own, and Commit puts the file in
-/// place. A stream dropped without Commit removes its temporary file. Failures (including
-/// one to make the temporary file) are reported by Commit, as SaveText reports them.
+/// are written to the temporary file on a thread of its own, in order, and Commit puts the
+/// file in place. A stream dropped without Commit removes its temporary file. Failures
+/// (including one to make the temporary file) are reported by Commit, as SaveText
+/// reports them.
 class TSaveStream {
 public:
     explicit TSaveStream(const std::string& fileName);
@@ -91,14 +92,16 @@ public:
 
     /// Appends bytes to the file; they are copied.
     void Put(std::string_view bytes);
+    /// Appends bytes to the file without a copy: they must stay where they are, unchanged,
+    /// until Commit returns or the stream is dropped.
+    void PutView(std::string_view bytes);
     /// Writes what is left and renames the temporary file over the file; throws EFileError.
     void Commit();
 
 private:
-    static constexpr size_t kPiece = size_t{4} << 20;
     struct State;
 
-    void HandOver();
+    void Queue(std::string_view bytes, bool copy);
 
     std::string fileName_;
     std::unique_ptr<State> state_;

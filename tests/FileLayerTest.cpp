@@ -131,6 +131,38 @@ TEST(FileLayer, StreamedSaveReportsFailuresAsSaveTextDoes) {
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.asm"});
 }
 
+TEST(FileLayer, KeptBlocksStayReadableWhileTheBufferGrows) {
+    // A view handed to the writer must outlive every move of the buffer, small or mapped.
+    TByteBuffer buffer;
+    buffer.KeepOldBlocks(true);
+    std::vector<std::pair<std::string_view, std::string>> views;
+    for (int i = 0; buffer.size() < (size_t{20} << 20); ++i) {
+        const std::string part(1 + static_cast<size_t>(i) * 997 % 70000,
+                               static_cast<char>('a' + i % 26));
+        const size_t at = buffer.size();
+        buffer.append(part);
+        views.emplace_back(buffer.view().substr(at), part);
+    }
+    for (const auto& [view, part] : views) {
+        ASSERT_EQ(view, part);
+    }
+    buffer.clear();
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST(FileLayer, StreamedSaveWritesViewsAndCopiesInOrder) {
+    TempDir dir;
+    const std::string kept(size_t{6} << 20, 'k');
+    {
+        TSaveStream save(dir / "out.asm");
+        save.Put("head ");
+        save.PutView(kept);
+        save.Put(" tail");
+        save.Commit();
+    }
+    EXPECT_TRUE(ReadFile(dir / "out.asm") == "head " + kept + " tail");
+}
+
 TEST(FileLayer, NameIndexKeepsTheFirstPositionOfEachName) {
     TStringList table;
     TNameIndex index;
