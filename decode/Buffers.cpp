@@ -74,12 +74,6 @@ void TByteBuffer::FreeOldBlocks() noexcept {
     old_.clear();
 }
 
-void TByteBuffer::Prefault() noexcept {
-    if (mapped_) {
-        PrefaultLarge(data_, capacity_);
-    }
-}
-
 void TByteBuffer::Grow(size_t atLeast) {
     size_t capacity = std::max({atLeast, capacity_ + capacity_ / 2, size_t{256}});
     if (keepOld_ && data_ != nullptr) {
@@ -107,6 +101,16 @@ void TByteBuffer::Grow(size_t atLeast) {
         return;
     }
     capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    if (mapped_ && !keepOld_) {
+        // The pages already there move with the mapping: nothing is copied or zeroed again.
+        void* moved = mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+        if (moved != MAP_FAILED) {
+            madvise(moved, capacity, MADV_HUGEPAGE);
+            data_ = static_cast<char*>(moved);
+            capacity_ = capacity;
+            return;
+        }
+    }
     void* mapped =
         mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
@@ -151,19 +155,6 @@ void FreeLarge(void* data, size_t bytes) noexcept {
     }
 }
 
-void PrefaultLarge(void* data, size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    // Only mapped memory is page-aligned; the heap's small blocks need no help. Where the
-    // system does not know the advice, the faults are simply taken later.
-    if (bytes >= kMapAbove) {
-        madvise(data, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 void TOutputList::Append(const TOutputList& other) {
     const size_t base = text_.size();
     text_.append(other.text_.view());
@@ -171,17 +162,6 @@ void TOutputList::Append(const TOutputList& other) {
     for (const size_t start : other.starts_) {
         starts_.push_back(base + start);
     }
-}
-
-void TOutputList::TakeRoom(TOutputList&& room) {
-    if (room.text_.capacity() <= text_.capacity() &&
-        room.starts_.capacity() <= starts_.capacity()) {
-        return;
-    }
-    room.text_.clear();
-    room.text_.append(text_.view());
-    room.starts_.assign(starts_.begin(), starts_.end());
-    *this = std::move(room);
 }
 
 std::vector<std::string> TOutputList::Lines() const {

@@ -46,9 +46,6 @@ public:
     /// While set, memory that growing the buffer leaves behind is kept (until clear or
     /// release), so that views of bytes already in the buffer stay valid.
     void KeepOldBlocks(bool keep) { keepOld_ = keep; }
-    /// Takes the page faults of the whole capacity now (contents are kept), so that a
-    /// thread other than the one filling the buffer pays for them.
-    void Prefault() noexcept;
 
     void append(std::string_view s) {
         reserve(size_ + s.size());
@@ -85,8 +82,6 @@ private:
 /// from the heap.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* data, size_t bytes) noexcept;
-/// TByteBuffer::Prefault for memory from AllocateLarge.
-void PrefaultLarge(void* data, size_t bytes) noexcept;
 
 template <typename T> struct THugeAllocator {
     using value_type = T;
@@ -123,19 +118,20 @@ public:
         starts_.reserve(lines);
         text_.reserve(bytes);
     }
-    /// Takes the page faults of the reserved room now (see TByteBuffer::Prefault).
-    void Prefault() noexcept {
-        text_.Prefault();
-        PrefaultLarge(starts_.data(), starts_.capacity() * sizeof(size_t));
+    /// Takes memory over for its text when it holds no lines yet and the memory is larger:
+    /// pages already in use cost nothing to fill again, fresh ones must first be cleared.
+    void Recycle(TByteBuffer&& memory) {
+        if (starts_.empty() && memory.capacity() > text_.capacity()) {
+            text_ = std::move(memory);
+            text_.clear();
+        }
+        memory.release();
     }
     /// Appends the lines of other.
     void Append(const TOutputList& other);
     /// While set, text already made stays where it is even when the list grows (until
     /// clear or release): it may be in the middle of being written out.
     void KeepText(bool keep) { text_.KeepOldBlocks(keep); }
-    /// Moves the lines into room's memory, reserved (and perhaps prefaulted) elsewhere,
-    /// when it holds more than this list's own.
-    void TakeRoom(TOutputList&& room);
     void push_back(std::string_view line) {
         starts_.push_back(text_.size());
         text_.append(line);

@@ -230,7 +230,8 @@ bool TForm1::FindLInstructs() {
     } else {
         scan = ScanLongLines(ReadWholeFile(listName).view());
     }
-    ListingText.release();
+    // The output, still empty, takes the listing's memory over.
+    OutputLines.Recycle(std::move(ListingText));
     ListingTextKept = false;
     LongTable = std::move(scan.LongTable);
     LCallGroups = std::move(scan.LCallGroups);

@@ -136,7 +136,6 @@ void TForm1::ExtractPicfromParallax() {
             TSourceFile source = sourceRead_.get();
             SourceText = std::move(source.Text);
             SourceLines = std::move(source.Lines);
-            OutputLines.TakeRoom(std::move(source.OutputRoom));
         } else {
             LoadLines(SourceFileName, SourceText, SourceLines);
         }
@@ -148,11 +147,10 @@ void TForm1::ExtractPicfromParallax() {
     closing();
 }
 
-void TForm1::ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size_t extra) {
+void TForm1::ReserveOutput(TOutputList& output, size_t lines, size_t bytes) {
     // Most lines give one or two output lines a little longer than their own; room for
     // three times the source spares the copy of a buffer grown late.
-    output.reserve(output.size() + lines * 2 + extra,
-                   output.Text().size() + bytes * 3 + 4096 + extra * 128);
+    output.reserve(output.size() + lines * 2, output.Text().size() + bytes * 3 + 4096);
 }
 
 void TForm1::ConvertSourceLines() {

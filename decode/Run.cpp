@@ -124,10 +124,6 @@ void TForm1::StartButtClick() {
         sourceRead_ = RunAside([name = SourceFileName] {
             TSourceFile source;
             LoadLines(name, source.Text, source.Lines);
-            // The output's room, with its page faults taken here rather than in the
-            // conversion; the lines before the source's (the banner) fit in the extra.
-            ReserveOutput(source.OutputRoom, source.Lines.size(), source.Text.size(), 64);
-            source.OutputRoom.Prefault();
             return source;
         });
         SeedSymbolTable();

@@ -28,11 +28,10 @@ bool HoldsLongKeyword(std::string_view line);
 /// "sk" in any case), or end.
 const char* FindLongKeywordStart(const char* p, const char* end);
 
-/// A source file read and cut into lines, with room for its output made ready.
+/// A source file read and cut into lines.
 struct TSourceFile {
     TByteBuffer Text;
     TLineViews Lines;
-    TOutputList OutputRoom;
 };
 
 /// Owns all conversion state; the window, the console front end and the tests drive it
@@ -66,8 +65,8 @@ public:
     /// Converts the lines of SourceLines (already loaded) into OutputLines.
     void ConvertSourceLines();
     /// Reserves in output what the conversion of a source of that many lines and bytes
-    /// needs in most cases, beyond the lines it holds and up to extra lines more.
-    static void ReserveOutput(TOutputList& output, size_t lines, size_t bytes, size_t extra = 0);
+    /// needs in most cases, beyond the lines it holds.
+    static void ReserveOutput(TOutputList& output, size_t lines, size_t bytes);
     void ConvertLine(size_t i);
     /// ConvertLine without the events and the progress: the conversion of one line's text.
     void ConvertLineText(std::string_view line);

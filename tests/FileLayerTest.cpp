@@ -150,6 +150,29 @@ TEST(FileLayer, KeptBlocksStayReadableWhileTheBufferGrows) {
     EXPECT_TRUE(buffer.empty());
 }
 
+TEST(FileLayer, GrowingKeepsTheBytesAcrossEverySize) {
+    // From the heap to mapped memory and on through remapping, every byte stays.
+    TByteBuffer buffer;
+    std::string expected;
+    for (int i = 0; expected.size() < (size_t{40} << 20); ++i) {
+        const std::string part(static_cast<size_t>(i) * 131 % 250000 + 1, static_cast<char>(i));
+        buffer.append(part);
+        expected += part;
+    }
+    EXPECT_TRUE(buffer.view() == expected);
+    // Taken over as the output's memory, it starts empty and grows on from there.
+    TOutputList output;
+    output.Recycle(std::move(buffer));
+    EXPECT_TRUE(output.empty());
+    output.push_back("first");
+    for (int i = 0; i < 100000; ++i) {
+        output.push_back(std::string(600, 'x'));
+    }
+    EXPECT_EQ(output[0], "first");
+    EXPECT_EQ(output.size(), 100001u);
+    EXPECT_EQ(output.back(), std::string(600, 'x'));
+}
+
 TEST(FileLayer, StreamedSaveWritesViewsAndCopiesInOrder) {
     TempDir dir;
     const std::string kept(size_t{6} << 20, 'k');
