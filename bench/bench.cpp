@@ -436,9 +436,19 @@ void Bench::Verdict(const std::string& what, bool ok) {
 void Bench::CompareWithCopy(const Measured& m) {
     const std::string src = m.base + ".src";
     const std::string lst = m.base + ".lst";
+    // The two commands take turns, so that a change in the machine's speed during the
+    // benchmark weighs on both alike; the fastest run of each counts.
     double best = 0;
     double bestCpu = 0;
+    double convert = 0;
+    double convertCpu = 0;
     for (int r = 0; r < o_.repeat; ++r) {
+        const RunResult own = RunChild({o_.convert, src}, m.base + ".out", m.base + ".err");
+        if (!own.started || own.status > 1) {
+            Appendf(comparisons_, "\nPlain copy: marnolt-convert failed (status %d)\n", own.status);
+            ++failed_;
+            return;
+        }
         const RunResult run =
             RunChild({"awk", "{print}", src, lst, lst}, m.base + ".copy", m.base + ".err");
         if (!run.started || run.status != 0) {
@@ -448,18 +458,20 @@ void Bench::CompareWithCopy(const Measured& m) {
         }
         best = r == 0 ? run.seconds : std::min(best, run.seconds);
         bestCpu = r == 0 ? run.cpuSeconds : std::min(bestCpu, run.cpuSeconds);
+        convert = r == 0 ? own.seconds : std::min(convert, own.seconds);
+        convertCpu = r == 0 ? own.cpuSeconds : std::min(convertCpu, own.cpuSeconds);
     }
-    const double ratio = m.seconds / std::max(best, 1e-9);
+    const double ratio = convert / std::max(best, 1e-9);
     Appendf(comparisons_,
             "\nPlain line copy of the %s-line program: awk '{print}' prog.src prog.lst "
-            "prog.lst > copy\n\n",
+            "prog.lst > copy, taking turns with marnolt-convert\n\n",
             Grouped(m.lines).c_str());
     comparisons_ += "| awk s (CPU s) | marnolt-convert s (CPU s) | Ratio converter / awk | "
                     "CPU ratio | Target |\n|---:|---:|---:|---:|---|\n";
     Appendf(comparisons_, "| %s (%s) | %s (%s) | %s | %s | at most %.1f: %s |\n",
-            Fixed(best, 3).c_str(), Fixed(bestCpu, 3).c_str(), Fixed(m.seconds, 3).c_str(),
-            Fixed(m.cpuSeconds, 3).c_str(), Fixed(ratio, 2).c_str(),
-            Fixed(m.cpuSeconds / std::max(bestCpu, 1e-3), 2).c_str(), kCopyRatioLimit,
+            Fixed(best, 3).c_str(), Fixed(bestCpu, 3).c_str(), Fixed(convert, 3).c_str(),
+            Fixed(convertCpu, 3).c_str(), Fixed(ratio, 2).c_str(),
+            Fixed(convertCpu / std::max(bestCpu, 1e-3), 2).c_str(), kCopyRatioLimit,
             ratio <= kCopyRatioLimit ? "met" : "MISSED");
     Verdict("the converter takes longer than the plain copy", ratio <= kCopyRatioLimit);
 }
