@@ -260,12 +260,13 @@ private:
     // are declared last, so that they are finished before the rest is torn down.
     std::future<TLongScan> longScan_;
     std::future<TSourceFile> sourceRead_;
-    // The output file of the run under way, written while the lines are made, and how much
-    // of OutputLines has gone to it; OutputLines is only ever appended to meanwhile.
-    std::unique_ptr<TSaveStream> save_;
-    size_t saveFed_ = 0;
     // The later part of a two-part conversion, kept while the output file reads its lines.
     std::unique_ptr<TTail> tail_;
+    // The output file of the run under way, written while the lines are made, and how much
+    // of OutputLines has gone to it; OutputLines is only ever appended to meanwhile. Declared
+    // after what it reads, so that its writer has stopped before that memory goes.
+    std::unique_ptr<TSaveStream> save_;
+    size_t saveFed_ = 0;
 
     void SetProgress(int position);
 
