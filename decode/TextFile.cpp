@@ -170,14 +170,6 @@ void FinishTemp(TempFile& temp, const std::string& fileName, int error) {
 
 } // namespace
 
-void SaveText(const std::string& fileName, std::string_view text) {
-    TempFile temp = OpenTemp(fileName);
-    if (temp.error != 0) {
-        FinishTemp(temp, fileName, temp.error);
-    }
-    FinishTemp(temp, fileName, WriteAll(temp.fd, text));
-}
-
 struct TSaveStream::State {
     /// A part of the file: bytes the caller keeps, or a copy of its own.
     struct Part {

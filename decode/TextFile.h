@@ -74,15 +74,11 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
 /// Reads the file into text and replaces lines with views of its lines.
 void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines);
 
-/// Writes text, replacing the file only once all is written: the text goes to a
-/// temporary file in the same directory that is then renamed.
-void SaveText(const std::string& fileName, std::string_view text);
-
-/// Writes a file as SaveText does, while its text is still being made: the bytes put
-/// are written to the temporary file on a thread of its own, in order, and Commit puts the
-/// file in place. A stream dropped without Commit removes its temporary file. Failures
-/// (including one to make the temporary file) are reported by Commit, as SaveText
-/// reports them.
+/// Writes a file, replacing it only once all is written: the bytes put go to a temporary
+/// file in the same directory, on a thread of its own and in order, and Commit renames it
+/// over the file (keeping the mode of the file it replaces). A stream dropped without
+/// Commit removes its temporary file. Failures, one to make the temporary file included,
+/// are reported by Commit as "Cannot create file "<name>". <reason>".
 class TSaveStream {
 public:
     explicit TSaveStream(const std::string& fileName);

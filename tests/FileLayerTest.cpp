@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -109,16 +111,11 @@ TEST(FileLayer, StreamedSaveDroppedWithoutCommitLeavesNothing) {
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.asm"});
 }
 
-TEST(FileLayer, StreamedSaveReportsFailuresAsSaveTextDoes) {
+TEST(FileLayer, StreamedSaveReportsFailuresWithTheFileAndTheReason) {
     TempDir dir;
     fs::create_directory(dir / "out.asm");
-    std::string plain;
-    try {
-        SaveText(dir / "out.asm", "text");
-    } catch (const EFileError& e) {
-        plain = e.what();
-    }
-    EXPECT_NE(plain.find("Cannot create file"), std::string::npos);
+    const std::string plain =
+        "Cannot create file \"" + dir / "out.asm" + "\". " + std::strerror(EISDIR);
     TSaveStream save(dir / "out.asm");
     save.Put("text");
     try {
