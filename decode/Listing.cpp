@@ -12,10 +12,6 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace marnolt {
 
 namespace {
@@ -136,17 +132,10 @@ bool KeywordAt(std::string_view line, size_t i) {
 
 const char* FindLongKeywordStart(const char* p, const char* end) {
 #if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi8(0x20); // capitals to small letters; no other byte
-                                              // becomes one of the letters looked for
-    const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     for (; end - p >= 17; p += 16) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold);
-        const __m128i l = _mm_and_si128(
-            eq(a, 'l'), _mm_or_si128(_mm_or_si128(eq(b, 'c'), eq(b, 'j')), eq(b, 's')));
-        const __m128i sk = _mm_and_si128(eq(a, 's'), eq(b, 'k'));
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(l, sk)));
+        const TLetterPairs pairs(p);
+        const unsigned hits =
+            pairs.At('l', 'c') | pairs.At('l', 'j') | pairs.At('l', 's') | pairs.At('s', 'k');
         if (hits != 0) {
             return p + __builtin_ctz(hits);
         }

@@ -9,10 +9,6 @@
 #include <array>
 #include <chrono>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace marnolt {
 
 namespace {
@@ -72,15 +68,9 @@ int32_t FindStorageDirective(std::string_view line) {
     size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen places at a time for a "d" followed by an "s", in either case.
-    const __m128i fold = _mm_set1_epi8(0x20);
     for (; i + 17 <= n; i += 16) {
-        const __m128i a =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i)), fold);
-        const __m128i b = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i + 1)), fold);
-        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpeq_epi8(a, _mm_set1_epi8('d')), _mm_cmpeq_epi8(b, _mm_set1_epi8('s')))));
-        for (; hits != 0; hits &= hits - 1) {
+        for (unsigned hits = TLetterPairs(line.data() + i).At('d', 's'); hits != 0;
+             hits &= hits - 1) {
             if (decide(i + static_cast<size_t>(__builtin_ctz(hits)), found)) {
                 return found;
             }

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace marnolt {
 
 /// Position (1-based) of the first occurrence of needle in s, or 0.
@@ -122,5 +126,30 @@ inline int32_t Length(std::string_view s) {
 inline bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+#if defined(__SSE2__)
+/// Sixteen places of a text, p[0] to p[15], each with the byte behind it, for finding two
+/// letters in a row in either case; reads p[0] to p[16]. Folding capitals to small letters
+/// (| 0x20) turns no other byte into a small letter.
+class TLetterPairs {
+public:
+    explicit TLetterPairs(const char* p) : first_(Folded(p)), second_(Folded(p + 1)) {}
+    /// Bit k set where p[k] is the letter first and p[k + 1] the letter second.
+    unsigned At(char first, char second) const {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first_, _mm_set1_epi8(first)),
+                                            _mm_cmpeq_epi8(second_, _mm_set1_epi8(second)))));
+    }
+
+private:
+    static __m128i Folded(const char* p) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                            _mm_set1_epi8(0x20));
+    }
+
+    __m128i first_;
+    __m128i second_;
+};
+#endif
 
 } // namespace marnolt
