@@ -54,18 +54,6 @@ private:
     F f_;
 };
 
-/// Clears a flag when the scope ends, whichever way it is left.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag_;
-};
-
 } // namespace
 
 void TForm1::FinishAsideWork() {
@@ -89,10 +77,13 @@ void TForm1::StartButtClick() {
     if (running_) {
         return;
     }
-    FlagGuard guard(running_);
+    running_ = true;
     FinishAsideWork();
-    // However the run ends, nothing it set going outlives it.
-    const TScopeExit finish([this] { FinishAsideWork(); });
+    // However the run ends, nothing it set going outlives it, and the next press counts.
+    const TScopeExit finish([this] {
+        FinishAsideWork();
+        running_ = false;
+    });
     outputSaved_ = false;
     outputFileName_.clear();
 
