@@ -155,13 +155,74 @@ void FreeLarge(void* data, size_t bytes) noexcept {
     }
 }
 
-void TOutputList::Append(const TOutputList& other) {
-    const size_t base = text_.size();
-    text_.append(other.text_.view());
-    starts_.reserve(starts_.size() + other.starts_.size());
+std::string_view TOutputList::operator[](size_t i) const {
+    const size_t next = i + 1 < starts_.size() ? starts_[i + 1] : TextSize();
+    if (i >= firstLine_) {
+        return text_.view().substr(starts_[i] - base_, next - starts_[i] - 2);
+    }
+    // The block holding the line: the last that starts at or before it.
+    auto part = parts_.end();
+    do {
+        --part;
+    } while (part->firstLine > i);
+    const size_t end = std::min(next, part->base + part->text.size());
+    return part->text.view().substr(starts_[i] - part->base, end - starts_[i] - 2);
+}
+
+void TOutputList::clear() {
+    parts_.clear();
+    text_.clear();
+    base_ = 0;
+    firstLine_ = 0;
+    starts_.clear();
+}
+
+void TOutputList::release() {
+    std::vector<TPart>().swap(parts_);
+    text_.release();
+    base_ = 0;
+    firstLine_ = 0;
+    starts_ = {};
+}
+
+void TOutputList::Adopt(TOutputList&& other) {
+    if (other.empty()) {
+        other.release();
+        return;
+    }
+    const size_t base = TextSize();
+    const size_t lines = size();
+    starts_.reserve(lines + other.size());
     for (const size_t start : other.starts_) {
         starts_.push_back(base + start);
     }
+    // The block appended to so far, unless it holds nothing, goes before the other's.
+    if (!text_.empty()) {
+        parts_.push_back({std::move(text_), base_, firstLine_});
+    }
+    for (TPart& part : other.parts_) {
+        parts_.push_back({std::move(part.text), base + part.base, lines + part.firstLine});
+    }
+    text_ = std::move(other.text_);
+    text_.KeepOldBlocks(keepText_);
+    base_ = base + other.base_;
+    firstLine_ = lines + other.firstLine_;
+    other.release();
+}
+
+std::vector<std::string_view> TOutputList::TextFrom(size_t offset) const {
+    std::vector<std::string_view> pieces;
+    for (const TPart& part : parts_) {
+        const size_t end = part.base + part.text.size();
+        if (offset < end) {
+            pieces.push_back(part.text.view().substr(offset - part.base));
+            offset = end;
+        }
+    }
+    if (offset < TextSize()) {
+        pieces.push_back(text_.view().substr(offset - base_));
+    }
+    return pieces;
 }
 
 std::vector<std::string> TOutputList::Lines() const {

@@ -95,28 +95,22 @@ template <typename T> struct THugeAllocator {
 /// Views of the lines of a text.
 using TLineViews = std::vector<std::string_view, THugeAllocator<std::string_view>>;
 
-/// The output lines, held as one text in which every line is followed by CR LF, ready to
-/// be written in one go. Lines are only ever appended: text once made stays as it is.
+/// The output lines, held as text in which every line is followed by CR LF, ready to be
+/// written as it stands. Lines are only ever appended: text once made stays as it is. The
+/// text is one block of memory, or a few when the lines of another list were taken over
+/// with their memory (Adopt); lines are appended to the last.
 class TOutputList {
 public:
     size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
-    std::string_view operator[](size_t i) const {
-        const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
-        return text_.view().substr(starts_[i], end - starts_[i] - 2);
-    }
+    std::string_view operator[](size_t i) const;
     std::string_view back() const { return (*this)[size() - 1]; }
-    void clear() {
-        text_.clear();
-        starts_.clear();
-    }
-    void release() {
-        text_.release();
-        starts_ = {};
-    }
-    void reserve(size_t lines, size_t bytes) {
-        starts_.reserve(lines);
-        text_.reserve(bytes);
+    void clear();
+    void release();
+    /// Room for this many more lines and bytes of text.
+    void ReserveMore(size_t lines, size_t bytes) {
+        starts_.reserve(starts_.size() + lines);
+        text_.reserve(text_.size() + bytes);
     }
     /// Takes memory over for its text when it holds no lines yet and the memory is larger:
     /// pages already in use cost nothing to fill again, fresh ones must first be cleared.
@@ -124,35 +118,53 @@ public:
         if (starts_.empty() && memory.capacity() > text_.capacity()) {
             text_ = std::move(memory);
             text_.clear();
+            text_.KeepOldBlocks(keepText_);
         }
         memory.release();
     }
-    /// Appends the lines of other.
-    void Append(const TOutputList& other);
+    /// Appends the lines of other, taking its memory over: their text stays where it is.
+    void Adopt(TOutputList&& other);
     /// While set, text already made stays where it is even when the list grows (until
     /// clear or release): it may be in the middle of being written out.
-    void KeepText(bool keep) { text_.KeepOldBlocks(keep); }
+    void KeepText(bool keep) {
+        keepText_ = keep;
+        text_.KeepOldBlocks(keep);
+    }
     void push_back(std::string_view line) {
-        starts_.push_back(text_.size());
+        starts_.push_back(base_ + text_.size());
         text_.append(line);
         text_.append("\r\n");
     }
 
-    /// Opens a line to be built in Bytes(); CloseLine ends it.
+    /// Opens a line to be built in the buffer given; CloseLine ends it.
     TByteBuffer& OpenLine() {
-        starts_.push_back(text_.size());
+        starts_.push_back(base_ + text_.size());
         return text_;
     }
     void CloseLine() { text_.append("\r\n"); }
 
-    /// Every line followed by CR LF.
-    std::string_view Text() const { return text_.view(); }
+    /// The size of the whole text, every line followed by CR LF.
+    size_t TextSize() const { return base_ + text_.size(); }
+    /// The whole text from a place in it on, as pieces in order.
+    std::vector<std::string_view> TextFrom(size_t offset) const;
     std::vector<std::string> Lines() const;
 
     friend bool operator==(const TOutputList& list, const std::vector<std::string>& lines);
 
 private:
-    TByteBuffer text_;
+    /// A block of text before the one lines are appended to.
+    struct TPart {
+        TByteBuffer text;
+        size_t base;      // where its text starts in the whole
+        size_t firstLine; // its first line
+    };
+
+    std::vector<TPart> parts_;
+    TByteBuffer text_;     // the last block, which lines are appended to
+    size_t base_ = 0;      // where it starts in the whole
+    size_t firstLine_ = 0; // its first line
+    bool keepText_ = false;
+    // Where each line starts in the whole text.
     std::vector<size_t, THugeAllocator<size_t>> starts_;
 };
 

@@ -140,7 +140,7 @@ void TForm1::ExtractPicfromParallax() {
 void TForm1::ReserveOutput(TOutputList& output, size_t lines, size_t bytes) {
     // Most lines give one or two output lines a little longer than their own; room for
     // three times the source spares the copy of a buffer grown late.
-    output.reserve(output.size() + lines * 2, output.Text().size() + bytes * 3 + 4096);
+    output.ReserveMore(lines * 2, bytes * 3 + 4096);
 }
 
 void TForm1::ConvertSourceLines() {
@@ -164,7 +164,7 @@ void TForm1::ConvertSourceLines() {
         constexpr size_t kFeedEvery = size_t{1} << 20;
         for (size_t i = from; i < to; ++i) {
             ConvertLine(i);
-            if (save_ && OutputLines.Text().size() - saveFed_ >= kFeedEvery) {
+            if (save_ && OutputLines.TextSize() - saveFed_ >= kFeedEvery) {
                 FeedSave();
             }
         }

@@ -61,15 +61,15 @@ void TForm1::FinishAsideWork() {
     sourceRead_ = {};
     save_.reset();
     saveFed_ = 0;
-    tail_.reset(); // the output file no longer reads its text
 }
 
 void TForm1::FeedSave() {
     if (save_) {
         // Lines once made stay where they are until the file is written (KeepText).
-        const std::string_view text = OutputLines.Text();
-        save_->PutView(text.substr(saveFed_));
-        saveFed_ = text.size();
+        for (const std::string_view piece : OutputLines.TextFrom(saveFed_)) {
+            save_->PutView(piece);
+        }
+        saveFed_ = OutputLines.TextSize();
     }
 }
 

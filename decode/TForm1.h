@@ -260,8 +260,6 @@ private:
     // are declared last, so that they are finished before the rest is torn down.
     std::future<TLongScan> longScan_;
     std::future<TSourceFile> sourceRead_;
-    // The later part of a two-part conversion, kept while the output file reads its lines.
-    std::unique_ptr<TTail> tail_;
     // The output file of the run under way, written while the lines are made, and how much
     // of OutputLines has gone to it; OutputLines is only ever appended to meanwhile. Declared
     // after what it reads, so that its writer has stopped before that memory goes.
@@ -279,8 +277,7 @@ private:
     /// Converts the source lines from the given one on, on a form of its own set to the
     /// state this run reaches at that line; null when that state takes too long to find.
     std::unique_ptr<TTail> ConvertTail(size_t from, const TLoopStart& start) const;
-    /// Appends a tail's output and takes on the state it ended in; the tail is kept until
-    /// the output file is written.
+    /// Appends a tail's output and takes on the state it ended in.
     void TakeTail(std::unique_ptr<TTail> tail);
     /// Waits for the work set going beside the run and drops what it has not handed over,
     /// an output file not yet complete included.

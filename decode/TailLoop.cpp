@@ -79,16 +79,9 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
 
 void TForm1::TakeTail(std::unique_ptr<TTail> done) {
     TForm1& tail = done->form;
-    // The output file takes the tail's lines from where they are, while they are copied
-    // into OutputLines.
-    if (save_) {
-        FeedSave();
-        save_->PutView(tail.OutputLines.Text());
-    }
-    OutputLines.Append(tail.OutputLines);
-    if (save_) {
-        saveFed_ = OutputLines.Text().size();
-    }
+    // The tail's lines join OutputLines where they are, and go to the output file from there.
+    OutputLines.Adopt(std::move(tail.OutputLines));
+    FeedSave();
     ErrorCount += tail.ErrorCount;
     ScopeLabel = std::move(tail.ScopeLabel);
     LongCursor = tail.LongCursor;
@@ -107,7 +100,6 @@ void TForm1::TakeTail(std::unique_ptr<TTail> done) {
     CommentPos = tail.CommentPos;
     MicrochipLine = tail.MicrochipLine;
     ImmediateFlag = tail.ImmediateFlag;
-    tail_ = std::move(done);
 }
 
 } // namespace marnolt

@@ -170,6 +170,51 @@ TEST(FileLayer, GrowingKeepsTheBytesAcrossEverySize) {
     EXPECT_EQ(output.back(), std::string(600, 'x'));
 }
 
+TEST(FileLayer, AdoptedLinesReadAsOneListWithTheirTextInPlace) {
+    // Lists of lines taken over with their memory, one of them itself made of two blocks;
+    // an empty list taken over changes nothing.
+    const auto makeList = [](int from, int count) {
+        TOutputList list;
+        for (int i = from; i < from + count; ++i) {
+            list.push_back("line " + std::to_string(i));
+        }
+        return list;
+    };
+    TOutputList output = makeList(0, 3);
+    output.KeepText(true);
+    TOutputList second = makeList(3, 2);
+    second.Adopt(makeList(5, 4));
+    const std::string_view adoptedText = second.TextFrom(0).back();
+    output.Adopt(std::move(second));
+    output.Adopt(TOutputList());
+    EXPECT_TRUE(second.empty());
+    // Lines go on being appended to the last block, which keeps its old text as it grows.
+    for (int i = 9; i < 5000; ++i) {
+        output.push_back("line " + std::to_string(i));
+    }
+    EXPECT_EQ(adoptedText, "line 5\r\nline 6\r\nline 7\r\nline 8\r\n");
+
+    std::string whole;
+    ASSERT_EQ(output.size(), 5000u);
+    for (size_t i = 0; i < output.size(); ++i) {
+        ASSERT_EQ(output[i], "line " + std::to_string(i));
+        whole += "line " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_EQ(output.TextSize(), whole.size());
+    // The text from any place on, in pieces that join to the rest of the whole.
+    for (size_t from = 0; from <= whole.size(); from += 7) {
+        std::string joined;
+        for (const std::string_view piece : output.TextFrom(from)) {
+            joined += piece;
+        }
+        ASSERT_EQ(joined, whole.substr(from)) << from;
+    }
+    output.clear();
+    EXPECT_TRUE(output.empty());
+    EXPECT_EQ(output.TextSize(), 0u);
+    output.push_back("again");
+    EXPECT_EQ(output[0], "again");
+}
 TEST(FileLayer, StreamedSaveWritesViewsAndCopiesInOrder) {
     TempDir dir;
     const std::string kept(size_t{6} << 20, 'k');
