@@ -191,7 +191,8 @@ void ScanListingLine(TLongScan& scan, std::string_view line) {
 
 TLongScan TForm1::ScanLongLines(std::string_view listing) {
     TLongScan scan;
-    ForEachLine(listing, [&scan](std::string_view line) { ScanListingLine(scan, line); });
+    ForEachLineWith(listing, FindLongKeywordStart,
+                    [&scan](std::string_view line) { ScanListingLine(scan, line); });
     return scan;
 }
 

@@ -6,6 +6,8 @@
 #include "Tables.h"
 #include "Text.h"
 
+#include <cstring>
+
 namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
@@ -65,11 +67,14 @@ bool TForm1::ExtractLabelsAndEquates() {
     // The second pass only reads the text and fills tables of its own: it runs beside this
     // one, and FindLInstructs takes its result.
     longScan_ = RunAside([listing = ListingText.view()] { return ScanLongLines(listing); });
-    bool anyLine = false;
-    ForEachLine(ListingText.view(), [&](std::string_view line) {
-        ExtractLabelOrEquate(line);
-        anyLine = true;
-    });
+    // Only a line with "=" in it can define a name.
+    const auto findEquals = [](const char* p, const char* end) {
+        const void* at = std::memchr(p, '=', static_cast<size_t>(end - p));
+        return at != nullptr ? static_cast<const char*>(at) : end;
+    };
+    ForEachLineWith(ListingText.view(), findEquals,
+                    [this](std::string_view line) { ExtractLabelOrEquate(line); });
+    const bool anyLine = !ListingText.empty(); // any text holds a line
     if (!anyLine) {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
     }

@@ -71,6 +71,28 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
     }
 }
 
+/// Calls f(line) for each line of text, as ForEachLine gives them, in which find finds a
+/// place: find(p, end) gives the first place at or after p where something of interest
+/// may start, never a line end, or end when there is none. Where such places are rare,
+/// the lines between them cost no more than the search.
+template <typename Find, typename F>
+void ForEachLineWith(std::string_view text, Find&& find, F&& f) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = find(begin, end); p < end;) {
+        const char* start = p;
+        while (start > begin && start[-1] != '\n' && start[-1] != '\r') {
+            --start;
+        }
+        const char* const lineEnd = FindLineEnd(p, end);
+        f(std::string_view(start, static_cast<size_t>(lineEnd - start)));
+        if (lineEnd == end) {
+            break;
+        }
+        p = find(lineEnd + 1, end);
+    }
+}
+
 /// Reads the file into text and replaces lines with views of its lines.
 void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines);
 

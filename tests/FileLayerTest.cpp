@@ -71,6 +71,32 @@ TEST(FileLayer, LinesEndAtCrLfCrOrLfWhereverTheyFall) {
     }
 }
 
+TEST(FileLayer, LinesFoundBySearchAreTheLinesThatHoldAHit) {
+    // Hits anywhere in a line, several in one, at its start and end, next to every kind of
+    // line end: the lines given are exactly those of the plain split that hold one.
+    const auto findSemicolon = [](const char* p, const char* end) {
+        return std::find(p, end, ';');
+    };
+    std::mt19937 random(11);
+    const std::string bytes = "ab; \t\r\n";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 90, ' ');
+        for (char& c : text) {
+            c = bytes[random() % bytes.size()];
+        }
+        std::vector<std::string> expected;
+        for (const std::string& line : SplitSlowly(text)) {
+            if (line.find(';') != std::string::npos) {
+                expected.push_back(line);
+            }
+        }
+        std::vector<std::string> found;
+        ForEachLineWith(text, findSemicolon,
+                        [&](std::string_view line) { found.emplace_back(line); });
+        ASSERT_EQ(found, expected) << testing::PrintToString(text);
+    }
+}
+
 /// Names in a directory.
 std::vector<std::string> Entries(const fs::path& dir) {
     std::vector<std::string> names;
