@@ -150,12 +150,13 @@ void TForm1::ConvertSourceLines() {
     progressFrom_ = 0;
     progressChange_ = 0;
     const size_t count = SourceLines.size();
-    // A very long source is done in two parts at once; the second thread also writes the
-    // output file meanwhile, so it takes the smaller part.
+    // A very long source is done in two parts at once. The second part first finds the
+    // cursors at its start, and the first feeds the output file as it goes: the second
+    // takes a little less than half.
     size_t firstPart = count;
     std::future<std::unique_ptr<TTail>> tail;
     if (count >= twoPartsFrom_ && count >= 2) {
-        firstPart = twoPartsAt_ > 0 ? std::min(twoPartsAt_, count - 1) : count - count * 2 / 5;
+        firstPart = twoPartsAt_ > 0 ? std::min(twoPartsAt_, count - 1) : count - count * 9 / 20;
         tail = RunAside([this, firstPart, start = TLoopStart{ScopeLabel, LongCursor, SkipCursor}] {
             return ConvertTail(firstPart, start);
         });

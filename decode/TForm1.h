@@ -81,6 +81,9 @@ public:
     /// The form whose symbol and long-branch tables the translators read: this one, or for
     /// the later part of a two-part conversion the form of the run.
     const TForm1& Tables() const { return *tables_; }
+    /// Whether only the long-branch and skip cursors are being followed: the translators
+    /// that move them stop once they have.
+    bool CursorsOnly() const { return cursorsOnly_; }
     /// A lone word in column 1 without a mnemonic is a label: it opens a scope, or is scoped.
     void TakeLoneLabel();
 
@@ -252,7 +255,7 @@ private:
     size_t twoPartsAt_ = 0;
     const TForm1* tables_ = this;
     // Set while the later part of a two-part conversion finds its cursors: only the
-    // translators that move them run.
+    // translators that move them run, and only as far as the move.
     bool cursorsOnly_ = false;
     // Work of the run under way that goes on beside the listing's first pass: the scan of
     // the listing for long branches (over ListingText) and the read of the source. Each

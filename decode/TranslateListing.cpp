@@ -37,6 +37,9 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     const auto i = static_cast<size_t>(*next);
     // The group counts as used even when its first word turns out not to decode.
     form.LongCursor = *next + 2;
+    if (form.CursorsOnly()) {
+        return 1;
+    }
     const std::string first = form.ExtractLHexCode(tables.LongTable[i + 1]);
     if (first.empty()) {
         return 0;
@@ -73,6 +76,9 @@ int32_t TForm1::ExtractSKIP() {
     }
     const auto g = static_cast<size_t>(tables.SkipGroups[static_cast<size_t>(SkipCursor)]);
     ++SkipCursor;
+    if (cursorsOnly_) {
+        return 1;
+    }
     if (g + 1 >= tables.LongTable.size()) {
         return 0;
     }
