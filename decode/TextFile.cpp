@@ -190,6 +190,21 @@ struct TSaveStream::State {
             error = WriteAll(temp.fd, bytes);
         }
     }
+
+    // Written bytes go to the disk from time to time as the file is made: replacing a
+    // file would otherwise send all of the new one at once when it is renamed into place.
+    off_t written = 0;
+    off_t sent = 0;
+    void StartWriteback(size_t bytes) {
+        constexpr off_t kSendEvery = off_t{8} << 20;
+        written += static_cast<off_t>(bytes);
+#if defined(__linux__)
+        if (written - sent >= kSendEvery) {
+            sync_file_range(temp.fd, sent, written - sent, SYNC_FILE_RANGE_WRITE);
+            sent = written;
+        }
+#endif
+    }
 };
 
 TSaveStream::TSaveStream(const std::string& fileName) : fileName_(fileName), state_(new State) {
@@ -213,6 +228,7 @@ TSaveStream::TSaveStream(const std::string& fileName) : fileName_(fileName), sta
                 if (st.error == 0) {
                     lock.unlock();
                     const int error = WriteAll(st.temp.fd, bytes);
+                    st.StartWriteback(bytes.size());
                     lock.lock();
                     st.error = st.error != 0 ? st.error : error;
                 }

@@ -243,7 +243,8 @@ TEST(FileLayer, AdoptedLinesReadAsOneListWithTheirTextInPlace) {
 }
 TEST(FileLayer, StreamedSaveWritesViewsAndCopiesInOrder) {
     TempDir dir;
-    const std::string kept(size_t{6} << 20, 'k');
+    // Large enough that the written bytes are sent on to the disk while the file is made.
+    const std::string kept(size_t{20} << 20, 'k');
     {
         TSaveStream save(dir / "out.asm");
         save.Put("head ");
