@@ -150,35 +150,54 @@ void TForm1::ConvertSourceLines() {
     progressFrom_ = 0;
     progressChange_ = 0;
     const size_t count = SourceLines.size();
-    // A very long source is done in two parts at once. The second part first finds the
-    // cursors at its start, and the first feeds the output file as it goes: the second
-    // takes a little less than half.
-    size_t firstPart = count;
-    std::future<std::unique_ptr<TTail>> tail;
-    if (count >= twoPartsFrom_ && count >= 2) {
-        firstPart = twoPartsAt_ > 0 ? std::min(twoPartsAt_, count - 1) : count - count * 9 / 20;
-        tail = RunAside([this, firstPart, start = TLoopStart{ScopeLabel, LongCursor, SkipCursor}] {
-            return ConvertTail(firstPart, start);
-        });
+    if (count < twoPartsFrom_ || count < 2) {
+        ConvertLines(0, count);
+        return;
     }
-    const auto convert = [this](size_t from, size_t to) {
-        constexpr size_t kFeedEvery = size_t{1} << 20;
-        for (size_t i = from; i < to; ++i) {
-            ConvertLine(i);
-            if (save_ && OutputLines.TextSize() - saveFed_ >= kFeedEvery) {
-                FeedSave();
-            }
+    // A very long source is done in two parts at once: the second thread takes the last
+    // two fifths, and then lines the first has not yet come to.
+    TFirstPart first;
+    first.limit = twoPartsAt_ > 0 ? std::min(twoPartsAt_, count - 1) : count - count * 2 / 5;
+    const size_t firstPart = first.limit;
+    std::future<std::unique_ptr<TTail>> tail =
+        RunAside([this, firstPart, start = TLoopStart{ScopeLabel, LongCursor, SkipCursor}, &first] {
+            return ConvertTail(firstPart, start, first);
+        });
+    ConvertFirstPart(0, first);
+    while (tail.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+        services_.ProcessMessages();
+    }
+    if (std::unique_ptr<TTail> done = tail.get()) {
+        TakeTail(std::move(done));
+    } else {
+        ConvertLines(firstPart, count);
+    }
+}
+
+void TForm1::ConvertFirstPart(size_t from, TFirstPart& first) {
+    // Lines are claimed a block at a time, so that the second part knows which are left.
+    const size_t block = std::clamp<size_t>(takeOverFrom_ / 8, 1, 1024);
+    for (size_t i = from;;) {
+        size_t end = 0;
+        {
+            const std::lock_guard lock(first.mutex);
+            end = std::min(first.claimed + block, first.limit);
+            first.claimed = end;
         }
-    };
-    convert(0, firstPart);
-    if (tail.valid()) {
-        while (tail.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
-            services_.ProcessMessages();
+        if (end <= i) {
+            return;
         }
-        if (std::unique_ptr<TTail> done = tail.get()) {
-            TakeTail(std::move(done));
-        } else {
-            convert(firstPart, count);
+        ConvertLines(i, end);
+        i = end;
+    }
+}
+
+void TForm1::ConvertLines(size_t from, size_t to) {
+    constexpr size_t kFeedEvery = size_t{1} << 20;
+    for (size_t i = from; i < to; ++i) {
+        ConvertLine(i);
+        if (save_ && OutputLines.TextSize() - saveFed_ >= kFeedEvery) {
+            FeedSave();
         }
     }
 }

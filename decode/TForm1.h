@@ -5,10 +5,12 @@
 #include "TextFile.h"
 #include "WindowServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <future>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,11 +74,14 @@ public:
     void ConvertLineText(std::string_view line);
     /// Sources of at least fromLines lines are converted in two parts at once, the later
     /// lines on a second thread; the output is the same. The second part starts at line
-    /// splitAt (counted from 0), or when that is 0, two fifths from the end. Tests lower
-    /// the figures to hold the parts against the whole.
-    void SetTwoParts(size_t fromLines, size_t splitAt = 0) {
+    /// splitAt (counted from 0), or when that is 0, two fifths from the end. A second
+    /// thread done first takes over the upper half of what the first has still to do,
+    /// again and again while that is at least takeFrom lines. Tests lower the figures to
+    /// hold the parts against the whole.
+    void SetTwoParts(size_t fromLines, size_t splitAt = 0, size_t takeFrom = 16384) {
         twoPartsFrom_ = fromLines;
         twoPartsAt_ = splitAt;
+        takeOverFrom_ = std::max<size_t>(takeFrom, 2);
     }
     /// The form whose symbol and long-branch tables the translators read: this one, or for
     /// the later part of a two-part conversion the form of the run.
@@ -253,6 +258,7 @@ private:
     size_t progressChange_ = 0;
     size_t twoPartsFrom_ = 200000;
     size_t twoPartsAt_ = 0;
+    size_t takeOverFrom_ = 16384;
     const TForm1* tables_ = this;
     // Set while the later part of a two-part conversion finds its cursors: only the
     // translators that move them run, and only as far as the move.
@@ -277,9 +283,22 @@ private:
         int32_t longCursor = 0;
         int32_t skipCursor = 0;
     };
+    /// How far the first part of a two-part conversion has gone: the lines up to claimed
+    /// are its own, and it stops at limit, which the second part may move back.
+    struct TFirstPart {
+        std::mutex mutex;
+        size_t claimed = 0;
+        size_t limit = 0;
+    };
+    /// Converts the first part's lines from line from on, up to where it is told to stop.
+    void ConvertFirstPart(size_t from, TFirstPart& first);
+    /// Converts lines from to to of SourceLines, feeding the output file as it goes.
+    void ConvertLines(size_t from, size_t to);
     /// Converts the source lines from the given one on, on a form of its own set to the
-    /// state this run reaches at that line; null when that state takes too long to find.
-    std::unique_ptr<TTail> ConvertTail(size_t from, const TLoopStart& start) const;
+    /// state this run reaches at that line, then takes lines over from the first part
+    /// while that is worth it; null when the state takes too long to find.
+    std::unique_ptr<TTail> ConvertTail(size_t from, const TLoopStart& start,
+                                       TFirstPart& first) const;
     /// Appends a tail's output and takes on the state it ended in.
     void TakeTail(std::unique_ptr<TTail> tail);
     /// Waits for the work set going beside the run and drops what it has not handed over,
@@ -294,6 +313,9 @@ private:
 struct TForm1::TTail {
     TNullWindowServices services;
     TForm1 form{services};
+    /// Lines taken over from the first part afterwards, each piece before the one taken
+    /// over before it.
+    std::vector<std::unique_ptr<TTail>> takenOver;
 };
 
 } // namespace marnolt

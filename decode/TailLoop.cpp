@@ -3,6 +3,8 @@
 #include "TForm1.h"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 
 namespace marnolt {
 
@@ -11,13 +13,50 @@ namespace {
 /// A scope no line can open: names never hold a line end.
 constexpr std::string_view kNoScope = "\n";
 
-/// How far back the scope of the first later line is looked for before the two-part
-/// conversion is given up as not worth it.
+/// How far back the scope of a later part's first line is looked for before that part is
+/// given up as not worth it.
 constexpr size_t kScopeSearch = 100000;
+
+/// The cursors after the given line, where the cursor pass saw them move.
+struct TCursorMark {
+    size_t line;
+    int32_t longCursor;
+    int32_t skipCursor;
+};
+
+/// Sets the scope of form to the one in force at the given line: the one the nearest line
+/// before it opens, or first when no line does. Whether and what a line opens depends on
+/// that line alone, so each is tried with a scope no line can open. False when the search
+/// would have to go back too far.
+bool SetScopeAt(TForm1& form, const TLineViews& lines, size_t line, const std::string& first) {
+    const int32_t longCursor = form.LongCursor;
+    const int32_t skipCursor = form.SkipCursor;
+    std::string scope = first;
+    bool found = true;
+    for (size_t j = line; j-- > 0;) {
+        if (line - j > kScopeSearch) {
+            found = false;
+            break;
+        }
+        form.ScopeLabel = kNoScope;
+        form.ConvertLineText(lines[j]);
+        form.OutputLines.clear();
+        form.LongCursor = longCursor;
+        form.SkipCursor = skipCursor;
+        if (form.ScopeLabel != kNoScope) {
+            scope = form.ScopeLabel;
+            break;
+        }
+    }
+    form.ScopeLabel = scope;
+    form.ErrorCount = 0;
+    return found;
+}
 
 } // namespace
 
-std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart& start) const {
+std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart& start,
+                                                   TFirstPart& first) const {
     auto tail = std::make_unique<TTail>();
     TForm1& t = tail->form;
     t.tables_ = this; // read only, by both threads
@@ -28,8 +67,9 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
     // long branch or a skip move them, each as the run itself will move them.
     // One sweep over the text of the earlier lines finds the places where a keyword may
     // start; only the lines holding one are looked at, and only in front of any ";",
-    // where the mnemonic stands.
+    // where the mnemonic stands. Where they moved is kept for the lines taken over later.
     t.cursorsOnly_ = true;
+    std::vector<TCursorMark> marks;
     const char* const textEnd = SourceLines[from - 1].data() + SourceLines[from - 1].size();
     size_t i = 0;
     for (const char* p = FindLongKeywordStart(SourceLines[0].data(), textEnd); p < textEnd;) {
@@ -40,46 +80,68 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
         if (p >= line.data() && HoldsLongKeyword(line.substr(0, line.find(';')))) {
             t.ConvertLineText(line);
             t.OutputLines.clear();
+            marks.push_back({i, t.LongCursor, t.SkipCursor});
         }
         p = FindLongKeywordStart(std::max(p + 1, line.data() + line.size()), textEnd);
     }
     t.cursorsOnly_ = false;
-    const int32_t longCursor = t.LongCursor;
-    const int32_t skipCursor = t.SkipCursor;
-
-    // The scope at line from is the one the nearest line before it opens, or the run's
-    // first (none) when no line does. Whether and what a line opens depends on that line
-    // alone, so each is tried with a scope no line can open.
-    std::string scope = start.scope;
-    for (size_t j = from; j-- > 0;) {
-        if (from - j > kScopeSearch) {
-            return nullptr;
-        }
-        t.ScopeLabel = kNoScope;
-        t.ConvertLineText(SourceLines[j]);
-        t.OutputLines.clear();
-        t.LongCursor = longCursor;
-        t.SkipCursor = skipCursor;
-        if (t.ScopeLabel != kNoScope) {
-            scope = t.ScopeLabel;
-            break;
-        }
+    if (!SetScopeAt(t, SourceLines, from, start.scope)) {
+        return nullptr;
     }
-    t.ScopeLabel = scope;
-    t.ErrorCount = 0;
 
     const size_t count = SourceLines.size();
-    const size_t bytes = SourceText.size() / count * (count - from);
-    ReserveOutput(t.OutputLines, count - from, bytes);
-    for (size_t i = from; i < count; ++i) {
-        t.ConvertLineText(SourceLines[i]);
+    const auto convert = [this, count](TForm1& form, size_t begin, size_t end) {
+        ReserveOutput(form.OutputLines, end - begin, SourceText.size() / count * (end - begin));
+        for (size_t k = begin; k < end; ++k) {
+            form.ConvertLineText(SourceLines[k]);
+        }
+    };
+    convert(t, from, count);
+
+    // Then the upper half of what the first part has still to do, for as long as that is
+    // worth it; the first part stops where the piece starts.
+    for (;;) {
+        size_t begin = 0;
+        size_t end = 0;
+        {
+            const std::lock_guard lock(first.mutex);
+            if (first.limit - first.claimed < takeOverFrom_) {
+                break;
+            }
+            end = first.limit;
+            begin = first.claimed + (end - first.claimed) / 2;
+        }
+        auto piece = std::make_unique<TTail>();
+        TForm1& f = piece->form;
+        f.tables_ = this;
+        const auto mark = std::partition_point(
+            marks.begin(), marks.end(), [begin](const TCursorMark& m) { return m.line < begin; });
+        f.LongCursor = mark == marks.begin() ? start.longCursor : std::prev(mark)->longCursor;
+        f.SkipCursor = mark == marks.begin() ? start.skipCursor : std::prev(mark)->skipCursor;
+        if (!SetScopeAt(f, SourceLines, begin, start.scope)) {
+            break;
+        }
+        {
+            const std::lock_guard lock(first.mutex);
+            if (first.claimed > begin) {
+                continue; // the first part got there meanwhile: look again
+            }
+            first.limit = begin;
+        }
+        convert(f, begin, end);
+        tail->takenOver.push_back(std::move(piece));
     }
     return tail;
 }
 
 void TForm1::TakeTail(std::unique_ptr<TTail> done) {
     TForm1& tail = done->form;
-    // The tail's lines join OutputLines where they are, and go to the output file from there.
+    // The lines taken over from the first part, then the tail's own, join OutputLines where
+    // they are, and go to the output file from there.
+    for (auto piece = done->takenOver.rbegin(); piece != done->takenOver.rend(); ++piece) {
+        OutputLines.Adopt(std::move((*piece)->form.OutputLines));
+        ErrorCount += (*piece)->form.ErrorCount;
+    }
     OutputLines.Adopt(std::move(tail.OutputLines));
     FeedSave();
     ErrorCount += tail.ErrorCount;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace marnolt::test {
 namespace {
 
@@ -28,6 +32,18 @@ struct Outcome {
     }
 };
 
+/// Services whose event processing, done once per line of the first part, takes a while.
+class SlowServices : public RecordingServices {
+public:
+    std::chrono::microseconds delay{};
+    void ProcessMessages() override {
+        RecordingServices::ProcessMessages();
+        if (delay.count() > 0) {
+            std::this_thread::sleep_for(delay);
+        }
+    }
+};
+
 class Program {
 public:
     Program(const std::string& src, const std::string& lst) {
@@ -35,13 +51,16 @@ public:
         WriteFile(dir_ / "prog.lst", lst);
     }
 
-    /// splitAt 0: in one part.
-    Outcome Convert(size_t splitAt) const {
-        RecordingServices services;
+    /// splitAt 0: in one part. With a delay, the first part waits that long on every line
+    /// and the second takes lines over from it while at least takeFrom are left.
+    Outcome Convert(size_t splitAt, size_t takeFrom = 16384,
+                    std::chrono::microseconds delay = {}) const {
+        SlowServices services;
+        services.delay = delay;
         services.file = dir_ / "prog.src";
         TForm1 form(services);
         if (splitAt > 0) {
-            form.SetTwoParts(2, splitAt);
+            form.SetTwoParts(2, splitAt, takeFrom);
         }
         form.StartButtClick();
         EXPECT_TRUE(form.OutputSaved());
@@ -127,6 +146,42 @@ TEST(TwoParts, ScopesCursorsAndErrorsCarryAcrossTheStart) {
                             "0008- 158A           lset   far\r\n"
                             "0009- 1D03           skip\r\n";
     ExpectEveryStartGivesTheWhole(src, lst, "scopes and cursors");
+}
+
+TEST(TwoParts, LinesTakenOverFromASlowFirstPartGiveTheWholeOutput) {
+    // The second part, done long before the first, takes over the upper half of what is
+    // left again and again, each piece with the scope and cursors of its own first line.
+    std::string src;
+    std::string lst;
+    for (int i = 0; i < 40; ++i) {
+        src += "main" + std::to_string(i) +
+               "  nop\r\n"
+               ":loop  djnz count,:loop\r\n"
+               "  lcall far\r\n"
+               "  skip\r\n"
+               ":x  jmp :x\r\n"
+               "  ljmp far\r\n"
+               "  mov w,#1 ; lcall in a comment\r\n"
+               "  lset far\r\n"
+               "  skip\r\n"
+               "  lcall nowhere\r\n";
+        lst += "0000- 158A 2005      lcall  far\r\n"
+               "0002- 1C02           skip\r\n"
+               "0003- 158A 2805      ljmp   far\r\n"
+               "0008- 158A           lset   far\r\n"
+               "0009- 1D03           skip\r\n";
+    }
+    const Program program(src, lst);
+    const Outcome whole = program.Convert(0);
+    const size_t count = program.SourceLines();
+    for (const size_t at : {count / 2, count - 7, size_t{150}}) {
+        const Outcome parts = program.Convert(at, 2, std::chrono::microseconds(300));
+        EXPECT_TRUE(parts == whole) << "second part from line " << at;
+        // The first part stopped well before the second part's start.
+        ASSERT_FALSE(parts.progress.empty());
+        const int furthest = *std::max_element(parts.progress.begin(), parts.progress.end());
+        EXPECT_LT(furthest, static_cast<int>((at - 1) * 100 / count) - 5) << at;
+    }
 }
 
 TEST(TwoParts, ALongSourceWithoutScopesIsDoneInOnePartAndStillRight) {
