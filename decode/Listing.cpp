@@ -191,6 +191,9 @@ void ScanListingLine(TLongScan& scan, std::string_view line) {
 
 TLongScan TForm1::ScanLongLines(std::string_view listing) {
     TLongScan scan;
+    // Room for the groups of a listing dense with them (three entries a line), so that the
+    // table is not moved as it grows; memory not filled costs nothing.
+    scan.LongTable.reserve(listing.size() / 32);
     ForEachLineWith(listing, FindLongKeywordStart,
                     [&scan](std::string_view line) { ScanListingLine(scan, line); });
     return scan;

@@ -67,6 +67,9 @@ bool TForm1::ExtractLabelsAndEquates() {
     // The second pass only reads the text and fills tables of its own: it runs beside this
     // one, and FindLInstructs takes its result.
     longScan_ = RunAside([listing = ListingText.view()] { return ScanLongLines(listing); });
+    // Room for names and values at the rate a dense listing holds them, so that the table
+    // is not moved as it grows; memory not filled costs nothing.
+    SymbolTable.reserve(SymbolTable.size() + ListingText.size() / 32);
     // Only a line with "=" in it can define a name.
     const auto findEquals = [](const char* p, const char* end) {
         const void* at = std::memchr(p, '=', static_cast<size_t>(end - p));
