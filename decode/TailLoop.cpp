@@ -13,8 +13,8 @@ namespace {
 /// A scope no line can open: names never hold a line end.
 constexpr std::string_view kNoScope = "\n";
 
-/// How far back the scope of a later part's first line is looked for before that part is
-/// given up as not worth it.
+/// How far back the scope of the second part's first line is looked for before that part
+/// is given up as not worth it.
 constexpr size_t kScopeSearch = 100000;
 
 /// The cursors after the given line, where the cursor pass saw them move.
@@ -27,14 +27,15 @@ struct TCursorMark {
 /// Sets the scope of form to the one in force at the given line: the one the nearest line
 /// before it opens, or first when no line does. Whether and what a line opens depends on
 /// that line alone, so each is tried with a scope no line can open. False when the search
-/// would have to go back too far.
-bool SetScopeAt(TForm1& form, const TLineViews& lines, size_t line, const std::string& first) {
+/// would have to go back more than farthest lines.
+bool SetScopeAt(TForm1& form, const TLineViews& lines, size_t line, const std::string& first,
+                size_t farthest) {
     const int32_t longCursor = form.LongCursor;
     const int32_t skipCursor = form.SkipCursor;
     std::string scope = first;
     bool found = true;
     for (size_t j = line; j-- > 0;) {
-        if (line - j > kScopeSearch) {
+        if (line - j > farthest) {
             found = false;
             break;
         }
@@ -85,7 +86,7 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
         p = FindLongKeywordStart(std::max(p + 1, line.data() + line.size()), textEnd);
     }
     t.cursorsOnly_ = false;
-    if (!SetScopeAt(t, SourceLines, from, start.scope)) {
+    if (!SetScopeAt(t, SourceLines, from, start.scope, kScopeSearch)) {
         return nullptr;
     }
 
@@ -118,7 +119,8 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
             marks.begin(), marks.end(), [begin](const TCursorMark& m) { return m.line < begin; });
         f.LongCursor = mark == marks.begin() ? start.longCursor : std::prev(mark)->longCursor;
         f.SkipCursor = mark == marks.begin() ? start.skipCursor : std::prev(mark)->skipCursor;
-        if (!SetScopeAt(f, SourceLines, begin, start.scope)) {
+        // A piece whose scope lies further back than half its length is not worth it.
+        if (!SetScopeAt(f, SourceLines, begin, start.scope, (end - begin) / 2)) {
             break;
         }
         {

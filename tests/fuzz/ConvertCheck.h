@@ -145,7 +145,8 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     }
 
     // A long source is converted in two parts at once; wherever the second part starts,
-    // the output must be the same.
+    // and whatever lines it takes over from the first once done, the output must be the
+    // same.
     if (sourceLines >= 2) {
         const size_t starts[] = {1, sourceLines / 2, sourceLines - 1,
                                  1 + input.size() % (sourceLines - 1)};
@@ -153,7 +154,7 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
             CheckServices again;
             again.file = srcName;
             TForm1 form(again);
-            form.SetTwoParts(2, at);
+            form.SetTwoParts(2, at, 2);
             form.StartButtClick();
             if (!form.OutputSaved() || form.ErrorCount != errors || ReadBytes(asmName) != out) {
                 return "two parts from line " + std::to_string(at) + " differ from one";
