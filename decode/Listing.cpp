@@ -189,11 +189,30 @@ void ScanListingLine(TLongScan& scan, std::string_view line) {
 
 } // namespace
 
-TLongScan TForm1::ScanLongLines(std::string_view listing) {
+void TLongScan::Append(TLongScan&& later) {
+    const auto offset = static_cast<int32_t>(LongTable.size());
+    const auto join = [offset](std::vector<int32_t>& groups, const std::vector<int32_t>& more) {
+        groups.reserve(groups.size() + more.size());
+        for (const int32_t g : more) {
+            groups.push_back(g + offset);
+        }
+    };
+    join(LCallGroups, later.LCallGroups);
+    join(LJmpGroups, later.LJmpGroups);
+    join(LSetGroups, later.LSetGroups);
+    join(SkipGroups, later.SkipGroups);
+    LongTable.reserve(LongTable.size() + later.LongTable.size());
+    for (std::string& entry : later.LongTable) {
+        LongTable.push_back(std::move(entry));
+    }
+    later = {};
+}
+
+TLongScan TForm1::ScanLongLines(std::string_view listing, size_t roomFor) {
     TLongScan scan;
     // Room for the groups of a listing dense with them (three entries a line), so that the
     // table is not moved as it grows; memory not filled costs nothing.
-    scan.LongTable.reserve(listing.size() / 32);
+    scan.LongTable.reserve((roomFor > 0 ? roomFor : listing.size()) / 32);
     ForEachLineWith(listing, FindLongKeywordStart,
                     [&scan](std::string_view line) { ScanListingLine(scan, line); });
     return scan;
@@ -216,8 +235,11 @@ bool TForm1::FindLInstructs() {
     }
     TLongScan scan;
     if (longScan_.valid()) {
-        // The first pass of this run set the scan of its text going beside its own.
+        // The first pass of this run set the scan of the text's first half going beside its
+        // own; the rest is scanned here meanwhile.
+        TLongScan later = ScanLongLines(ListingText.view().substr(longScanEnd_));
         scan = longScan_.get();
+        scan.Append(std::move(later));
     } else if (ListingTextKept) {
         scan = ScanLongLines(ListingText.view());
     } else {

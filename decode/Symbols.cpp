@@ -6,6 +6,7 @@
 #include "Tables.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace marnolt {
@@ -64,9 +65,20 @@ bool TForm1::ExtractLabelsAndEquates() {
     longScan_ = {}; // a scan still running reads the text about to be replaced
     ListingText = ReadWholeFile(listName);
     ListingTextKept = true;
-    // The second pass only reads the text and fills tables of its own: it runs beside this
-    // one, and FindLInstructs takes its result.
-    longScan_ = RunAside([listing = ListingText.view()] { return ScanLongLines(listing); });
+    // The second pass only reads the text and fills tables of its own: its first half runs
+    // beside this pass, and FindLInstructs scans the rest and takes the result. The halves
+    // meet at the start of a line.
+    const std::string_view listing = ListingText.view();
+    size_t split = static_cast<size_t>(
+        FindLineEnd(listing.data() + listing.size() / 2, listing.data() + listing.size()) -
+        listing.data());
+    if (split < listing.size()) {
+        split += listing.substr(split, 2) == "\r\n" ? 2 : 1;
+    }
+    longScanEnd_ = split;
+    longScan_ = RunAside([first = listing.substr(0, longScanEnd_), roomFor = listing.size()] {
+        return ScanLongLines(first, roomFor);
+    });
     // Room for names and values at the rate a dense listing holds them, so that the table
     // is not moved as it grows; memory not filled costs nothing.
     SymbolTable.reserve(SymbolTable.size() + ListingText.size() / 32);

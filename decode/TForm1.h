@@ -21,6 +21,9 @@ namespace marnolt {
 struct TLongScan {
     TStringList LongTable;
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
+
+    /// Appends what the pass found in the text that follows this one's.
+    void Append(TLongScan&& later);
 };
 
 /// Whether line holds "lcall", "ljmp", "lset" or "skip", in any case: only such a line
@@ -123,8 +126,9 @@ public:
 
     // --- listing analysis (Listing.cpp) ---
     bool FindLInstructs();
-    /// The long branches and skips of a listing's text.
-    static TLongScan ScanLongLines(std::string_view listing);
+    /// The long branches and skips of a listing's text, in a table with room for those of
+    /// roomFor bytes of listing (its own size when 0).
+    static TLongScan ScanLongLines(std::string_view listing, size_t roomFor = 0);
     std::string ExtractLHexCode(std::string_view w) const;
     std::string ExtractFile(std::string_view w) const;
     std::string ExtractBits(std::string_view w) const;
@@ -264,10 +268,12 @@ private:
     // translators that move them run, and only as far as the move.
     bool cursorsOnly_ = false;
     // Work of the run under way that goes on beside the listing's first pass: the scan of
-    // the listing for long branches (over ListingText) and the read of the source. Each
+    // the listing's first half for long branches (over ListingText) and the read of the
+    // source. Each
     // is taken up where the run needs it, and waited for before its inputs change; they
     // are declared last, so that they are finished before the rest is torn down.
     std::future<TLongScan> longScan_;
+    size_t longScanEnd_ = 0; // where in ListingText that scan stops
     std::future<TSourceFile> sourceRead_;
     // The output file of the run under way, written while the lines are made, and how much
     // of OutputLines has gone to it; OutputLines is only ever appended to meanwhile. Declared
