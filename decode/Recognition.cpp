@@ -89,13 +89,7 @@ int32_t TForm1::ExtractParallaxInstruction() {
     MicrochipLine = false;
 
     // The first CodeLength tabs of the line become blanks, comment part included.
-    int32_t tabs = CodeLength;
-    for (auto c = CurrentLine.begin(); tabs > 0 && c != CurrentLine.end(); ++c) {
-        if (*c == '\t') {
-            *c = ' ';
-            --tabs;
-        }
-    }
+    BlankFirstTabs(CurrentLine, CodeLength);
 
     const std::string_view code =
         std::string_view(CurrentLine)

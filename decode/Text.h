@@ -152,4 +152,41 @@ private:
 };
 #endif
 
+/// Turns the first count tabs of s, from its start on, into blanks.
+inline void BlankFirstTabs(std::string& s, int32_t count) {
+    char* p = s.data();
+    char* const end = p + s.size();
+#if defined(__SSE2__)
+    // Sixteen places at a time while the block holds no more tabs than are still to go; the
+    // last block ends with the text, over places already done, whose tabs are blanks now.
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i change = _mm_set1_epi8('\t' ^ ' ');
+    while (count > 0 && p < end && end - s.data() >= 16) {
+        char* const block = end - p >= 16 ? p : end - 16;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i tabs = _mm_cmpeq_epi8(bytes, tab);
+        int found = 0;
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(tabs)); mask != 0;
+             mask &= mask - 1) {
+            ++found;
+        }
+        if (found > count) {
+            break;
+        }
+        if (found > 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(block),
+                             _mm_xor_si128(bytes, _mm_and_si128(tabs, change)));
+            count -= found;
+        }
+        p = block + 16;
+    }
+#endif
+    for (; count > 0 && p < end; ++p) {
+        if (*p == '\t') {
+            *p = ' ';
+            --count;
+        }
+    }
+}
+
 } // namespace marnolt

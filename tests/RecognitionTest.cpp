@@ -1,7 +1,10 @@
 // Mnemonic recognition: first or second word, both tables, labels and operand start.
 #include "Harness.h"
+#include "Text.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace marnolt::test {
 namespace {
@@ -66,6 +69,27 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
     EXPECT_EQ(Recognise("\tmov\tw,\t1;\tc\t").line, " mov w, 1; c ");
     // 3-character code part of 3 tabs, comment with one more: that one stays.
     EXPECT_EQ(Recognise("\t\t\t;\tx").line, "   ;\tx");
+    // Long lines, tabs dense and sparse, and a count that runs out anywhere: the same as
+    // turning them one at a time.
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line(random() % 70, 'a');
+        const unsigned density = random() % 4 + 1;
+        for (char& c : line) {
+            c = random() % density == 0 ? '\t' : 'a';
+        }
+        const auto count = static_cast<int32_t>(random() % 40) - 2;
+        std::string expected = line;
+        int32_t left = count;
+        for (char& c : expected) {
+            if (left > 0 && c == '\t') {
+                c = ' ';
+                --left;
+            }
+        }
+        BlankFirstTabs(line, count);
+        ASSERT_EQ(line, expected) << count;
+    }
 }
 
 } // namespace
