@@ -237,7 +237,8 @@ bool TForm1::FindLInstructs() {
     if (longScan_.valid()) {
         // The first pass of this run set the scan of the text's first half going beside its
         // own; the rest is scanned here meanwhile.
-        TLongScan later = ScanLongLines(ListingText.view().substr(longScanEnd_));
+        TLongScan later =
+            ScanLongLines(ListingText.view().substr(std::min(longScanEnd_, ListingText.size())));
         scan = longScan_.get();
         scan.Append(std::move(later));
     } else if (ListingTextKept) {
