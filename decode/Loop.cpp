@@ -67,11 +67,14 @@ int32_t FindStorageDirective(std::string_view line) {
     int32_t found = 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen places at a time for a "d" followed by an "s", in either case.
-    for (; i + 17 <= n; i += 16) {
-        for (unsigned hits = TLetterPairs(line.data() + i).At('d', 's'); hits != 0;
-             hits &= hits - 1) {
-            if (decide(i + static_cast<size_t>(__builtin_ctz(hits)), found)) {
+    // Sixteen places at a time for a "d" followed by an "s", in either case; the last block
+    // ends with the code part, over places already looked at, which it leaves out.
+    for (; n >= 17 && i + 2 < n; i += 16) {
+        const size_t block = std::min(i, n - 17);
+        unsigned hits = TLetterPairs(line.data() + block).At('d', 's');
+        hits &= ~0u << (i - block);
+        for (; hits != 0; hits &= hits - 1) {
+            if (decide(block + static_cast<size_t>(__builtin_ctz(hits)), found)) {
                 return found;
             }
         }

@@ -126,6 +126,17 @@ TEST(Loop, StorageDirective) {
         ASSERT_EQ(body.size(), 1u) << in;
         EXPECT_EQ(body[0], out) << in;
     }
+    // The directive at every place up to past the second block of sixteen, with and
+    // without a comment behind it, and the same letters ending a longer word.
+    for (size_t width = 0; width <= 40; ++width) {
+        const std::string label = "lbl" + std::string(width, '_');
+        for (const std::string comment : {"", " ; note"}) {
+            const auto body = Body({label + " ds 4" + comment, label + "ds 4" + comment});
+            ASSERT_EQ(body.size(), 2u) << width;
+            EXPECT_EQ(body[0], label + " Res 4" + comment) << width;
+            EXPECT_EQ(body[1], label + "ds 4" + comment) << width;
+        }
+    }
 }
 
 TEST(Loop, RejectedLineGivesTheErrorBlock) {
