@@ -175,7 +175,7 @@ TEST(TwoParts, LinesTakenOverFromASlowFirstPartGiveTheWholeOutput) {
     const Outcome whole = program.Convert(0);
     const size_t count = program.SourceLines();
     for (const size_t at : {count / 2, count - 7, size_t{150}}) {
-        const Outcome parts = program.Convert(at, 2, std::chrono::microseconds(300));
+        const Outcome parts = program.Convert(at, 2, std::chrono::milliseconds(1));
         EXPECT_TRUE(parts == whole) << "second part from line " << at;
         // The first part stopped well before the second part's start.
         ASSERT_FALSE(parts.progress.empty());
