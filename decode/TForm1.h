@@ -78,8 +78,8 @@ public:
     /// Sources of at least fromLines lines are converted in two parts at once, the later
     /// lines on a second thread; the output is the same. The second part starts at line
     /// splitAt (counted from 0), or when that is 0, two fifths from the end. A second
-    /// thread done first takes over the upper half of what the first has still to do,
-    /// again and again while that is at least takeFrom lines. Tests lower the figures to
+    /// thread done first takes over the last two fifths of what the first has still to
+    /// do, again and again while that is at least takeFrom lines. Tests lower the figures to
     /// hold the parts against the whole.
     void SetTwoParts(size_t fromLines, size_t splitAt = 0, size_t takeFrom = 16384) {
         twoPartsFrom_ = fromLines;

@@ -99,8 +99,10 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
     };
     convert(t, from, count);
 
-    // Then the upper half of what the first part has still to do, for as long as that is
-    // worth it; the first part stops where the piece starts.
+    // Then the last two fifths of what the first part has still to do, for as long as that
+    // is worth it; the first part stops where the piece starts. A piece is slower to make
+    // than the first part's own lines (fresh memory, its scope to find), and the first part
+    // done early has nothing to take back, so the piece is less than half.
     for (;;) {
         size_t begin = 0;
         size_t end = 0;
@@ -110,7 +112,7 @@ std::unique_ptr<TForm1::TTail> TForm1::ConvertTail(size_t from, const TLoopStart
                 break;
             }
             end = first.limit;
-            begin = first.claimed + (end - first.claimed) / 2;
+            begin = end - std::max<size_t>((end - first.claimed) * 2 / 5, 1);
         }
         auto piece = std::make_unique<TTail>();
         TForm1& f = piece->form;

@@ -149,8 +149,8 @@ TEST(TwoParts, ScopesCursorsAndErrorsCarryAcrossTheStart) {
 }
 
 TEST(TwoParts, LinesTakenOverFromASlowFirstPartGiveTheWholeOutput) {
-    // The second part, done long before the first, takes over the upper half of what is
-    // left again and again, each piece with the scope and cursors of its own first line.
+    // The second part, done long before the first, takes over the last two fifths of what
+    // is left again and again, each piece with the scope and cursors of its own first line.
     std::string src;
     std::string lst;
     for (int i = 0; i < 40; ++i) {
