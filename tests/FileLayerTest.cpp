@@ -35,6 +35,15 @@ std::vector<std::string> SplitSlowly(std::string_view text) {
     return lines;
 }
 
+/// A text of fewer than maxLength bytes, each one of bytes.
+std::string RandomText(std::mt19937& random, std::string_view bytes, size_t maxLength) {
+    std::string text(random() % maxLength, ' ');
+    for (char& c : text) {
+        c = bytes[random() % bytes.size()];
+    }
+    return text;
+}
+
 std::vector<std::string> Split(std::string_view text) {
     std::vector<std::string> lines;
     ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
@@ -61,12 +70,8 @@ TEST(FileLayer, LinesEndAtCrLfCrOrLfWhereverTheyFall) {
     }
     // Ends at every offset of the sixteen-byte blocks, in every mix, against the plain way.
     std::mt19937 random(7);
-    const std::string bytes = "ab; \t\r\n\x1A\x80";
     for (int round = 0; round < 2000; ++round) {
-        std::string text(random() % 80, ' ');
-        for (char& c : text) {
-            c = bytes[random() % bytes.size()];
-        }
+        const std::string text = RandomText(random, "ab; \t\r\n\x1A\x80", 80);
         ASSERT_EQ(Split(text), SplitSlowly(text)) << testing::PrintToString(text);
     }
 }
@@ -78,12 +83,8 @@ TEST(FileLayer, LinesFoundBySearchAreTheLinesThatHoldAHit) {
         return std::find(p, end, ';');
     };
     std::mt19937 random(11);
-    const std::string bytes = "ab; \t\r\n";
     for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 90, ' ');
-        for (char& c : text) {
-            c = bytes[random() % bytes.size()];
-        }
+        const std::string text = RandomText(random, "ab; \t\r\n", 90);
         std::vector<std::string> expected;
         for (const std::string& line : SplitSlowly(text)) {
             if (line.find(';') != std::string::npos) {
