@@ -20,11 +20,3 @@ cmake --build build-asan -j"$jobs"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs")
 
-# The tests of what runs on more than one thread (the listing scan, the source read and the
-# output file beside the run, a long source in two parts) once more, with ThreadSanitizer.
-cmake -S . -B build-tsan -DMARNOLT_WERROR=ON -DMARNOLT_BUILD_UI=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build build-tsan -j"$jobs" --target marnolt_tests marnolt-convert
-(cd build-tsan &&
-  TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R '^(TwoParts|FileLayer|Run|Loop)\.')

@@ -21,23 +21,15 @@ struct LongLine {
     std::string_view kind;    // the group's kind entry
     std::string_view keyword; // the mnemonic, one blank on each side
     bool jumpWordEnds;        // a second word starting with "2" is the CALL/GOTO itself
-    std::vector<int32_t> TLongScan::*groups;
+    std::vector<int32_t> TForm1::*groups;
 };
 
-constexpr LongLine kLCallLine{"LCall", " lcall ", true, &TLongScan::LCallGroups};
-constexpr LongLine kLJmpLine{"LJmp", " ljmp ", true, &TLongScan::LJmpGroups};
-constexpr LongLine kLSetLine{"LSet", " lset ", false, &TLongScan::LSetGroups};
-constexpr LongLine kSkipLine{"skip", " skip ", false, &TLongScan::SkipGroups};
+constexpr LongLine kLCallLine{"LCall", " lcall ", true, &TForm1::LCallGroups};
+constexpr LongLine kLJmpLine{"LJmp", " ljmp ", true, &TForm1::LJmpGroups};
+constexpr LongLine kLSetLine{"LSet", " lset ", false, &TForm1::LSetGroups};
+constexpr LongLine kSkipLine{"skip", " skip ", false, &TForm1::SkipGroups};
 
 constexpr std::string_view kNoWord = "ldummy";
-
-void TabsToBlanks(std::string& s) {
-    for (char& c : s) {
-        if (c == '\t') {
-            c = ' ';
-        }
-    }
-}
 
 /// Position of keyword in s when it stands in the code part (no ";" before it), else 0.
 int32_t CodeKeyword(std::string_view s, std::string_view keyword) {
@@ -71,18 +63,17 @@ MarkedWords WordsBehindMarker(std::string_view s, int32_t marker) {
 }
 
 /// Appends one group of three entries and notes where it starts.
-void AddGroup(TLongScan& scan, const LongLine& kind, std::string first, std::string second) {
-    (scan.*kind.groups).push_back(static_cast<int32_t>(scan.LongTable.size()));
-    scan.LongTable.emplace_back(kind.kind);
-    scan.LongTable.push_back(std::move(first));
-    scan.LongTable.push_back(std::move(second));
+void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second) {
+    (form.*kind.groups).push_back(static_cast<int32_t>(form.LongTable.size()));
+    form.LongTable.emplace_back(kind.kind);
+    form.LongTable.push_back(std::move(first));
+    form.LongTable.push_back(std::move(second));
 }
 
 /// Records a long call, long jump or page set from the lower-case line s (tabs already
 /// blanks). Gives the text that a page-set line leaves for the skip test, or nullopt
 /// when the line is finished.
-std::optional<std::string_view> RecordLong(TLongScan& scan, const LongLine& kind,
-                                           std::string_view s) {
+std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, std::string_view s) {
     if (CodeKeyword(s, kind.keyword) == 0) {
         return std::nullopt;
     }
@@ -93,12 +84,12 @@ std::optional<std::string_view> RecordLong(TLongScan& scan, const LongLine& kind
     const MarkedWords w = WordsBehindMarker(s, marker);
     const bool noSecond =
         w.rest.empty() || w.rest[0] == 'l' || (kind.jumpWordEnds && w.rest[0] == '2');
-    AddGroup(scan, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4));
+    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4));
     return w.rest;
 }
 
 /// Records a skip line: the keyword as a word of its own in the code part, and a marker.
-void RecordSkip(TLongScan& scan, std::string_view text) {
+void RecordSkip(TForm1& form, std::string_view text) {
     if (Pos("skip", text) == 0) {
         return;
     }
@@ -109,7 +100,7 @@ void RecordSkip(TLongScan& scan, std::string_view text) {
     if (CodeKeyword(s, kSkipLine.keyword) == 0 || marker == 0) {
         return;
     }
-    AddGroup(scan, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
+    AddGroup(form, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
 }
 
 /// Whether one of "lcall", "ljmp", "lset" and "skip" starts at position i, in any case.
@@ -128,95 +119,38 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-} // namespace
-
-const char* FindLongKeywordStart(const char* p, const char* end) {
-#if defined(__SSE2__)
-    for (; end - p >= 17; p += 16) {
-        const TLetterPairs pairs(p);
-        const unsigned hits =
-            pairs.At('l', 'c') | pairs.At('l', 'j') | pairs.At('l', 's') | pairs.At('s', 'k');
-        if (hits != 0) {
-            return p + __builtin_ctz(hits);
-        }
-    }
-#endif
-    for (; end - p >= 2; ++p) {
-        const char a = LowerChar(p[0]);
-        const char b = LowerChar(p[1]);
-        if ((a == 'l' && (b == 'c' || b == 'j' || b == 's')) || (a == 's' && b == 'k')) {
-            return p;
-        }
-    }
-    return end;
-}
-
-bool HoldsLongKeyword(std::string_view line) {
-    // Most lines hold none and need no further look: only where the first two letters of
-    // a keyword stand is the rest checked.
-    const char* const end = line.data() + line.size();
-    for (const char* p = FindLongKeywordStart(line.data(), end); p < end;
-         p = FindLongKeywordStart(p + 1, end)) {
-        if (KeywordAt(line, static_cast<size_t>(p - line.data()))) {
+/// Whether the line holds a keyword; most listing lines hold none and need no further look.
+bool MayHoldKeyword(std::string_view line) {
+    for (size_t i = 0; i + 4 <= line.size(); ++i) {
+        if (KeywordAt(line, i)) {
             return true;
         }
     }
     return false;
 }
 
-namespace {
-
-void ScanListingLine(TLongScan& scan, std::string_view line) {
-    if (!HoldsLongKeyword(line)) {
+void ScanListingLine(TForm1& form, std::string_view line) {
+    if (!MayHoldKeyword(line)) {
         return;
     }
     std::string s = LowerCase(line);
     const bool longCall = Pos("lcall", s) > 0;
     if (longCall || Pos("ljmp", s) > 0) {
         TabsToBlanks(s);
-        RecordLong(scan, longCall ? kLCallLine : kLJmpLine, s);
+        RecordLong(form, longCall ? kLCallLine : kLJmpLine, s);
         return;
     }
     if (Pos("lset", s) > 0) {
         TabsToBlanks(s);
-        if (const auto rest = RecordLong(scan, kLSetLine, s)) {
-            RecordSkip(scan, *rest);
+        if (const auto rest = RecordLong(form, kLSetLine, s)) {
+            RecordSkip(form, *rest);
         }
         return;
     }
-    RecordSkip(scan, s);
+    RecordSkip(form, s);
 }
 
 } // namespace
-
-void TLongScan::Append(TLongScan&& later) {
-    const auto offset = static_cast<int32_t>(LongTable.size());
-    const auto join = [offset](std::vector<int32_t>& groups, const std::vector<int32_t>& more) {
-        groups.reserve(groups.size() + more.size());
-        for (const int32_t g : more) {
-            groups.push_back(g + offset);
-        }
-    };
-    join(LCallGroups, later.LCallGroups);
-    join(LJmpGroups, later.LJmpGroups);
-    join(LSetGroups, later.LSetGroups);
-    join(SkipGroups, later.SkipGroups);
-    LongTable.reserve(LongTable.size() + later.LongTable.size());
-    for (std::string& entry : later.LongTable) {
-        LongTable.push_back(std::move(entry));
-    }
-    later = {};
-}
-
-TLongScan TForm1::ScanLongLines(std::string_view listing, size_t roomFor) {
-    TLongScan scan;
-    // Room for the groups of a listing dense with them (three entries a line), so that the
-    // table is not moved as it grows; memory not filled costs nothing.
-    scan.LongTable.reserve((roomFor > 0 ? roomFor : listing.size()) / 32);
-    ForEachLineWith(listing, FindLongKeywordStart,
-                    [&scan](std::string_view line) { ScanListingLine(scan, line); });
-    return scan;
-}
 
 bool TForm1::FindLInstructs() {
     LongTable.clear();
@@ -229,31 +163,13 @@ bool TForm1::FindLInstructs() {
 
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
-        longScan_ = {};
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    TLongScan scan;
-    if (longScan_.valid()) {
-        // The first pass of this run set the scan of the text's first half going beside its
-        // own; the rest is scanned here meanwhile.
-        TLongScan later =
-            ScanLongLines(ListingText.view().substr(std::min(longScanEnd_, ListingText.size())));
-        scan = longScan_.get();
-        scan.Append(std::move(later));
-    } else if (ListingTextKept) {
-        scan = ScanLongLines(ListingText.view());
-    } else {
-        scan = ScanLongLines(ReadWholeFile(listName).view());
-    }
-    // The output, still empty, takes the listing's memory over.
-    OutputLines.Recycle(std::move(ListingText));
+    // The first pass of this run has just read the same file: take its bytes over.
+    const TByteBuffer text = ListingTextKept ? std::move(ListingText) : ReadWholeFile(listName);
     ListingTextKept = false;
-    LongTable = std::move(scan.LongTable);
-    LCallGroups = std::move(scan.LCallGroups);
-    LJmpGroups = std::move(scan.LJmpGroups);
-    LSetGroups = std::move(scan.LSetGroups);
-    SkipGroups = std::move(scan.SkipGroups);
+    ForEachLine(text, [this](std::string_view line) { ScanListingLine(*this, line); });
     return true;
 }
 
@@ -313,6 +229,25 @@ std::string TForm1::ExtractBits(std::string_view w) const {
     return BinToHex(d3.substr(0, 3), 0);
 }
 
+std::string TForm1::DecodeBitWord(std::string_view w, std::string_view ifClear,
+                                  std::string_view ifSet) const {
+    // 14-bit: 01 xsbb bfff ffff, where s tells the two instructions apart (BCF and BSF,
+    // BTFSC and BTFSS); d2 is xsbb, d3 is bfff and d4 is ffff.
+    if (w.size() != 4) {
+        return {};
+    }
+    const std::string d2 = HexToBin(w[1]);
+    const std::string d3 = HexToBin(w[2]);
+    const std::string d4 = HexToBin(w[3]);
+    if (d2.empty() || d3.empty() || d4.empty()) {
+        return {};
+    }
+    const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
+    const std::string file = BinToHex(d3.substr(1) + d4, 1);
+    std::string text(d2[1] == '0' ? ifClear : ifSet);
+    return text + file + ", " + bit;
+}
+
 std::string TForm1::ExtractLHexCode(std::string_view w) const {
     if (w.size() != 4 || w[0] == 'l') {
         return {};
@@ -328,17 +263,7 @@ std::string TForm1::ExtractLHexCode(std::string_view w) const {
         return mnemonic + file + ", " + bit;
     }
     if (w[0] == '1') {
-        // 14-bit: 01 00bb bfff ffff (BCF), 01 01bb bfff ffff (BSF); d2 is xsbb, where
-        // only s is looked at, d3 is bfff and d4 is ffff.
-        const std::string d2 = HexToBin(w[1]);
-        const std::string d3 = HexToBin(w[2]);
-        const std::string d4 = HexToBin(w[3]);
-        if (d2.empty() || d3.empty() || d4.empty()) {
-            return {};
-        }
-        const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
-        const std::string file = BinToHex(d3.substr(1) + d4, 1);
-        return (d2[1] == '0' ? "BCF " : "BSF ") + file + ", " + bit;
+        return DecodeBitWord(w, "BCF ", "BSF ");
     }
     return {};
 }

@@ -8,20 +8,6 @@
 
 namespace marnolt {
 
-namespace {
-
-/// Position of the first "<" or ">" in x, or npos.
-size_t FindAngle(std::string_view x) {
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (x[i] == '<' || x[i] == '>') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
-} // namespace
-
 std::string TForm1::PrepareOperandText() const {
     const int32_t count = CodeLength - OperandStart + 1;
     const std::string_view text = TrimView(
@@ -35,11 +21,7 @@ std::string TForm1::PrepareOperandText() const {
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
-    std::string number = FormatNumber(x);
-    if (FindAngle(number) == std::string_view::npos) {
-        return number; // what TestForHiLoOperator would give back unchanged
-    }
-    return TestForHiLoOperator(number);
+    return TestForHiLoOperator(FormatNumber(x));
 }
 
 bool TForm1::ExtractSingleParameter() {
@@ -53,15 +35,13 @@ bool TForm1::ExtractSingleParameter() {
 
 int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
-    const std::string text = PrepareOperandText();
-    const std::string_view s = text;
+    const std::string s = PrepareOperandText();
     const size_t c = std::min(s.find(','), s.size());
-    const std::string_view first = s.substr(0, c);
-    if (first.empty() || first.find('#') != std::string_view::npos) {
-        Operand1 = first;
+    Operand1 = s.substr(0, c);
+    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return 0;
     }
-    Operand1 = FinishOperand(first);
+    Operand1 = FinishOperand(Operand1);
     size_t p = c + 1;
     if (p >= s.size()) {
         return 1;
@@ -70,26 +50,24 @@ int32_t TForm1::ExtractDualParameters() {
         ImmediateFlag = true;
         ++p;
     }
-    const std::string_view second = s.substr(std::min(p, s.size()));
-    if (second.empty()) {
+    Operand2 = s.substr(std::min(p, s.size()));
+    if (Operand2.empty()) {
         return 1;
     }
-    Operand2 = FinishOperand(second);
+    Operand2 = FinishOperand(Operand2);
     return 3;
 }
 
 int32_t TForm1::ExtractTripleParameters() {
     Operand2.clear();
     Operand3.clear();
-    const std::string text = PrepareOperandText();
-    const std::string_view s = text;
+    const std::string s = PrepareOperandText();
     const size_t c1 = std::min(s.find(','), s.size());
-    const std::string_view first = s.substr(0, c1);
-    if (first.empty() || first.find('#') != std::string_view::npos) {
-        Operand1 = first;
+    Operand1 = s.substr(0, c1);
+    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return 0;
     }
-    Operand1 = FinishOperand(first);
+    Operand1 = FinishOperand(Operand1);
     size_t p = c1 + 1;
     if (p >= s.size()) {
         return 1;
@@ -99,12 +77,12 @@ int32_t TForm1::ExtractTripleParameters() {
         ++p;
     }
     const size_t c2 = std::min(s.find(',', p), s.size());
-    const std::string_view second = s.substr(std::min(p, s.size()), c2 - std::min(p, c2));
-    if (second.empty()) {
+    Operand2 = s.substr(std::min(p, s.size()), c2 - std::min(p, c2));
+    if (Operand2.empty()) {
         return 1;
     }
-    Operand2 = FinishOperand(second);
-    Operand3 = c2 < s.size() ? s.substr(c2 + 1) : std::string_view();
+    Operand2 = FinishOperand(Operand2);
+    Operand3 = c2 < s.size() ? s.substr(c2 + 1) : std::string();
     if (Operand3.empty() || Operand3.find('#') != std::string::npos) {
         return 3;
     }
@@ -157,7 +135,7 @@ std::string TForm1::FormatNumber(std::string_view x) const {
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
     const auto isAngle = [](char c) { return c == '<' || c == '>'; };
-    size_t i = FindAngle(x);
+    size_t i = x.find_first_of("<>");
     if (i == std::string_view::npos) {
         return std::string(x);
     }
@@ -206,7 +184,7 @@ int32_t TForm1::TestForMathExpr(std::string_view x, int32_t start) const {
 bool TForm1::ExtractBitData(std::string_view operand) {
     const int32_t at = TestIfLabelExists(operand);
     const std::string_view text =
-        at >= 0 ? std::string_view(tables_->SymbolTable[static_cast<size_t>(at) + 1]) : operand;
+        at >= 0 ? std::string_view(SymbolTable[static_cast<size_t>(at) + 1]) : operand;
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos) {
         return false;

@@ -4,8 +4,9 @@
 #include "Tables.h"
 #include "Text.h"
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace marnolt {
 
@@ -13,74 +14,38 @@ namespace {
 
 constexpr size_t kLongestMnemonic = 6;
 
-/// A word of up to seven bytes, lower-cased and packed into one integer with its length.
-uint64_t Pack(std::string_view word) {
-    uint64_t key = static_cast<uint64_t>(word.size()) << 56;
-    for (size_t i = 0; i < word.size(); ++i) {
-        key |= static_cast<uint64_t>(static_cast<unsigned char>(LowerChar(word[i]))) << (8 * i);
-    }
-    return key;
-}
-
-/// Both mnemonic tables in one open-addressed hash table; a word in both (call, nop, sleep)
-/// keeps its Parallax entry, since that table is searched first.
-class TMnemonicIndex {
-public:
-    TMnemonicIndex() {
-        for (size_t i = 0; i < VarsMemo.size(); ++i) {
-            Insert(Pack(VarsMemo[i]), static_cast<int32_t>(i), false);
-        }
-        for (size_t i = 0; i < MChipMemo.size(); ++i) {
-            Insert(Pack(MChipMemo[i]), static_cast<int32_t>(i), true);
-        }
-    }
-
-    /// The index of the word, or -1; microchip tells which table it came from.
-    int32_t Find(std::string_view word, bool& microchip) const {
-        microchip = false;
-        if (word.empty() || word.size() > kLongestMnemonic) {
-            return -1;
-        }
-        const uint64_t key = Pack(word);
-        for (size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
-            if (slots_[slot].key == key) {
-                microchip = slots_[slot].microchip;
-                return slots_[slot].index;
-            }
-            if (slots_[slot].key == 0) {
-                return -1;
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kSlots = 512;
-    struct Entry {
-        uint64_t key = 0;
-        int32_t index = -1;
-        bool microchip = false;
-    };
-
-    static size_t Slot(uint64_t key) { return (key * 0x9E3779B97F4A7C15ULL) >> 55; }
-
-    void Insert(uint64_t key, int32_t index, bool microchip) {
-        size_t slot = Slot(key);
-        while (slots_[slot].key != 0) {
-            if (slots_[slot].key == key) {
-                return; // the earlier table wins
-            }
-            slot = (slot + 1) % kSlots;
-        }
-        slots_[slot] = {key, index, microchip};
-    }
-
-    std::array<Entry, kSlots> slots_{};
+/// Where a mnemonic stands: its index in its table, and which table that is.
+struct TMnemonic {
+    int32_t index;
+    bool microchip;
 };
+
+/// Both mnemonic tables by lower-case name; a word in both (call, nop, sleep) keeps its
+/// Parallax entry, since that table is searched first.
+std::unordered_map<std::string, TMnemonic> BuildMnemonicIndex() {
+    std::unordered_map<std::string, TMnemonic> index;
+    for (size_t i = 0; i < VarsMemo.size(); ++i) {
+        index.emplace(LowerCase(VarsMemo[i]), TMnemonic{static_cast<int32_t>(i), false});
+    }
+    for (size_t i = 0; i < MChipMemo.size(); ++i) {
+        index.emplace(LowerCase(MChipMemo[i]), TMnemonic{static_cast<int32_t>(i), true});
+    }
+    return index;
+}
 
 /// Looks a word up in VarsMemo, then in MChipMemo; -1 when in neither.
 int32_t LookUpMnemonic(std::string_view word, bool& microchip) {
-    static const TMnemonicIndex index;
-    return index.Find(word, microchip);
+    static const std::unordered_map<std::string, TMnemonic> index = BuildMnemonicIndex();
+    microchip = false;
+    if (word.empty() || word.size() > kLongestMnemonic) {
+        return -1;
+    }
+    const auto it = index.find(LowerCase(word)); // short enough to stay off the heap
+    if (it == index.end()) {
+        return -1;
+    }
+    microchip = it->second.microchip;
+    return it->second.index;
 }
 
 } // namespace
@@ -89,7 +54,7 @@ int32_t TForm1::ExtractParallaxInstruction() {
     MicrochipLine = false;
 
     // The first CodeLength tabs of the line become blanks, comment part included.
-    BlankFirstTabs(CurrentLine, CodeLength);
+    TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
 
     const std::string_view code =
         std::string_view(CurrentLine)

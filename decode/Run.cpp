@@ -1,13 +1,11 @@
 // The window's events: creation, closing, the conversion run and the help toggle.
 #include "TForm1.h"
 
-#include "Aside.h"
 #include "Tables.h"
 #include "Text.h"
 
 #include <filesystem>
 #include <new>
-#include <utility>
 
 namespace marnolt {
 
@@ -23,14 +21,13 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
-    FinishAsideWork();
     SymbolTable = {};
     SourceLines = {};
-    SourceText.release();
-    ListingText.release();
+    SourceText = {};
+    ListingText = {};
     LongTable = {};
     OutputLines.release();
-    SymbolIndex.release();
+    SymbolIndex = {};
 }
 
 void TForm1::SetProgress(int position) {
@@ -42,57 +39,34 @@ void TForm1::SetProgress(int position) {
 
 namespace {
 
-/// Runs a function when the scope ends, whichever way it is left.
-template <typename F> class TScopeExit {
+/// Clears a flag when the scope ends, whichever way it is left.
+class FlagGuard {
 public:
-    explicit TScopeExit(F f) : f_(std::move(f)) {}
-    ~TScopeExit() { f_(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
+    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
 
 private:
-    F f_;
+    bool& flag_;
 };
 
 } // namespace
-
-void TForm1::FinishAsideWork() {
-    longScan_ = {};
-    sourceRead_ = {};
-    save_.reset();
-    saveFed_ = 0;
-}
-
-void TForm1::FeedSave() {
-    if (save_) {
-        // Lines once made stay where they are until the file is written (KeepText).
-        for (const std::string_view piece : OutputLines.TextFrom(saveFed_)) {
-            save_->PutView(piece);
-        }
-        saveFed_ = OutputLines.TextSize();
-    }
-}
 
 void TForm1::StartButtClick() {
     if (running_) {
         return;
     }
-    running_ = true;
-    FinishAsideWork();
-    // However the run ends, nothing it set going outlives it, and the next press counts.
-    const TScopeExit finish([this] {
-        FinishAsideWork();
-        running_ = false;
-    });
+    FlagGuard guard(running_);
     outputSaved_ = false;
     outputFileName_.clear();
 
     SymbolTable.clear();
     SymbolIndex.clear();
-    ListingText.release();
+    ListingText = {};
     ListingTextKept = false;
     SourceLines.clear();
-    SourceText.release();
+    SourceText = {};
     OutputLines.clear();
     ErrorCount = 0;
     ScopeLabel.clear();
@@ -110,13 +84,6 @@ void TForm1::StartButtClick() {
     }
 
     try {
-        // The source is read while the listing is analysed; a failure to read it is
-        // reported where the conversion takes the lines up, as if read there.
-        sourceRead_ = RunAside([name = SourceFileName] {
-            TSourceFile source;
-            LoadLines(name, source.Text, source.Lines);
-            return source;
-        });
         SeedSymbolTable();
         if (!ExtractLabelsAndEquates()) {
             return;
@@ -124,18 +91,12 @@ void TForm1::StartButtClick() {
         if (!FindLInstructs()) {
             return;
         }
-        // The output goes to its file as it is made, and takes the file's place once the
-        // run is through.
-        save_ = std::make_unique<TSaveStream>(ChangeFileExt(SourceFileName, ".asm"));
-        saveFed_ = 0;
         AddBanner();
         ExtractPicfromParallax();
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
         outputFileName_ = ChangeFileExt(SourceFileName, ".asm");
-        FeedSave();
-        save_->Commit();
-        save_.reset();
+        SaveText(outputFileName_, OutputLines.Text());
         outputSaved_ = true;
     } catch (const std::bad_alloc&) {
         services_.ShowMessage(MessageKind::Error, "Out of memory.");

@@ -2,19 +2,15 @@
 // and the scoped names of local labels.
 #include "TForm1.h"
 
-#include "Aside.h"
 #include "Tables.h"
 #include "Text.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     const auto index = static_cast<int32_t>(SymbolTable.size());
+    SymbolIndex.emplace(name, index); // keeps the earliest entry of a name
     SymbolTable.push_back(std::move(name));
-    SymbolIndex.Add(SymbolTable.back(), index, SymbolTable); // the earliest entry stays
     SymbolTable.push_back(std::move(value));
 }
 
@@ -43,7 +39,8 @@ int32_t TForm1::TestIfLabelExists(std::string_view name) const {
         folded = LowerCase(name);
         key = folded;
     }
-    return tables_->SymbolIndex.Find(key, tables_->SymbolTable);
+    const auto it = SymbolIndex.find(key);
+    return it == SymbolIndex.end() ? -1 : it->second;
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {
@@ -62,34 +59,13 @@ bool TForm1::ExtractLabelsAndEquates() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    longScan_ = {}; // a scan still running reads the text about to be replaced
     ListingText = ReadWholeFile(listName);
     ListingTextKept = true;
-    // The second pass only reads the text and fills tables of its own: its first half runs
-    // beside this pass, and FindLInstructs scans the rest and takes the result. The halves
-    // meet at the start of a line.
-    const std::string_view listing = ListingText.view();
-    size_t split = static_cast<size_t>(
-        FindLineEnd(listing.data() + listing.size() / 2, listing.data() + listing.size()) -
-        listing.data());
-    if (split < listing.size()) {
-        split += listing.substr(split, 2) == "\r\n" ? 2 : 1;
-    }
-    longScanEnd_ = split;
-    longScan_ = RunAside([first = listing.substr(0, longScanEnd_), roomFor = listing.size()] {
-        return ScanLongLines(first, roomFor);
+    bool anyLine = false;
+    ForEachLine(ListingText, [&](std::string_view line) {
+        ExtractLabelOrEquate(line);
+        anyLine = true;
     });
-    // Room for names and values at the rate a dense listing holds them, so that the table
-    // is not moved as it grows; memory not filled costs nothing.
-    SymbolTable.reserve(SymbolTable.size() + ListingText.size() / 32);
-    // Only a line with "=" in it can define a name.
-    const auto findEquals = [](const char* p, const char* end) {
-        const void* at = std::memchr(p, '=', static_cast<size_t>(end - p));
-        return at != nullptr ? static_cast<const char*>(at) : end;
-    };
-    ForEachLineWith(ListingText.view(), findEquals,
-                    [this](std::string_view line) { ExtractLabelOrEquate(line); });
-    const bool anyLine = !ListingText.empty(); // any text holds a line
     if (!anyLine) {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
     }
@@ -115,11 +91,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     const std::string hex = LowerCase(trimmed.substr(static_cast<size_t>(p), 4));
 
     std::string s(trimmed.substr(static_cast<size_t>(p) + 4));
-    for (char& c : s) {
-        if (c == '\t') {
-            c = ' ';
-        }
-    }
+    TabsToBlanks(s);
     if (s.empty() || s[0] != ' ') {
         return;
     }

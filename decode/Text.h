@@ -5,10 +5,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace marnolt {
 
 /// Position (1-based) of the first occurrence of needle in s, or 0.
@@ -114,6 +110,11 @@ inline bool StartsWithLower(std::string_view s, std::string_view lower) {
     return s.size() >= lower.size() && EqualsLower(s.substr(0, lower.size()), lower);
 }
 
+/// True when the operand is the working register W, in any case.
+inline bool IsW(std::string_view operand) {
+    return EqualsLower(operand, "w");
+}
+
 /// Character at 1-based position i, or NUL outside the text.
 inline char At(std::string_view s, int32_t i) {
     return (i >= 1 && static_cast<size_t>(i) <= s.size()) ? s[static_cast<size_t>(i) - 1] : '\0';
@@ -123,70 +124,17 @@ inline int32_t Length(std::string_view s) {
     return static_cast<int32_t>(s.size());
 }
 
-inline bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+/// Turns the first count tabs of s into blanks (all of them by default).
+inline void TabsToBlanks(std::string& s, size_t count = std::string::npos) {
+    for (size_t at = s.find('\t'); count > 0 && at != std::string::npos;
+         at = s.find('\t', at + 1)) {
+        s[at] = ' ';
+        --count;
+    }
 }
 
-#if defined(__SSE2__)
-/// Sixteen places of a text, p[0] to p[15], each with the byte behind it, for finding two
-/// letters in a row in either case; reads p[0] to p[16]. Folding capitals to small letters
-/// (| 0x20) turns no other byte into a small letter.
-class TLetterPairs {
-public:
-    explicit TLetterPairs(const char* p) : first_(Folded(p)), second_(Folded(p + 1)) {}
-    /// Bit k set where p[k] is the letter first and p[k + 1] the letter second.
-    unsigned At(char first, char second) const {
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first_, _mm_set1_epi8(first)),
-                                            _mm_cmpeq_epi8(second_, _mm_set1_epi8(second)))));
-    }
-
-private:
-    static __m128i Folded(const char* p) {
-        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                            _mm_set1_epi8(0x20));
-    }
-
-    __m128i first_;
-    __m128i second_;
-};
-#endif
-
-/// Turns the first count tabs of s, from its start on, into blanks.
-inline void BlankFirstTabs(std::string& s, int32_t count) {
-    char* p = s.data();
-    char* const end = p + s.size();
-#if defined(__SSE2__)
-    // Sixteen places at a time while the block holds no more tabs than are still to go; the
-    // last block ends with the text, over places already done, whose tabs are blanks now.
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i change = _mm_set1_epi8('\t' ^ ' ');
-    while (count > 0 && p < end && end - s.data() >= 16) {
-        char* const block = end - p >= 16 ? p : end - 16;
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-        const __m128i tabs = _mm_cmpeq_epi8(bytes, tab);
-        int found = 0;
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(tabs)); mask != 0;
-             mask &= mask - 1) {
-            ++found;
-        }
-        if (found > count) {
-            break;
-        }
-        if (found > 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(block),
-                             _mm_xor_si128(bytes, _mm_and_si128(tabs, change)));
-            count -= found;
-        }
-        p = block + 16;
-    }
-#endif
-    for (; count > 0 && p < end; ++p) {
-        if (*p == '\t') {
-            *p = ' ';
-            --count;
-        }
-    }
+inline bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 } // namespace marnolt

@@ -5,20 +5,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace marnolt {
 
-/// A list of strings; a long one sits in huge pages like the other large arrays.
-using TStringList = std::vector<std::string, THugeAllocator<std::string>>;
+using TStringList = std::vector<std::string>;
 
 /// A file that could not be read or written; its text is shown to the user.
 class EFileError : public std::runtime_error {
@@ -30,100 +24,41 @@ public:
 /// when it cannot be opened or read.
 TByteBuffer ReadWholeFile(const std::string& fileName);
 
-/// The first CR or LF in [p, end), or end. Sixteen bytes are looked at a time: lines
-/// are short, and a call of memchr per line end costs more than the scan itself.
-inline const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
-        if (hits != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
-        }
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == '\r' || *p == '\n') {
-            return p;
-        }
-    }
-    return end;
-}
-
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* const lineEnd = FindLineEnd(p, end);
-        f(std::string_view(p, static_cast<size_t>(lineEnd - p)));
-        if (lineEnd == end) {
-            break;
+    // The next CR and the next LF are each found once (by memchr) and kept until passed,
+    // so the text is scanned once whatever its line ends are.
+    const size_t n = text.size();
+    const auto find = [text, n](char c, size_t from) {
+        const size_t at = text.find(c, from);
+        return at == std::string_view::npos ? n : at;
+    };
+    size_t nextLf = find('\n', 0);
+    size_t nextCr = find('\r', 0);
+    size_t i = 0;
+    while (i < n) {
+        if (nextLf < i) {
+            nextLf = find('\n', i);
         }
-        p = lineEnd + 1;
-        if (*lineEnd == '\r' && p < end && *p == '\n') {
-            ++p;
+        if (nextCr < i) {
+            nextCr = find('\r', i);
         }
-    }
-}
-
-/// Calls f(line) for each line of text, as ForEachLine gives them, in which find finds a
-/// place: find(p, end) gives the first place at or after p where something of interest
-/// may start, never a line end, or end when there is none. Where such places are rare,
-/// the lines between them cost no more than the search.
-template <typename Find, typename F>
-void ForEachLineWith(std::string_view text, Find&& find, F&& f) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    for (const char* p = find(begin, end); p < end;) {
-        const char* start = p;
-        while (start > begin && start[-1] != '\n' && start[-1] != '\r') {
-            --start;
+        size_t j = nextLf < nextCr ? nextLf : nextCr;
+        f(text.substr(i, j - i));
+        if (j == nextCr && j + 1 == nextLf) {
+            ++j;
         }
-        const char* const lineEnd = FindLineEnd(p, end);
-        f(std::string_view(start, static_cast<size_t>(lineEnd - start)));
-        if (lineEnd == end) {
-            break;
-        }
-        p = find(lineEnd + 1, end);
+        i = j + 1;
     }
 }
 
 /// Reads the file into text and replaces lines with views of its lines.
 void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines);
 
-/// Writes a file, replacing it only once all is written: the bytes put go to a temporary
-/// file in the same directory, on a thread of its own and in order, and Commit renames it
-/// over the file (keeping the mode of the file it replaces). A stream dropped without
-/// Commit removes its temporary file. Failures, one to make the temporary file included,
-/// are reported by Commit as "Cannot create file "<name>". <reason>".
-class TSaveStream {
-public:
-    explicit TSaveStream(const std::string& fileName);
-    ~TSaveStream();
-    TSaveStream(const TSaveStream&) = delete;
-    TSaveStream& operator=(const TSaveStream&) = delete;
-
-    /// Appends bytes to the file; they are copied.
-    void Put(std::string_view bytes);
-    /// Appends bytes to the file without a copy: they must stay where they are, unchanged,
-    /// until Commit returns or the stream is dropped.
-    void PutView(std::string_view bytes);
-    /// Writes what is left and renames the temporary file over the file; throws EFileError.
-    void Commit();
-
-private:
-    struct State;
-
-    void Queue(std::string_view bytes, bool copy);
-
-    std::string fileName_;
-    std::unique_ptr<State> state_;
-};
+/// Writes text, replacing the file only once all is written: the text goes to a
+/// temporary file in the same directory that is then renamed.
+void SaveText(const std::string& fileName, std::string_view text);
 
 /// True when a regular file (or a link to one) of that name exists.
 bool FileExists(const std::string& fileName);

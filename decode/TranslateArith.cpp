@@ -28,34 +28,31 @@ constexpr std::array<TwoOperandForm, 5> kTwoOperandForms{{
     {"SUBWF ", "", false},
 }};
 
-bool IsW(std::string_view operand) {
-    return EqualsLower(operand, "w");
-}
-
 int32_t TwoOperand(TForm1& f, TwoOperandKind kind) {
     const TwoOperandForm& form = kTwoOperandForms[kind];
     if (f.ExtractDualParameters() != 3) {
         return 0;
     }
+    const std::string reg(form.reg);
     if (f.ImmediateFlag) {
         if (IsW(f.Operand1) && !form.literal.empty()) {
-            f.AddFormattedLine({form.literal, f.Operand2}, 1);
+            f.AddFormattedLine(std::string(form.literal) + f.Operand2, 1);
             return 1;
         }
-        f.AddFormattedLine({"MOVLW ", f.Operand2}, 1);
-        f.AddFormattedLine({form.reg, f.Operand1}, 2);
+        f.AddFormattedLine("MOVLW " + f.Operand2, 1);
+        f.AddFormattedLine(reg + f.Operand1, 2);
         return 1;
     }
     if (IsW(f.Operand1) && form.resultToW) {
-        f.AddFormattedLine({form.reg, f.Operand2, ",w"}, 1);
+        f.AddFormattedLine(reg + f.Operand2 + ",w", 1);
         return 1;
     }
     if (IsW(f.Operand2)) {
-        f.AddFormattedLine({form.reg, f.Operand1}, 1);
+        f.AddFormattedLine(reg + f.Operand1, 1);
         return 1;
     }
-    f.AddFormattedLine({"MOVF ", f.Operand2, ",w"}, 1);
-    f.AddFormattedLine({form.reg, f.Operand1}, 2);
+    f.AddFormattedLine("MOVF " + f.Operand2 + ",w", 1);
+    f.AddFormattedLine(reg + f.Operand1, 2);
     return 1;
 }
 
@@ -90,7 +87,7 @@ int32_t OneOperand(TForm1& f, OneOperandKind kind) {
     } else if (!form.onWdt.empty() && EqualsLower(f.Operand1, "wdt")) {
         f.AddFormattedLine(form.onWdt, 1);
     } else {
-        f.AddFormattedLine({form.other, f.Operand1}, 1);
+        f.AddFormattedLine(std::string(form.other) + f.Operand1, 1);
     }
     return 1;
 }
@@ -106,7 +103,7 @@ int32_t BitOperation(TForm1& f, BitKind kind) {
     if (!f.ExtractSingleParameter() || !f.ExtractBitData(f.Operand1)) {
         return 0;
     }
-    f.AddFormattedLine({instruction, f.BitRegister, ",", f.BitIndex}, 1);
+    f.AddFormattedLine(std::string(instruction) + f.BitRegister + "," + f.BitIndex, 1);
     return 1;
 }
 
@@ -131,8 +128,8 @@ int32_t StepOnBit(TForm1& f, StepKind kind) {
         return 0;
     }
     const std::string skip = inverted ? "BTFSS " : "BTFSC ";
-    f.AddFormattedLine({skip, f.BitRegister, ",", f.BitIndex}, 1);
-    f.AddFormattedLine({step, f.Operand1}, 2);
+    f.AddFormattedLine(skip + f.BitRegister + "," + f.BitIndex, 1);
+    f.AddFormattedLine(std::string(step) + f.Operand1, 2);
     return 1;
 }
 

@@ -111,29 +111,30 @@ consteval const CompareForm& Form(std::string_view mnemonic) {
 
 /// A complement binds tighter than any operator inside the literal ("~a+1" is (~a)+1, and
 /// "~High tbl" does not parse at all), so a literal of more than one term is grouped.
-bool NeedsGrouping(const TForm1& form, const std::string& literal) {
-    return form.TestForMathExpr(literal, 1) > 0 || literal.find(' ') != std::string::npos;
+std::string Grouped(const TForm1& form, const std::string& literal) {
+    if (form.TestForMathExpr(literal, 1) > 0 || literal.find(' ') != std::string::npos) {
+        return "(" + literal + ")";
+    }
+    return literal;
 }
 
-void AddCompareLine(TForm1& form, const CompareLine& line, int32_t mode) {
+std::string Text(const TForm1& form, const CompareLine& line) {
+    std::string text(line.head);
     switch (line.source) {
     case Source::None:
-        form.AddFormattedLine({line.head, line.tail}, mode);
         break;
     case Source::First:
-        form.AddFormattedLine({line.head, form.Operand1, line.tail}, mode);
+        text += form.Operand1;
         break;
     case Source::Second:
-        form.AddFormattedLine({line.head, form.Operand2, line.tail}, mode);
+        text += form.Operand2;
         break;
     case Source::Grouped:
-        if (NeedsGrouping(form, form.Operand2)) {
-            form.AddFormattedLine({line.head, "(", form.Operand2, ")", line.tail}, mode);
-        } else {
-            form.AddFormattedLine({line.head, form.Operand2, line.tail}, mode);
-        }
+        text += Grouped(form, form.Operand2);
         break;
     }
+    text += line.tail;
+    return text;
 }
 
 int32_t Compare(TForm1& form, const CompareForm& compare) {
@@ -141,12 +142,12 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
         return 0;
     }
     const auto& lines = form.ImmediateFlag ? compare.literal : compare.registers;
-    AddCompareLine(form, lines[0], 1);
-    AddCompareLine(form, lines[1], 2);
-    AddCompareLine(form, lines[2], 2);
+    form.AddFormattedLine(Text(form, lines[0]), 1);
+    form.AddFormattedLine(Text(form, lines[1]), 2);
+    form.AddFormattedLine(Text(form, lines[2]), 2);
     if (compare.jump) {
         form.Operand3 = form.LocalLoop(form.Operand3);
-        form.AddFormattedLine({"GOTO ", form.Operand3}, 2);
+        form.AddFormattedLine("GOTO " + form.Operand3, 2);
     }
     return 1;
 }

@@ -57,7 +57,7 @@ int32_t TForm1::ExtractCALL() {
         return 0;
     }
     Operand1 = LocalLoop(Operand1);
-    AddFormattedLine({"CALL ", Operand1}, 1);
+    AddFormattedLine("CALL " + Operand1, 1);
     return 1;
 }
 
@@ -72,7 +72,7 @@ int32_t TForm1::ExtractDEVICE() {
     Operand1 = LowerCase(Operand2);
     // LIST declares the processor; R = DEC keeps numbers left in source notation decimal,
     // as the Parallax assembler read them.
-    AddFormattedLine({"LIST P = ", Operand1, ", R = DEC"}, 2);
+    AddFormattedLine("LIST P = " + Operand1 + ", R = DEC", 2);
     OutputLines.push_back("; " + CurrentLine);
     return 1;
 }

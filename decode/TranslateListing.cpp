@@ -28,29 +28,25 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     if (!form.ExtractSingleParameter()) {
         return 0;
     }
-    const TForm1& tables = form.Tables();
-    const std::vector<int32_t>& groups = tables.*f.groups;
+    const std::vector<int32_t>& groups = form.*f.groups;
     const auto next = std::lower_bound(groups.begin(), groups.end(), form.LongCursor);
-    if (next == groups.end() || static_cast<size_t>(*next) + 2 >= tables.LongTable.size()) {
+    if (next == groups.end() || static_cast<size_t>(*next) + 2 >= form.LongTable.size()) {
         return 0;
     }
     const auto i = static_cast<size_t>(*next);
     // The group counts as used even when its first word turns out not to decode.
     form.LongCursor = *next + 2;
-    if (form.CursorsOnly()) {
-        return 1;
-    }
-    const std::string first = form.ExtractLHexCode(tables.LongTable[i + 1]);
+    const std::string first = form.ExtractLHexCode(form.LongTable[i + 1]);
     if (first.empty()) {
         return 0;
     }
     form.AddFormattedLine(first, 1);
-    if (const std::string second = form.ExtractLHexCode(tables.LongTable[i + 2]); !second.empty()) {
+    if (const std::string second = form.ExtractLHexCode(form.LongTable[i + 2]); !second.empty()) {
         form.AddFormattedLine(second, 2);
     }
     form.Operand1 = form.LocalLoop(form.Operand1);
     if (f.transfer != nullptr) {
-        form.AddFormattedLine({f.transfer, form.Operand1}, 2);
+        form.AddFormattedLine(f.transfer + form.Operand1, 2);
     }
     return 1;
 }
@@ -70,19 +66,15 @@ int32_t TForm1::ExtractLSET() {
 int32_t TForm1::ExtractSKIP() {
     // SPASM picks the test for each SKIP by its address, so every SKIP has a word of its
     // own, taken in listing order.
-    const TForm1& tables = Tables();
-    if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= tables.SkipGroups.size()) {
+    if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= SkipGroups.size()) {
         return 0;
     }
-    const auto g = static_cast<size_t>(tables.SkipGroups[static_cast<size_t>(SkipCursor)]);
+    const auto g = static_cast<size_t>(SkipGroups[static_cast<size_t>(SkipCursor)]);
     ++SkipCursor;
-    if (cursorsOnly_) {
-        return 1;
-    }
-    if (g + 1 >= tables.LongTable.size()) {
+    if (g + 1 >= LongTable.size()) {
         return 0;
     }
-    const std::string& w = tables.LongTable[g + 1];
+    const std::string& w = LongTable[g + 1];
     if (w.size() != 4) {
         return 0;
     }
@@ -90,17 +82,12 @@ int32_t TForm1::ExtractSKIP() {
         AddFormattedLine("BTFSS fsr,7h", 1);
         return 1;
     }
-    // 14-bit: 01 10bb bfff ffff (BTFSC), 01 11bb bfff ffff (BTFSS); d2 is xsbb, where
-    // only s is looked at, d3 is bfff and d4 is ffff.
-    const std::string d2 = HexToBin(w[1]);
-    const std::string d3 = HexToBin(w[2]);
-    const std::string d4 = HexToBin(w[3]);
-    if (d2.empty() || d3.empty() || d4.empty()) {
+    // 14-bit: 01 10bb bfff ffff (BTFSC), 01 11bb bfff ffff (BTFSS)
+    const std::string test = DecodeBitWord(w, "BTFSC ", "BTFSS ");
+    if (test.empty()) {
         return 0;
     }
-    const std::string file = BinToHex(d3.substr(1) + d4, 1);
-    const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
-    AddFormattedLine({d2[1] == '0' ? "BTFSC " : "BTFSS ", file, ", ", bit}, 1);
+    AddFormattedLine(test, 1);
     return 1;
 }
 

@@ -11,10 +11,6 @@ namespace marnolt {
 
 namespace {
 
-bool IsW(std::string_view operand) {
-    return EqualsLower(operand, "w");
-}
-
 /// A mark at the start (or, for "-w", the end) of a register source: the register is read,
 /// changed on the way and the result left in W.
 struct ReadModifyForm {
@@ -55,7 +51,7 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
         if (f.Operand2.empty()) {
             return 0;
         }
-        f.AddFormattedLine({form.instruction, f.FormatNumber(f.Operand2), ",w"}, 1);
+        f.AddFormattedLine(std::string(form.instruction) + f.FormatNumber(f.Operand2) + ",w", 1);
         return 1;
     }
     return -1;
@@ -111,7 +107,7 @@ int32_t TForm1::ExtractMOV() {
     if (ImmediateFlag) {
         // The literal is loaded before the destination is looked at, so a bad "!"
         // destination leaves this line in front of the error block.
-        AddFormattedLine({"MOVLW ", Operand2}, 1);
+        AddFormattedLine("MOVLW " + Operand2, 1);
         if (IsW(Operand1)) {
             return 1;
         }
@@ -127,7 +123,7 @@ int32_t TForm1::ExtractMOV() {
         if (done >= 0) {
             return done;
         }
-        AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
+        AddFormattedLine("MOVF " + Operand2 + ",w", 1);
         return 1;
     }
     if (!StoreLine(*this, store)) {
@@ -137,7 +133,7 @@ int32_t TForm1::ExtractMOV() {
         AddFormattedLine(store, 1);
         return 1;
     }
-    AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
+    AddFormattedLine("MOVF " + Operand2 + ",w", 1);
     AddFormattedLine(store, 2);
     return 1;
 }
@@ -159,7 +155,7 @@ int32_t TForm1::ExtractMOVB() {
             return 0; // earlier lines stay: a bad destination is found after the first test
         }
         const std::string_view instruction = inverted ? step.inverted : step.straight;
-        AddFormattedLine({instruction, BitRegister, ",", BitIndex}, mode);
+        AddFormattedLine(std::string(instruction) + BitRegister + "," + BitIndex, mode);
         mode = 2;
     }
     return 1;

@@ -69,8 +69,8 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
     EXPECT_EQ(Recognise("\tmov\tw,\t1;\tc\t").line, " mov w, 1; c ");
     // 3-character code part of 3 tabs, comment with one more: that one stays.
     EXPECT_EQ(Recognise("\t\t\t;\tx").line, "   ;\tx");
-    // Long lines, tabs dense and sparse, and a count that runs out anywhere: the same as
-    // turning them one at a time.
+    // Tabs dense and sparse, and a count that runs out anywhere: the same as turning them
+    // one at a time.
     std::mt19937 random(5);
     for (int round = 0; round < 3000; ++round) {
         std::string line(random() % 70, 'a');
@@ -87,7 +87,7 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
                 --left;
             }
         }
-        BlankFirstTabs(line, count);
+        TabsToBlanks(line, static_cast<size_t>(std::max(count, 0)));
         ASSERT_EQ(line, expected) << count;
     }
 }

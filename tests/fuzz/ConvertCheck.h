@@ -135,7 +135,14 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
         text.remove_suffix(1);
     }
     size_t lines = 0;
-    ForEachLine(text, [&](std::string_view line) { lines += DroppedByDesign(line) ? 0 : 1; });
+    size_t allLines = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        lines += DroppedByDesign(line) ? 0 : 1;
+        ++allLines;
+    });
+    if (sourceLines != allLines) {
+        return "the source was not read line by line as it stands";
+    }
     size_t written = 0;
     for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) {
         ++written;
@@ -143,24 +150,17 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     if (written < lines + 9) {
         return "a source line was lost";
     }
-
-    // A long source is converted in two parts at once; wherever the second part starts,
-    // and whatever lines it takes over from the first once done, the output must be the
-    // same.
-    if (sourceLines >= 2) {
-        const size_t starts[] = {1, sourceLines / 2, sourceLines - 1,
-                                 1 + input.size() % (sourceLines - 1)};
-        for (const size_t at : starts) {
-            CheckServices again;
-            again.file = srcName;
-            TForm1 form(again);
-            form.SetTwoParts(2, at, 2);
-            form.StartButtClick();
-            if (!form.OutputSaved() || form.ErrorCount != errors || ReadBytes(asmName) != out) {
-                return "two parts from line " + std::to_string(at) + " differ from one";
-            }
-        }
+    // Every counted error stands in the output behind its marker line (a source line may
+    // hold the marker's text too).
+    size_t markers = 0;
+    for (size_t at = out.find(kErrorMarker); at != std::string::npos;
+         at = out.find(kErrorMarker, at + 1)) {
+        ++markers;
     }
+    if (markers < static_cast<size_t>(errors)) {
+        return "fewer marker lines in the output than errors counted";
+    }
+
     return {};
 }
 
