@@ -114,7 +114,11 @@ void TForm1::ConvertLine(size_t i) {
     services_.ProcessMessages();
     SetProgress(
         static_cast<int>(static_cast<int64_t>(i) * 100 / static_cast<int64_t>(SourceLines.size())));
+    const int32_t errorsBefore = ErrorCount;
     ConvertLineText(SourceLines[i]);
+    if (ErrorCount != errorsBefore) {
+        FailedLines.push_back({i + 1, std::string(SourceLines[i])});
+    }
 }
 
 void TForm1::ConvertLineText(std::string_view line) {

@@ -59,7 +59,10 @@ void TForm1::StartButtClick() {
     }
     FlagGuard guard(running_);
     outputSaved_ = false;
+    converted_ = false;
     outputFileName_.clear();
+    lookedForListing_.clear();
+    FailedLines.clear();
 
     SymbolTable.clear();
     SymbolIndex.clear();
@@ -76,12 +79,10 @@ void TForm1::StartButtClick() {
         return;
     }
     SourceFileName = fileName;
-    // The output takes the source's name with ".asm": a source already named so would
-    // be overwritten by its own conversion.
-    if (EqualsLower(ExtractFileExt(SourceFileName), ".asm")) {
-        services_.ShowMessage(MessageKind::Error, std::string(kSourceIsAsm));
+    if (!AcceptSource()) {
         return;
     }
+    lookedForListing_ = ListFileName();
 
     try {
         SeedSymbolTable();
@@ -93,16 +94,39 @@ void TForm1::StartButtClick() {
         }
         AddBanner();
         ExtractPicfromParallax();
+        outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
+        converted_ = true;
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
-        outputFileName_ = ChangeFileExt(SourceFileName, ".asm");
-        SaveText(outputFileName_, OutputLines.Text());
-        outputSaved_ = true;
+        if (WriteOutput) {
+            SaveText(outputFileName_, OutputLines.Text());
+            outputSaved_ = true;
+        }
     } catch (const std::bad_alloc&) {
         services_.ShowMessage(MessageKind::Error, "Out of memory.");
     } catch (const std::exception& e) {
         services_.ShowMessage(MessageKind::Error, e.what());
     }
+}
+
+bool TForm1::AcceptSource() {
+    // The output takes the source's name with ".asm": a source already named so would be
+    // overwritten by its own conversion, and a listing given as the source would be
+    // converted as if it were one.
+    const std::string ext = ExtractFileExt(SourceFileName);
+    std::string_view refusal;
+    if (EqualsLower(ext, ".asm")) {
+        refusal = kSourceIsAsm;
+    } else if (EqualsLower(ext, ".lst")) {
+        refusal = kSourceIsListing;
+    } else if (std::error_code ec; !std::filesystem::exists(SourceFileName, ec)) {
+        refusal = kSourceMissing;
+    }
+    if (!refusal.empty()) {
+        services_.ShowMessage(MessageKind::Error, std::string(refusal));
+        return false;
+    }
+    return true;
 }
 
 void TForm1::HelpButtClick() {
@@ -116,6 +140,9 @@ void TForm1::HelpButtClick() {
 }
 
 std::string TForm1::ListFileName() const {
+    if (!ListingFile.empty()) {
+        return ListingFile;
+    }
     const std::string exact = ChangeFileExt(SourceFileName, ".lst");
     if (FileExists(exact)) {
         return exact;

@@ -29,11 +29,37 @@ public:
     bool Running() const { return running_; }
     /// True when the last run saved its output file.
     bool OutputSaved() const { return outputSaved_; }
-    /// The file the last run wrote (or would have written).
+    /// True when the last run converted the whole source (saved or, without WriteOutput,
+    /// not).
+    bool Converted() const { return converted_; }
+    /// The file the last run wrote (or would have written); known from the moment the
+    /// summary is shown.
     const std::string& OutputFileName() const { return outputFileName_; }
-    /// The listing file name for SourceFileName; a differently cased ".lst" is accepted.
+    /// The listing file name for SourceFileName: ListingFile when set, else the source's
+    /// name with ".lst", where a differently cased ".lst" is accepted.
     std::string ListFileName() const;
+    /// The listing the last run looked for (set once the source is accepted).
+    const std::string& LookedForListing() const { return lookedForListing_; }
+
+    // --- what a front end may set before StartButtClick ---
+    /// The listing to read instead of the one named after the source (empty: that one).
+    std::string ListingFile;
+    /// The file to write instead of the source's name with ".asm" (empty: that one).
+    std::string OutputFile;
+    /// False to convert and report without writing anything.
+    bool WriteOutput = true;
+
+    /// A source line that could not be translated: its number (from 1) and its text as read.
+    struct TFailedLine {
+        size_t number;
+        std::string text;
+    };
+    /// The lines of the last run that ended behind the error marker, in source order.
+    std::vector<TFailedLine> FailedLines;
     void AddBanner();
+    /// Refuses a source that is missing or whose name makes no sense as one (an ".asm"
+    /// or ".lst" file), with a message; true when it may be converted.
+    bool AcceptSource();
 
     // --- conversion loop and layout (Loop.cpp) ---
     void ExtractPicfromParallax();
@@ -220,7 +246,9 @@ private:
     TWindowServices& services_;
     bool running_ = false;
     bool outputSaved_ = false;
+    bool converted_ = false;
     std::string outputFileName_;
+    std::string lookedForListing_;
     int lastProgress_ = -1;
 
     void SetProgress(int position);

@@ -36,6 +36,9 @@ inline constexpr std::string_view kListFileMissing = "Cannot convert. List file 
 inline constexpr std::string_view kListFileEmpty = "Cannot convert. List file empty.";
 inline constexpr std::string_view kSourceIsAsm =
     "Cannot convert. The source file already has the extension .asm.";
+inline constexpr std::string_view kSourceIsListing =
+    "Cannot convert. The source file has the extension .lst.";
+inline constexpr std::string_view kSourceMissing = "Cannot convert. Source file missing.";
 inline constexpr std::string_view kErrorsDetected = " error(s) were detected during conversion.";
 inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
 

@@ -153,10 +153,11 @@ void Put(const fs::path& dir, const std::string& name, const std::string& bytes)
 TEST(BadInput, RefusalsChangeNothing) {
     const Refusal rows[] = {
         {"source missing", [](const fs::path& d) { Put(d, "prog.lst", kEmptyListing); }, "prog.src",
-         "Cannot open file \"prog.src\". No such file or directory"},
+         "Cannot convert. Source file missing."},
         {"listing missing", [](const fs::path& d) { Put(d, "prog.src", kNop); }, "prog.src",
          "Cannot convert. List file missing."},
-        {"both missing", [](const fs::path&) {}, "prog.src", "Cannot convert. List file missing."},
+        {"both missing", [](const fs::path&) {}, "prog.src",
+         "Cannot convert. Source file missing."},
         {"source is a directory",
          [](const fs::path& d) {
              fs::create_directory(d / "prog.src");
@@ -189,7 +190,7 @@ TEST(BadInput, RefusalsChangeNothing) {
          "prog.src", "Cannot convert. List file missing."},
         {"source path through a regular file",
          [](const fs::path& d) { Put(d, "notadir", "plain file\r\n"); }, "notadir/prog.src",
-         "Cannot convert. List file missing."},
+         "Cannot convert. Source file missing."},
         {"empty listing",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);

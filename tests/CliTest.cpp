@@ -66,7 +66,7 @@ TEST(Cli, ExitStatusAndMessages) {
 
     const auto absent = RunConvert(dir, "absent.src");
     EXPECT_EQ(absent.status, 2);
-    EXPECT_EQ(absent.err, "Cannot convert. List file missing.\n");
+    EXPECT_EQ(absent.err, "Cannot convert. Source file missing.\n");
 
     // Several files: each is converted, the worst status counts.
     const auto all = RunConvert(dir, "good.src nolist.src bad.src -- --odd.src");
