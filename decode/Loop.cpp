@@ -91,7 +91,9 @@ void TForm1::ExtractPicfromParallax() {
         SetProgress(0);
     };
     try {
-        LoadLines(SourceFileName, SourceText, SourceLines);
+        if (!sourceLoaded_) {
+            LoadLines(SourceFileName, SourceText, SourceLines);
+        }
         ConvertSourceLines();
     } catch (...) {
         closing();

@@ -73,6 +73,8 @@ void TForm1::StartButtClick() {
     OutputLines.clear();
     ErrorCount = 0;
     ScopeLabel.clear();
+    TwelveBitPart = false;
+    sourceLoaded_ = false;
 
     std::string fileName;
     if (!services_.ChooseSourceFile(fileName)) {
@@ -82,14 +84,20 @@ void TForm1::StartButtClick() {
     if (!AcceptSource()) {
         return;
     }
-    lookedForListing_ = ListFileName();
+    if (!WithoutListing) {
+        lookedForListing_ = ListFileName();
+    }
 
     try {
         SeedSymbolTable();
-        if (!ExtractLabelsAndEquates()) {
-            return;
-        }
-        if (!FindLInstructs()) {
+        if (WithoutListing) {
+            // The source's own equates are its symbols; they are read before any line is
+            // converted, so that a bit name defined below its use resolves as it would
+            // from a listing.
+            LoadLines(SourceFileName, SourceText, SourceLines);
+            sourceLoaded_ = true;
+            ExtractSourceEquates();
+        } else if (!ExtractLabelsAndEquates() || !FindLInstructs()) {
             return;
         }
         AddBanner();

@@ -48,6 +48,9 @@ public:
     std::string OutputFile;
     /// False to convert and report without writing anything.
     bool WriteOutput = true;
+    /// True to convert from the source alone: no listing is read, its symbols come from the
+    /// source's own equates, and the assembler selects the pages of long branches.
+    bool WithoutListing = false;
 
     /// A source line that could not be translated: its number (from 1) and its text as read.
     struct TFailedLine {
@@ -86,6 +89,11 @@ public:
     // --- symbols (Symbols.cpp) ---
     void SeedSymbolTable();
     bool ExtractLabelsAndEquates();
+    /// Reads the equates of the source itself (SourceLines) into the symbol table, by the
+    /// rules of the listing's equate lines, when there is no listing to take them from.
+    void ExtractSourceEquates();
+    /// Reads one source line for an equate: a name, "=" or "equ", and the value.
+    void ExtractSourceEquate(std::string_view line);
     int32_t TestIfLabelExists(std::string_view name) const;
     std::string LocalLoop(std::string_view text) const;
     /// Appends a name and value pair and indexes the name (the earliest entry wins).
@@ -241,12 +249,16 @@ public:
     bool ListingTextKept = false;
     /// How many SKIP instructions of this run have taken their group.
     int32_t SkipCursor = 0;
+    /// Set by DEVICE when it names a part of the 12-bit family (16C5x, 12C5xx).
+    bool TwelveBitPart = false;
 
 private:
     TWindowServices& services_;
     bool running_ = false;
     bool outputSaved_ = false;
     bool converted_ = false;
+    // Whether SourceLines already holds the source of the run under way.
+    bool sourceLoaded_ = false;
     std::string outputFileName_;
     std::string lookedForListing_;
     int lastProgress_ = -1;

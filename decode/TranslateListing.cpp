@@ -17,6 +17,20 @@ struct LongForm {
     const char* transfer;
 };
 
+/// Without a listing the assembler selects the target's page itself: PAGESEL writes
+/// exactly the page bits of the page the target lies on.
+int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
+    if (!form.ExtractSingleParameter()) {
+        return 0;
+    }
+    form.Operand1 = form.LocalLoop(form.Operand1);
+    form.AddFormattedLine("PAGESEL " + form.Operand1, 1);
+    if (f.transfer != nullptr) {
+        form.AddFormattedLine(f.transfer + form.Operand1, 2);
+    }
+    return 1;
+}
+
 constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
 constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO "};
 constexpr LongForm kLSetForm{&TForm1::LSetGroups, nullptr};
@@ -25,6 +39,9 @@ constexpr LongForm kLSetForm{&TForm1::LSetGroups, nullptr};
 /// that it passes are left behind the cursor for good; a search that finds nothing
 /// moves nothing.
 int32_t TranslateLong(TForm1& form, const LongForm& f) {
+    if (form.WithoutListing) {
+        return TranslateLongByAssembler(form, f);
+    }
     if (!form.ExtractSingleParameter()) {
         return 0;
     }
@@ -64,6 +81,13 @@ int32_t TForm1::ExtractLSET() {
 }
 
 int32_t TForm1::ExtractSKIP() {
+    if (WithoutListing) {
+        // A bit that always reads the same skips the next word wherever the SKIP lies:
+        // bit 7 of PCLATH is unimplemented and reads 0 on the 14-bit parts, bit 7 of FSR
+        // reads 1 on the 12-bit ones.
+        AddFormattedLine(TwelveBitPart ? "BTFSS FSR,7" : "BTFSC PCLATH,7", 1);
+        return 1;
+    }
     // SPASM picks the test for each SKIP by its address, so every SKIP has a word of its
     // own, taken in listing order.
     if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= SkipGroups.size()) {

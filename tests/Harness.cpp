@@ -75,7 +75,7 @@ std::vector<std::string> Rejected(const std::string& line, const std::string& la
     return {Next(kMarker), First(line, label, comment)};
 }
 
-Conversion Convert(const std::string& src, const char* lst) {
+Conversion Convert(const std::string& src, const char* lst, bool withoutListing) {
     TempDir dir;
     WriteFile(dir / "prog.src", src);
     if (lst != nullptr) {
@@ -84,6 +84,7 @@ Conversion Convert(const std::string& src, const char* lst) {
     RecordingServices services;
     services.file = dir / "prog.src";
     TForm1 form(services);
+    form.WithoutListing = withoutListing;
     form.StartButtClick();
     Conversion c;
     c.saved = form.OutputSaved();

@@ -93,8 +93,9 @@ struct Assembly {
 /// processor (for example "16f84") so that register and bit names resolve.
 Assembly Assemble(const std::string& asmText, const std::string& processor = "16f84");
 
-/// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them.
-Conversion Convert(const std::string& src, const char* lst = "\r\n");
+/// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them;
+/// withoutListing converts from the source alone.
+Conversion Convert(const std::string& src, const char* lst = "\r\n", bool withoutListing = false);
 
 /// Converts source lines (joined with CR LF) and gives the body of the output.
 std::vector<std::string> Body(const std::vector<std::string>& srcLines,

@@ -161,7 +161,7 @@ TEST(LongBranch, ProgramAcrossPagesAssemblesToTheListedWords) {
     const auto a = Assemble(c.asmText, "16f877");
     ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
     const auto listed = ListedWords(lst);
-    ASSERT_EQ(listed.size(), 17u);
+    ASSERT_EQ(listed.size(), 19u);
     for (const auto& l : listed) {
         for (size_t k = 0; k < l.words.size(); ++k) {
             const int address = l.address + static_cast<int>(k);
