@@ -161,6 +161,23 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
         return "fewer marker lines in the output than errors counted";
     }
 
+    // From the source alone, the same source converts too, and as many lines come out.
+    CheckServices alone;
+    alone.file = srcName;
+    TForm1 form(alone);
+    form.WithoutListing = true;
+    form.StartButtClick();
+    if (!alone.error.empty() || !form.OutputSaved()) {
+        return "the conversion without a listing failed: " + alone.error;
+    }
+    const std::string outAlone = ReadBytes(asmName);
+    if (outAlone.rfind(";\r\n; ****", 0) != 0 || outAlone.size() < kClosing.size() ||
+        outAlone.compare(outAlone.size() - kClosing.size(), kClosing.size(), kClosing) != 0) {
+        return "the output without a listing is not whole";
+    }
+    if (ReadBytes(srcName) != src || ReadBytes(lstName) != lst) {
+        return "an input file was changed";
+    }
     return {};
 }
 
