@@ -122,7 +122,12 @@ bool KeywordAt(std::string_view line, size_t i) {
 /// Whether the line holds a keyword; most listing lines hold none and need no further look.
 bool MayHoldKeyword(std::string_view line) {
     for (size_t i = 0; i + 4 <= line.size(); ++i) {
-        if (KeywordAt(line, i)) {
+        // Every keyword starts with "lc", "lj", "ls" or "sk"; folding with 0x20 lets a few
+        // other bytes through, which KeywordAt then turns away.
+        const char c = static_cast<char>(line[i] | 0x20);
+        const char d = static_cast<char>(line[i + 1] | 0x20);
+        const bool may = c == 'l' ? (d == 'c' || d == 'j' || d == 's') : (c == 's' && d == 'k');
+        if (may && KeywordAt(line, i)) {
             return true;
         }
     }
@@ -166,10 +171,7 @@ bool TForm1::FindLInstructs() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    // The first pass of this run has just read the same file: take its bytes over.
-    const TByteBuffer text = ListingTextKept ? std::move(ListingText) : ReadWholeFile(listName);
-    ListingTextKept = false;
-    ForEachLine(text, [this](std::string_view line) { ScanListingLine(*this, line); });
+    ForEachFileLine(listName, [this](std::string_view line) { ScanListingLine(*this, line); });
     return true;
 }
 

@@ -24,7 +24,6 @@ void TForm1::FormClose() {
     SymbolTable = {};
     SourceLines = {};
     SourceText = {};
-    ListingText = {};
     LongTable = {};
     OutputLines.release();
     SymbolIndex = {};
@@ -66,8 +65,6 @@ void TForm1::StartButtClick() {
 
     SymbolTable.clear();
     SymbolIndex.clear();
-    ListingText = {};
-    ListingTextKept = false;
     SourceLines.clear();
     SourceText = {};
     OutputLines.clear();

@@ -59,10 +59,8 @@ bool TForm1::ExtractLabelsAndEquates() {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    ListingText = ReadWholeFile(listName);
-    ListingTextKept = true;
     bool anyLine = false;
-    ForEachLine(ListingText, [&](std::string_view line) {
+    ForEachFileLine(listName, [&](std::string_view line) {
         ExtractLabelOrEquate(line);
         anyLine = true;
     });

@@ -244,9 +244,6 @@ public:
     /// Entry indices of the groups of each kind in LongTable, in table order, so that a
     /// search from LongCursor is a binary search rather than a walk.
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
-    /// The listing as the first pass read it, kept for the second pass of the same run.
-    TByteBuffer ListingText;
-    bool ListingTextKept = false;
     /// How many SKIP instructions of this run have taken their group.
     int32_t SkipCursor = 0;
     /// Set by DEVICE when it names a part of the 12-bit family (16C5x, 12C5xx).

@@ -18,17 +18,6 @@ std::string Reason(int err) {
     return std::strerror(err);
 }
 
-class FdCloser {
-public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    ~FdCloser() { close(fd_); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-private:
-    int fd_;
-};
-
 size_t FileNamePartStart(const std::string& fileName) {
     const auto slash = fileName.find_last_of('/');
     return slash == std::string::npos ? 0 : slash + 1;
@@ -36,49 +25,60 @@ size_t FileNamePartStart(const std::string& fileName) {
 
 } // namespace
 
-TByteBuffer ReadWholeFile(const std::string& fileName) {
+TFileReader::TFileReader(const std::string& fileName) : name_(fileName) {
     // Without O_NONBLOCK a named pipe would hold the run until something writes to it.
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    fd_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
         throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(errno));
     }
-    FdCloser closer(fd);
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(errno));
+    int refusal = 0;
+    if (fstat(fd_, &st) != 0) {
+        refusal = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        refusal = EISDIR;
     }
-    if (S_ISDIR(st.st_mode)) {
-        throw EFileError("Cannot open file \"" + fileName + "\". " + Reason(EISDIR));
+    if (refusal != 0 || !S_ISREG(st.st_mode)) {
+        close(fd_);
+        throw EFileError("Cannot open file \"" + fileName + "\". " +
+                         (refusal != 0 ? Reason(refusal) : "Not a regular file"));
     }
-    if (!S_ISREG(st.st_mode)) {
-        throw EFileError("Cannot open file \"" + fileName + "\". Not a regular file");
+    size_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+TFileReader::~TFileReader() {
+    close(fd_);
+}
+
+size_t TFileReader::Read(char* data, size_t size) {
+    for (;;) {
+        const ssize_t n = read(fd_, data, size);
+        if (n >= 0) {
+            return static_cast<size_t>(n);
+        }
+        if (errno != EINTR) {
+            throw EFileError("Cannot read file \"" + name_ + "\". " + Reason(errno));
+        }
     }
+}
+
+TByteBuffer ReadWholeFile(const std::string& fileName) {
+    TFileReader file(fileName);
     // One byte more than the file's size, so that a file that has not grown is read in
     // one go and its end seen at once.
-    TByteBuffer text(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+    TByteBuffer text(file.Size() > 0 ? file.Size() + 1 : 4096, '\0');
     size_t got = 0;
     for (;;) {
         if (got == text.size()) {
             text.resize(text.size() * 2);
         }
-        const ssize_t n = read(fd, text.data() + got, text.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw EFileError("Cannot read file \"" + fileName + "\". " + Reason(errno));
-        }
+        const size_t n = file.Read(text.data() + got, text.size() - got);
         if (n == 0) {
             break;
         }
-        got += static_cast<size_t>(n);
+        got += n;
     }
-    // DOS editors ended a text file with Ctrl-Z; it marks the end, it is no line.
-    size_t size = got;
-    while (size > 0 && text[size - 1] == '\x1A') {
-        --size;
-    }
-    text.resize(size);
+    text.resize(WithoutEndMarks(std::string_view(text.data(), got)).size());
     return text;
 }
 

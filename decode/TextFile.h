@@ -20,6 +20,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A file opened for reading as bytes. Throws EFileError when the file cannot be opened,
+/// is a directory or something else than a regular file (a named pipe would hold the
+/// run), or cannot be read.
+class TFileReader {
+public:
+    explicit TFileReader(const std::string& fileName);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    /// Reads up to size bytes into data; 0 at the end of the file.
+    size_t Read(char* data, size_t size);
+    /// The file's size when it was opened.
+    size_t Size() const { return size_; }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    size_t size_ = 0;
+};
+
 /// Reads the whole file, without a final DOS end-of-file mark (Ctrl-Z); throws EFileError
 /// when it cannot be opened or read.
 TByteBuffer ReadWholeFile(const std::string& fileName);
@@ -50,6 +71,49 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
             ++j;
         }
         i = j + 1;
+    }
+}
+
+/// Drops the DOS end-of-file marks (Ctrl-Z) that end a text: they mark its end, no line.
+inline std::string_view WithoutEndMarks(std::string_view text) {
+    while (!text.empty() && text.back() == '\x1A') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+/// Calls f(line) for each line of the file, as ForEachLine does for the text that
+/// ReadWholeFile gives, but reads the file a block at a time: only a block and a line not
+/// yet ended are held. Throws EFileError as TFileReader does.
+template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
+    constexpr size_t kBlock = size_t{256} << 10;
+    TFileReader file(fileName);
+    std::string buffer;
+    size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
+    for (;;) {
+        buffer.resize(kept + kBlock);
+        const size_t got = file.Read(buffer.data() + kept, kBlock);
+        buffer.resize(kept + got);
+        const std::string_view text = buffer;
+        if (got == 0) {
+            ForEachLine(WithoutEndMarks(text), f);
+            return;
+        }
+        // The lines are certain up to the last line end in the new bytes (or the last kept
+        // byte, a CR that waited for them); a CR at the very end may yet pair with an LF.
+        size_t cut = 0;
+        for (size_t at = text.size(); at > (kept > 0 ? kept - 1 : 0); --at) {
+            const char c = text[at - 1];
+            if (c == '\n' || (c == '\r' && at < text.size())) {
+                cut = at;
+                break;
+            }
+        }
+        if (cut > 0) {
+            ForEachLine(text.substr(0, cut), f);
+            buffer.erase(0, cut);
+        }
+        kept = buffer.size();
     }
 }
 
