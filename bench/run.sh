@@ -142,9 +142,17 @@ measure() {
     tail -n +2 "$work/$measure_name.csv" >>"$work/medians.csv"
 }
 
-# The median time in seconds of the command labelled $1, from the latest measure of it.
+# The median time in seconds of the command labelled $1, from the latest measure of it, or
+# from the exports $2 when given.
 median() {
-    awk -F, -v label="$1" '$1 == label { m = $4 } END { printf "%.4f", m }' "$work/medians.csv"
+    awk -F, -v label="$1" '$1 == label { m = $4 } END { printf "%.4f", m }' \
+        "${2:-$work/medians.csv}"
+}
+
+# The mean processor time (user and system) in seconds of the command labelled $1: on a
+# busy machine it shows what the wall time hides.
+cpu_time() {
+    awk -F, -v label="$1" '$1 == label { c = $5 + $6 } END { printf "%.4f", c }' "$work/medians.csv"
 }
 
 missed=0
@@ -233,7 +241,7 @@ done
 # --- Times -----------------------------------------------------------------------------
 
 # converter_vs_awk NAME TARGET: the converter and a plain copy of the same lines (the
-# source and the listing twice, as the converter reads the listing in two passes) in one
+# source and the listing twice, as the converter goes through the listing twice) in one
 # hyperfine run.
 converter_vs_awk() {
     base=$work/$1
@@ -244,7 +252,8 @@ converter_vs_awk() {
     ratio=$(calc %.2f "$own / ($copy > 1e-6 ? $copy : 1e-6)")
     met=no
     at_most "$ratio" "$2" && met=yes
-    verdict "marnolt-convert / awk, $1 ($own s / $copy s)" "$ratio" "at most $2" $met
+    busy="processor time $(cpu_time "marnolt-convert $1") s / $(cpu_time "awk $1") s"
+    verdict "marnolt-convert / awk, $1 ($own s / $copy s; $busy)" "$ratio" "at most $2" $met
 }
 converter_vs_awk "$large" 2.0
 converter_vs_awk "$small" 2.5
@@ -294,10 +303,18 @@ fi
 
 # --- Summary ---------------------------------------------------------------------------
 
+# The exports an input's time is taken from: its growth run, where it has one.
+timed_in() {
+    if grep -q "^marnolt-convert $1," "$work/growth-${1%%-*}.csv" 2>/dev/null; then
+        echo "$work/growth-${1%%-*}.csv"
+    else
+        echo "$work/medians.csv"
+    fi
+}
 while read -r name lines bytes output peak limit expected; do
     awk -v name="$name" -v lines="$lines" -v bytes="$bytes" -v output="$output" \
-        -v time="$(median "marnolt-convert $name")" -v peak="$peak" -v limit="$limit" \
-        -v errors="$expected" '
+        -v time="$(median "marnolt-convert $name" "$(timed_in "$name")")" -v peak="$peak" \
+        -v limit="$limit" -v errors="$expected" '
         function grouped(n,   s) {
             s = sprintf("%.0f", n)
             while (s ~ /[0-9][0-9][0-9][0-9]/)
@@ -314,13 +331,15 @@ while read -r name lines bytes output peak limit expected; do
         }'
 done <"$work/inputs.txt" >>"$work/inputs.md"
 
+sizes_said="full sizes"
+[ "$scale" -eq 1 ] || sizes_said="sizes divided by $scale"
 cpu_name=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
 {
     echo "# Benchmark of marnolt-convert, $(date '+%Y-%m-%d %H:%M')"
     echo
     echo "${cpu_name:-unknown processor}, $(nproc 2>/dev/null || echo '?') processor(s);" \
         "every command pinned to processor $cpu; median of $runs runs after $warmup warm-up" \
-        "run(s); sizes divided by $scale."
+        "run(s); $sizes_said."
     echo
     cat "$work/inputs.md"
     echo
@@ -329,7 +348,8 @@ cpu_name=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | h
     cat "$work/checks.md"
     echo
     echo "$failed failed conversion(s), $missed missed target(s)."
-    [ -n "$driver" ] || echo "The window was not measured (marnolt-bench-window not built)."
+    [ -n "$driver" ] ||
+        echo "The window was not measured (--no-window, or marnolt-bench-window not built)."
 } >"$summary"
 rm -f "$work/inputs.md" "$work/inputs.txt" "$work/checks.md" "$work/medians.csv"
 cat "$summary"
