@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(g++ cmake make qt6-base-dev libgtest-dev libbenchmark-dev gputils gpsim xvfb xauth
+packages=(g++ cmake make qt6-base-dev libgtest-dev gputils gpsim xvfb xauth hyperfine time
           clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
