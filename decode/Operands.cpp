@@ -2,11 +2,214 @@
 // high/low byte operators, arithmetic operators and bit operands.
 #include "TForm1.h"
 
+#include "Tables.h"
 #include "Text.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace marnolt {
+
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+/// The closing quote of the quoted character or string that opens at i, or kNone when none
+/// opens there: a quote without a partner behind it is an ordinary character.
+size_t QuoteEnd(std::string_view s, size_t i) {
+    return s[i] == '\'' ? s.find('\'', i + 1) : kNone;
+}
+
+/// The first comma at or after from that stands outside quotes, or the length of s.
+size_t FindComma(std::string_view s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i) {
+        if (s[i] == ',') {
+            return i;
+        }
+        if (const size_t q = QuoteEnd(s, i); q != kNone) {
+            i = q;
+        }
+    }
+    return s.size();
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsBinaryDigit(char c) {
+    return c == '0' || c == '1';
+}
+bool IsNameChar(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+template <typename Pred> bool All(std::string_view s, Pred pred) {
+    return std::all_of(s.begin(), s.end(), pred);
+}
+
+/// The digits of a number grouped by "_", the "_"s taken out; empty when a "_" stands first,
+/// last or beside another, where it separates no digits.
+std::string Ungrouped(std::string_view digits) {
+    if (digits.empty() || digits.front() == '_' || digits.back() == '_' ||
+        digits.find("__") != kNone) {
+        return {};
+    }
+    std::string r;
+    std::copy_if(digits.begin(), digits.end(), std::back_inserter(r),
+                 [](char c) { return c != '_'; });
+    return r;
+}
+
+/// A number in a notation MPASM lacks ("$FF", "%1010", digits grouped by "_"), written in
+/// the suffix notation of the same value ("FFh", "1010b"); empty when x is no such number.
+/// A grouped number must begin with a digit, so that no name is taken for one.
+std::string SuffixNotation(std::string_view x) {
+    if (x.size() > 1 && (x[0] == '$' || x[0] == '%')) {
+        const bool hex = x[0] == '$';
+        const std::string digits = Ungrouped(x.substr(1));
+        if (digits.empty() || !(hex ? All(digits, IsHexDigit) : All(digits, IsBinaryDigit))) {
+            return {};
+        }
+        return digits + (hex ? "h" : "b");
+    }
+    if (x.empty() || !IsDigit(x[0]) || x.find('_') == kNone) {
+        return {};
+    }
+    const char suffix = LowerChar(x.back());
+    const bool suffixed = suffix == 'h' || suffix == 'b';
+    const std::string digits = Ungrouped(suffixed ? x.substr(0, x.size() - 1) : x);
+    const bool valid = suffix == 'h'   ? All(digits, IsHexDigit)
+                       : suffix == 'b' ? All(digits, IsBinaryDigit)
+                                       : All(digits, IsDigit);
+    if (digits.empty() || !valid) {
+        return {};
+    }
+    return suffixed ? digits + x.back() : digits;
+}
+
+/// The Microchip notation of a number written plainly or with a suffix "h" or "b"; any
+/// other text unchanged.
+std::string FormatSuffixNumber(std::string_view x) {
+    if (All(x, IsDigit)) {
+        return "d'" + std::string(x) + "'";
+    }
+    const char last = LowerChar(x.back());
+    const std::string_view digits = x.substr(0, x.size() - 1);
+    if (last == 'b') {
+        if (digits.empty() || !All(digits, IsBinaryDigit)) {
+            return std::string(x);
+        }
+        // Binary numbers longer than eight digits keep all their digits.
+        const size_t pad = digits.size() < 8 ? 8 - digits.size() : 0;
+        return "b'" + std::string(pad, '0') + std::string(digits) + "'";
+    }
+    if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
+        const bool odd = digits.size() == 1 || digits.size() == 3;
+        return "0x" + std::string(odd ? "0" : "") + std::string(digits);
+    }
+    return std::string(x);
+}
+
+/// One term of an expression: a new-notation number rewritten, anything else as written.
+std::string FormatTerm(std::string_view term) {
+    const std::string suffixed = SuffixNotation(term);
+    return suffixed.empty() ? std::string(term) : FormatSuffixNumber(suffixed);
+}
+
+/// Where the term that starts at i ends: a name, a number, or "$" or "%" with the digits
+/// behind them.
+size_t TermEnd(std::string_view x, size_t i) {
+    size_t j = (x[i] == '$' || x[i] == '%') ? i + 1 : i;
+    while (j < x.size() && IsNameChar(x[j])) {
+        ++j;
+    }
+    return j;
+}
+
+/// The "]" that closes the "[" at open, or kNone when another "[" or the end comes first.
+/// Only innermost indexes are found, so each character is looked at a bounded number of
+/// times however deep the brackets go.
+size_t IndexEnd(std::string_view x, size_t open) {
+    for (size_t i = open + 1; i < x.size(); ++i) {
+        if (x[i] == ']') {
+            return i;
+        }
+        if (x[i] == '[') {
+            return kNone;
+        }
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            i = q;
+        }
+    }
+    return kNone;
+}
+
+/// True when s is one term, perhaps with quoted characters in it ("2", "0x0F", "d'10'").
+bool IsSingleTerm(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (const size_t q = QuoteEnd(s, i); q != kNone) {
+            i = q;
+        } else if (!IsNameChar(s[i]) && s[i] != '$') {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// True when c, next to a sum, would take only its nearer part: a minus before it, or an
+/// operator that binds tighter than "+" on either side ("<" and ">" also as high and low).
+bool SplitsSum(char c, bool before) {
+    const std::string_view tight = before ? "-*/&|^<>~" : "*/&|^<>";
+    return c != '\0' && tight.find(c) != kNone;
+}
+
+std::string RewriteTerms(std::string_view x);
+
+/// base[index] as the sum it means, grouped where a neighbour would split it.
+std::string IndexSum(std::string_view x, size_t baseStart, size_t open, size_t close) {
+    const std::string base = FormatTerm(x.substr(baseStart, open - baseStart));
+    std::string index = RewriteTerms(x.substr(open + 1, close - open - 1));
+    if (!IsSingleTerm(index)) {
+        index = "(" + index + ")";
+    }
+    const bool group = SplitsSum(baseStart > 0 ? x[baseStart - 1] : '\0', true) ||
+                       SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
+    const std::string sum = base + "+" + index;
+    return group ? "(" + sum + ")" : sum;
+}
+
+/// Rewrites the terms of an expression that MPASM would not read: new-notation numbers as
+/// FormatNumber writes them, indexed names as sums. Quoted characters stay as written.
+std::string RewriteTerms(std::string_view x) {
+    std::string out;
+    out.reserve(x.size() + 8);
+    size_t i = 0;
+    while (i < x.size()) {
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            out.append(x.substr(i, q + 1 - i));
+            i = q + 1;
+            continue;
+        }
+        // "$" and "%" begin a term only where no name runs into them.
+        const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
+        if (!IsNameChar(x[i]) && !prefix) {
+            out += x[i++];
+            continue;
+        }
+        const size_t e = TermEnd(x, i);
+        const size_t close = e < x.size() && x[e] == '[' ? IndexEnd(x, e) : kNone;
+        if (close != kNone && close > e + 1 && e > i) {
+            out += IndexSum(x, i, e, close);
+            i = close + 1;
+            continue;
+        }
+        out += FormatTerm(x.substr(i, e - i));
+        i = e;
+    }
+    return out;
+}
+
+} // namespace
 
 std::string TForm1::PrepareOperandText() const {
     const int32_t count = CodeLength - OperandStart + 1;
@@ -15,8 +218,17 @@ std::string TForm1::PrepareOperandText() const {
                         .substr(std::min(CurrentLine.size(), static_cast<size_t>(OperandStart) - 1),
                                 static_cast<size_t>(count))
                   : std::string_view());
-    std::string s(text);
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    // Blanks separate nothing in an operand, except a blank that is a quoted character.
+    std::string s;
+    s.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const size_t q = QuoteEnd(text, i); q != kNone) {
+            s.append(text.substr(i, q + 1 - i));
+            i = q;
+        } else if (text[i] != ' ') {
+            s += text[i];
+        }
+    }
     return s;
 }
 
@@ -36,7 +248,7 @@ bool TForm1::ExtractSingleParameter() {
 int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
     const std::string s = PrepareOperandText();
-    const size_t c = std::min(s.find(','), s.size());
+    const size_t c = FindComma(s, 0);
     Operand1 = s.substr(0, c);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return 0;
@@ -62,7 +274,7 @@ int32_t TForm1::ExtractTripleParameters() {
     Operand2.clear();
     Operand3.clear();
     const std::string s = PrepareOperandText();
-    const size_t c1 = std::min(s.find(','), s.size());
+    const size_t c1 = FindComma(s, 0);
     Operand1 = s.substr(0, c1);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return 0;
@@ -76,7 +288,7 @@ int32_t TForm1::ExtractTripleParameters() {
         ImmediateFlag = true;
         ++p;
     }
-    const size_t c2 = std::min(s.find(',', p), s.size());
+    const size_t c2 = FindComma(s, p);
     Operand2 = s.substr(std::min(p, s.size()), c2 - std::min(p, c2));
     if (Operand2.empty()) {
         return 1;
@@ -110,36 +322,33 @@ std::string TForm1::FormatNumber(std::string_view x) const {
     if (std::string port = ExtractPortData(x); !port.empty()) {
         return port;
     }
-    const auto all = [](std::string_view s, auto pred) {
-        return std::all_of(s.begin(), s.end(), pred);
-    };
-    if (all(x, [](char c) { return c >= '0' && c <= '9'; })) {
-        return "d'" + std::string(x) + "'";
-    }
-    const char last = LowerChar(x.back());
-    const std::string_view digits = x.substr(0, x.size() - 1);
-    if (last == 'b') {
-        if (digits.empty() || !all(digits, [](char c) { return c == '0' || c == '1'; })) {
-            return std::string(x);
+    for (const TNameAlias& reg : ParallaxRegisters) {
+        if (EqualsLower(x, reg.parallax)) {
+            return std::string(reg.mpasm);
         }
-        // Binary numbers longer than eight digits keep all their digits.
-        const size_t pad = digits.size() < 8 ? 8 - digits.size() : 0;
-        return "b'" + std::string(pad, '0') + std::string(digits) + "'";
     }
-    if (last == 'h' && !digits.empty() && all(digits, IsHexDigit)) {
-        const bool odd = digits.size() == 1 || digits.size() == 3;
-        return "0x" + std::string(odd ? "0" : "") + std::string(digits);
+    if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
+        return FormatSuffixNumber(suffixed);
     }
-    return std::string(x);
+    if (x.find_first_of("[$%_") != kNone) {
+        if (std::string terms = RewriteTerms(x); terms != x) {
+            return terms;
+        }
+    }
+    return FormatSuffixNumber(x);
 }
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
     const auto isAngle = [](char c) { return c == '<' || c == '>'; };
-    size_t i = x.find_first_of("<>");
+    size_t i = x.find_first_of("<>'");
     if (i == std::string_view::npos) {
         return std::string(x);
     }
     while (i < x.size()) {
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            i = q + 1; // a quoted "<" or ">" is a character, not an operator
+            continue;
+        }
         if (!isAngle(x[i])) {
             ++i;
             continue;

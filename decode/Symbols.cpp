@@ -23,6 +23,9 @@ void TForm1::SeedSymbolTable() {
             AddSymbol(std::string(line), std::string(reg) + "." + std::string(line));
         }
     }
+    for (const TNameAlias& bit : ParallaxBits) {
+        AddSymbol(std::string(bit.parallax), std::string(bit.mpasm));
+    }
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {

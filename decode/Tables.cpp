@@ -57,6 +57,18 @@ const std::array<std::string_view, 202> Defaultmemo = {
 };
 // clang-format on
 
+// The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers
+// renamed them; INDIRECT is the Parallax assembler's own name for INDF.
+const std::array<TNameAlias, 2> ParallaxRegisters{{
+    {"rtcc", "tmr0"},
+    {"indirect", "indf"},
+}};
+
+const std::array<TNameAlias, 2> ParallaxBits{{
+    {"rtif", "intcon.t0if"},
+    {"rtie", "intcon.t0ie"},
+}};
+
 const std::array<std::string_view, 40> HelpTextHead = {
     "Marnolt was created to convert Parallax style mnemonics ",
     "to PIC style mnemonics for the 14 bit PIC series.",

@@ -15,6 +15,16 @@ extern const std::array<std::string_view, 63> MChipMemo;
 /// Default bit names: ":register" header lines, each followed by the bits it holds.
 extern const std::array<std::string_view, 202> Defaultmemo;
 
+/// A name of the Parallax assembler and what the processor headers call the same thing.
+struct TNameAlias {
+    std::string_view parallax; // lower case
+    std::string_view mpasm;
+};
+/// Register names older Parallax sources use where the headers have none.
+extern const std::array<TNameAlias, 2> ParallaxRegisters;
+/// Bit names older Parallax sources use, with the register.bit they stand for.
+extern const std::array<TNameAlias, 2> ParallaxBits;
+
 /// The maker's addresses, shown in the output banner and the help text.
 inline constexpr std::string_view kMakerWebAddress = "www.hollinsoftware.com";
 inline constexpr std::string_view kMakerEmailAddress = "sales@hollinsoftware.com";

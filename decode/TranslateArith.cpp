@@ -20,7 +20,7 @@ struct TwoOperandForm {
 enum TwoOperandKind { Add, And, Or, Xor, Sub };
 
 constexpr std::array<TwoOperandForm, 5> kTwoOperandForms{{
-    {"ADDWF ", "", true},
+    {"ADDWF ", "ADDLW ", true},
     {"ANDWF ", "ANDLW ", true},
     {"IORWF ", "IORLW ", true},
     {"XORWF ", "XORLW ", true},

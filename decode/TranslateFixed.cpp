@@ -43,7 +43,9 @@ int32_t TForm1::ExtractNOP() {
     return Fixed(*this, "NOP");
 }
 int32_t TForm1::ExtractRET() {
-    return Fixed(*this, "RETLW 0h");
+    // The 14-bit parts return with W as the routine left it: a result passed back in W
+    // survives, where RETLW would overwrite it.
+    return Fixed(*this, "RETURN");
 }
 int32_t TForm1::ExtractRETI() {
     return Fixed(*this, "RETFIE");

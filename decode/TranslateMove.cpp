@@ -11,12 +11,13 @@ namespace marnolt {
 
 namespace {
 
-/// A mark at the start (or, for "-w", the end) of a register source: the register is read,
-/// changed on the way and the result left in W.
+/// A mark at the start (or, for "-w", the end) of a source: the value is read, changed on
+/// the way and the result left in W.
 struct ReadModifyForm {
     std::string_view mark; // compared in lower case
     bool atEnd;
     std::string_view instruction;
+    std::string_view tail = ",w"; // behind the operand
 };
 
 constexpr std::array<ReadModifyForm, 7> kReadModifyForms{{
@@ -27,6 +28,11 @@ constexpr std::array<ReadModifyForm, 7> kReadModifyForms{{
     {">>", false, "RRF "},
     {"<>", false, "SWAPF "},
     {"-w", true, "SUBWF "},
+}};
+
+/// MOV W,#k-W: the literal minus W, one instruction with no register involved.
+constexpr std::array<ReadModifyForm, 1> kLiteralMinusW{{
+    {"-w", true, "SUBLW ", ""},
 }};
 
 bool HasMark(std::string_view source, const ReadModifyForm& form) {
@@ -51,7 +57,8 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
         if (f.Operand2.empty()) {
             return 0;
         }
-        f.AddFormattedLine(std::string(form.instruction) + f.FormatNumber(f.Operand2) + ",w", 1);
+        f.AddFormattedLine(
+            std::string(form.instruction) + f.FormatNumber(f.Operand2) + std::string(form.tail), 1);
         return 1;
     }
     return -1;
@@ -104,6 +111,11 @@ int32_t TForm1::ExtractMOV() {
         return 0;
     }
     std::string store;
+    if (ImmediateFlag && IsW(Operand1)) {
+        if (const int32_t done = ReadModifyToW(*this, kLiteralMinusW); done >= 0) {
+            return done;
+        }
+    }
     if (ImmediateFlag) {
         // The literal is loaded before the destination is looked at, so a bad "!"
         // destination leaves this line in front of the error block.

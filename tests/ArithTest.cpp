@@ -24,9 +24,14 @@ TEST(Arith, TwoOperandShapes) {
         {"  and w,#0Fh", {First("ANDLW 0x0F")}},
         {"  or W,#1", {First("IORLW d'1'")}},
         {"  xor w,#10b", {First("XORLW b'00000010'")}},
-        // ADD and SUB have no literal instruction: the literal goes through W, also into W.
-        {"  add w,#5", {First("MOVLW d'5'"), Next("ADDWF w")}},
+        {"  add w,#5", {First("ADDLW d'5'")}},
+        {"  add W,#$FF", {First("ADDLW 0xFF")}},
+        {"  add w,#' '", {First("ADDLW ' '")}},
+        {"  add w,#<table", {First("ADDLW High table")}},
+        {"  add w,#x+1", {First("ADDLW x+1")}},
+        // SUB has no literal instruction: the literal goes through W, also into W.
         {"  sub w,#5", {First("MOVLW d'5'"), Next("SUBWF w")}},
+        {"  add count,#5", {First("MOVLW d'5'"), Next("ADDWF count")}},
         {"  and count,#3", {First("MOVLW d'3'"), Next("ANDWF count")}},
         {"  xor count,#<table", {First("MOVLW High table"), Next("XORWF count")}},
         // W as destination keeps the result in W.
@@ -46,6 +51,12 @@ TEST(Arith, TwoOperandShapes) {
         {"  sub a,b", {First("MOVF b,w"), Next("SUBWF a")}},
         // SUB has no W-destination form.
         {"  sub w,a", {First("MOVF a,w"), Next("SUBWF w")}},
+        // The Parallax assembler's register names, and indexed registers.
+        {"  add rtcc,w", {First("ADDWF tmr0")}},
+        {"  xor w,INDIRECT", {First("XORWF indf,w")}},
+        {"  and buf[2],#%1111_0000", {First("MOVLW b'11110000'"), Next("ANDWF buf+2")}},
+        {"  or w,buf[i+1]", {First("IORWF buf+(i+1),w")}},
+        {"  add w,#' ' ; blank", {First("ADDLW ' '", "", "; blank")}},
     });
 }
 
@@ -94,6 +105,11 @@ TEST(Arith, OneOperandTable) {
         {"  swap count", {First("SWAPF count")}},
         {"  inc rb", {First("INCF 6h")}},
         {"  dec 0Ch", {First("DECF 0x0C")}},
+        {"  inc RTCC", {First("INCF tmr0")}},
+        {"  clr indirect", {First("CLRF indf")}},
+        {"  swap buf[$0F]", {First("SWAPF buf+0x0F")}},
+        {"  test buf[1]", {First("MOVF buf+1")}},
+        {"  dec $0C", {First("DECF 0x0C")}},
         {"  inc", Rejected("  inc")},
         {"  clr #5", Rejected("  clr #5")},
         {"  swap    ; nothing", Rejected("  swap    ; nothing", "", "; nothing")},
@@ -107,6 +123,16 @@ TEST(Arith, BitOperations) {
         {"  sb rp0", {First("BTFSS status,rp0")}},
         {"  snb C", {First("BTFSC status,c")}},
         {"  setb rb.3", {First("BSF 6h,d'3'")}},
+        // The interrupt bits and the timer by their Parallax names.
+        {"  setb rtie", {First("BSF intcon,t0ie")}},
+        {"  clrb RTIF", {First("BCF intcon,t0if")}},
+        {"  sb rtif", {First("BTFSS intcon,t0if")}},
+        {"  snb rtcc.7", {First("BTFSC tmr0,d'7'")}},
+        {"  clrb indirect.0", {First("BCF indf,d'0'")}},
+        {"  setb buf[1].%11", {First("BSF buf+1,b'00000011'")}},
+        {"  addb count,rtif", {First("BTFSC intcon,t0if"), Next("INCF count")}},
+        {"  subb rtcc,/rtie", {First("BTFSS intcon,t0ie"), Next("DECF tmr0")}},
+        {"  setb rtcc", Rejected("  setb rtcc")}, // a register, not a bit
         {"  clrb 03h.5", {First("BCF 0x03,d'5'")}},
         {"  snb ra0", {First("BTFSC 5h,ra0")}},
         // No inversion here: "/c" is no bit operand.

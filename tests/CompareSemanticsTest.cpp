@@ -14,65 +14,9 @@
 namespace marnolt::test {
 namespace {
 
-constexpr int kStatus = 0x03;
-constexpr int kCarry = 0x01;
-constexpr int kZero = 0x04;
+constexpr int kStatus = PicCore::kStatus;
 constexpr int kX = 0x0C; // the compared register
 constexpr int kY = 0x0D; // the second register of the register shape
-
-/// The part of a 14-bit PIC core that compare sequences use: W, bank 0 of the register file
-/// and the program counter. Instructions are decoded from their machine words, as the
-/// published instruction set encodes them.
-struct Machine {
-    std::array<uint8_t, 128> file{};
-    uint8_t w = 0;
-    int pc = 0;
-
-    void SetFlag(int mask, bool on) {
-        file[kStatus] = static_cast<uint8_t>(on ? file[kStatus] | mask : file[kStatus] & ~mask);
-    }
-    void Store(int word, int value) {
-        const auto v = static_cast<uint8_t>(value & 0xFF);
-        if ((word & 0x80) != 0) {
-            file[word & 0x7F] = v;
-        } else {
-            w = v;
-        }
-    }
-
-    /// Executes the word at pc; false for a word this model does not know.
-    bool Step(int word) {
-        const int f = word & 0x7F;
-        const int bit = (word >> 7) & 7;
-        if ((word & 0x3C00) == 0x3000) { // MOVLW k
-            w = static_cast<uint8_t>(word & 0xFF);
-        } else if ((word & 0x3F00) == 0x0800) { // MOVF f,d
-            SetFlag(kZero, file[f] == 0);
-            Store(word, file[f]);
-        } else if ((word & 0x3F00) == 0x0200) { // SUBWF f,d: f - W, carry when no borrow
-            const int r = file[f] - w;
-            SetFlag(kCarry, r >= 0);
-            SetFlag(kZero, (r & 0xFF) == 0);
-            Store(word, r);
-        } else if ((word & 0x3F00) == 0x0700) { // ADDWF f,d
-            const int r = file[f] + w;
-            SetFlag(kCarry, r > 0xFF);
-            SetFlag(kZero, (r & 0xFF) == 0);
-            Store(word, r);
-        } else if ((word & 0x3C00) == 0x1800) { // BTFSC f,b
-            pc += ((file[f] >> bit) & 1) == 0 ? 1 : 0;
-        } else if ((word & 0x3C00) == 0x1C00) { // BTFSS f,b
-            pc += ((file[f] >> bit) & 1) != 0 ? 1 : 0;
-        } else if ((word & 0x3800) == 0x2800) { // GOTO k
-            pc = word & 0x7FF;
-            return true;
-        } else if (word != 0x0000) { // anything but NOP
-            return false;
-        }
-        ++pc;
-        return true;
-    }
-};
 
 enum class Outcome { Next, Branch, Fault };
 
@@ -88,7 +32,7 @@ struct Block {
 /// Runs a block until it reaches the line behind it or its branch. A block that writes a
 /// file register other than status, or runs off, is a fault.
 Outcome RunBlock(const std::vector<int>& program, const Block& b, int x, int y, uint8_t status) {
-    Machine m;
+    PicCore m;
     m.file[kX] = static_cast<uint8_t>(x);
     m.file[kY] = static_cast<uint8_t>(y);
     m.file[kStatus] = status;
@@ -179,12 +123,7 @@ TEST(CompareSemantics, EveryMemberBranchesExactlyWhenItsConditionHolds) {
     ASSERT_EQ(a.status, 0) << a.messages;
     ASSERT_EQ(a.messages.find("Error"), std::string::npos) << a.messages;
 
-    std::vector<int> program(0x400, -1);
-    for (const auto& [address, word] : a.words) {
-        if (address < static_cast<int>(program.size())) {
-            program[static_cast<size_t>(address)] = word;
-        }
-    }
+    const std::vector<int> program = ProgramWords(a, 0x400);
     int failures = 0;
     for (const Block& b : blocks) {
         // The lines behind each block are the two NOPs it was written with.

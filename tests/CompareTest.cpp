@@ -39,6 +39,24 @@ TEST(Compare, LiteralShapeOfEveryMember) {
     });
 }
 
+TEST(Compare, OperandsAsRealProgramsWriteThem) {
+    ExpectRows({
+        {"  cje x,#',',done", Seq("MOVLW ','", "SUBWF x,w", "BTFSC status,z", "GOTO done")},
+        {"  cjne x,#' ',done", Seq("MOVLW ' '", "SUBWF x,w", "BTFSS status,z", "GOTO done")},
+        {"  csa x,#'<'", Seq("MOVLW ~'<'", "ADDWF x,w", "BTFSS status,c")},
+        // A literal holding an operator or a blank is complemented whole, quoted or not.
+        {"  csbe x,#'-'", Seq("MOVLW ~('-')", "ADDWF x,w", "BTFSC status,c")},
+        {"  cja x,#' ',done",
+         Seq("MOVLW (' ') ^ 0xFF", "ADDWF x,w", "BTFSC status,c", "GOTO done")},
+        {"  cjb x,#$80,done", Seq("MOVLW 0x80", "SUBWF x,w", "BTFSS status,c", "GOTO done")},
+        {"  csae x,#%1000_0000", Seq("MOVLW b'10000000'", "SUBWF x,w", "BTFSS status,c")},
+        {"  cje rtcc,#1_0,done", Seq("MOVLW d'10'", "SUBWF tmr0,w", "BTFSC status,z", "GOTO done")},
+        {"  csne buf[1],#'A'", Seq("MOVLW 'A'", "SUBWF buf+1,w", "BTFSC status,z")},
+        {"  cja buf[i],buf[i+1],done",
+         Seq("MOVF buf+i,w", "SUBWF buf+(i+1),w", "BTFSS status,c", "GOTO done")},
+    });
+}
+
 TEST(Compare, RegisterShapeOfEveryMember) {
     const std::string ldA = "MOVF a,w", ldB = "MOVF b,w", subA = "SUBWF a,w", subB = "SUBWF b,w",
                       go = "GOTO done";

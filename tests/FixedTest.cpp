@@ -16,8 +16,8 @@ TEST(Fixed, OneLineEach) {
         {"clc", "BCF status,c"},  {"CLZ", "BCF status,z"},   {"stc", "BSF status,c"},
         {"stz", "BSF status,z"},  {"sc", "BTFSS status,c"},  {"snc", "BTFSC status,c"},
         {"sz", "BTFSS status,z"}, {"snz", "BTFSC status,z"}, {"nop", "NOP"},
-        {"ret", "RETLW 0h"},      {"reti", "RETFIE"},        {"sleep", "SLEEP"},
-        {"nop 5", "NOP"},         {"Ret x,y", "RETLW 0h"},
+        {"ret", "RETURN"},        {"reti", "RETFIE"},        {"sleep", "SLEEP"},
+        {"nop 5", "NOP"},         {"Ret x,y", "RETURN"},
     };
     for (const auto& [src, line] : rows) {
         const auto c = Convert("  " + std::string(src) + "\r\n");

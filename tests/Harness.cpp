@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -143,6 +144,122 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
         }
     }
     return result;
+}
+
+std::vector<ListedLine> ListedWords(const std::string& lst) {
+    const auto isWord = [](const std::string& w) {
+        return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char ch) {
+                   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+               });
+    };
+    std::vector<ListedLine> listed;
+    std::istringstream in(lst);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 10 || !isWord(line.substr(0, 4)) || line.compare(4, 2, "- ") != 0) {
+            continue;
+        }
+        ListedLine l{std::stoi(line.substr(0, 4), nullptr, 16), {}};
+        std::istringstream words(line.substr(6));
+        std::string w;
+        while (words >> w && isWord(w)) {
+            l.words.push_back(std::stoi(w, nullptr, 16));
+        }
+        listed.push_back(l);
+    }
+    return listed;
+}
+
+void PicCore::SetFlag(int mask, bool on) {
+    file[kStatus] = static_cast<uint8_t>(on ? file[kStatus] | mask : file[kStatus] & ~mask);
+}
+
+int PicCore::Add(int a, int b, int carryIn) {
+    const int sum = a + b + carryIn;
+    SetFlag(kCarry, sum > 0xFF);
+    SetFlag(kDigitCarry, (a & 0x0F) + (b & 0x0F) + carryIn > 0x0F);
+    return sum & 0xFF;
+}
+
+void PicCore::Store(int word, int value) {
+    const auto v = static_cast<uint8_t>(value & 0xFF);
+    if ((word & 0x80) != 0) {
+        file[word & 0x7F] = v;
+    } else {
+        w = v;
+    }
+}
+
+bool PicCore::Step(int word) {
+    const int f = word & 0x7F;
+    const int bit = (word >> 7) & 7;
+    const int k = word & 0xFF;
+    const auto setZero = [this](int r) { SetFlag(kZero, (r & 0xFF) == 0); };
+    if ((word & 0x3C00) == 0x3000) { // 11 00xx kkkk kkkk  MOVLW k
+        w = static_cast<uint8_t>(k);
+    } else if ((word & 0x3E00) == 0x3E00) { // 11 111x kkkk kkkk  ADDLW k
+        w = static_cast<uint8_t>(Add(w, k, 0));
+        setZero(w);
+    } else if ((word & 0x3E00) == 0x3C00) { // 11 110x kkkk kkkk  SUBLW k: k - W
+        // Subtraction is addition of the complement plus one: no borrow sets the carry.
+        w = static_cast<uint8_t>(Add(k, ~w & 0xFF, 1));
+        setZero(w);
+    } else if ((word & 0x3C00) == 0x3400) { // 11 01xx kkkk kkkk  RETLW k
+        w = static_cast<uint8_t>(k);
+        return Return();
+    } else if (word == 0x0008) { // 00 0000 0000 1000  RETURN
+        return Return();
+    } else if ((word & 0x3F80) == 0x0080) { // 00 0000 1fff ffff  MOVWF f
+        file[f] = w;
+    } else if ((word & 0x3F00) == 0x0800) { // 00 1000 dfff ffff  MOVF f,d
+        setZero(file[f]);
+        Store(word, file[f]);
+    } else if ((word & 0x3F00) == 0x0200) { // 00 0010 dfff ffff  SUBWF f,d: f - W
+        const int r = Add(file[f], ~w & 0xFF, 1);
+        setZero(r);
+        Store(word, r);
+    } else if ((word & 0x3F00) == 0x0700) { // 00 0111 dfff ffff  ADDWF f,d
+        const int r = Add(file[f], w, 0);
+        setZero(r);
+        Store(word, r);
+    } else if ((word & 0x3C00) == 0x1800) { // 01 10bb bfff ffff  BTFSC f,b
+        pc += ((file[f] >> bit) & 1) == 0 ? 1 : 0;
+    } else if ((word & 0x3C00) == 0x1C00) { // 01 11bb bfff ffff  BTFSS f,b
+        pc += ((file[f] >> bit) & 1) != 0 ? 1 : 0;
+    } else if ((word & 0x3800) == 0x2800) { // 10 1kkk kkkk kkkk  GOTO k
+        pc = word & 0x7FF;
+        return true;
+    } else if ((word & 0x3800) == 0x2000) { // 10 0kkk kkkk kkkk  CALL k
+        if (stack.size() == 8) {
+            return false; // the hardware stack would wrap
+        }
+        stack.push_back(pc + 1);
+        pc = word & 0x7FF;
+        return true;
+    } else if (word != 0x0000) { // anything but NOP
+        return false;
+    }
+    ++pc;
+    return true;
+}
+
+bool PicCore::Return() {
+    if (stack.empty()) {
+        return false;
+    }
+    pc = stack.back();
+    stack.pop_back();
+    return true;
+}
+
+std::vector<int> ProgramWords(const Assembly& a, int size) {
+    std::vector<int> program(static_cast<size_t>(size), -1);
+    for (const auto& [address, word] : a.words) {
+        if (address >= 0 && address < size) {
+            program[static_cast<size_t>(address)] = word;
+        }
+    }
+    return program;
 }
 
 } // namespace marnolt::test

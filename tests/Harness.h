@@ -3,6 +3,8 @@
 
 #include "TForm1.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -92,6 +94,46 @@ struct Assembly {
 /// Assembles asmText with gpasm in case-insensitive mode, after the processor header of
 /// processor (for example "16f84") so that register and bit names resolve.
 Assembly Assemble(const std::string& asmText, const std::string& processor = "16f84");
+
+/// The addresses and words a listing shows for its code lines ("0012- 158A 120A  lcall x":
+/// an address, the marker, then up to two words in upper-case hexadecimal).
+struct ListedLine {
+    int address;
+    std::vector<int> words;
+};
+std::vector<ListedLine> ListedWords(const std::string& lst);
+
+/// The part of a 14-bit PIC core that converted instruction sequences use: W, bank 0 of the
+/// register file, the program counter and the return stack. Instructions are decoded from
+/// their machine words as the published instruction set encodes them, and the arithmetic
+/// is done the way the core's adder does it, so that carries come out as the hardware's.
+struct PicCore {
+    static constexpr int kStatus = 0x03;
+    static constexpr int kCarry = 0x01;
+    static constexpr int kDigitCarry = 0x02;
+    static constexpr int kZero = 0x04;
+
+    std::array<uint8_t, 128> file{};
+    uint8_t w = 0;
+    int pc = 0;
+    std::vector<int> stack;
+
+    bool Flag(int mask) const { return (file[kStatus] & mask) != 0; }
+    void SetFlag(int mask, bool on);
+    /// Executes one word, the one at pc; false for a word this model does not know.
+    bool Step(int word);
+
+private:
+    /// a + b + carryIn through the eight-bit adder: sets C and DC, gives the sum's low byte.
+    int Add(int a, int b, int carryIn);
+    /// Writes an instruction's result to W or to its register, by the word's d bit.
+    void Store(int word, int value);
+    /// Takes the return address off the stack; false when there is none.
+    bool Return();
+};
+
+/// The program words of an assembly by address, -1 where nothing was assembled.
+std::vector<int> ProgramWords(const Assembly& a, int size = 0x2000);
 
 /// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them;
 /// withoutListing converts from the source alone.

@@ -34,6 +34,9 @@ TEST(Jump, BitJumps) {
             {"  jb 03h.5,#on", {First("BTFSC 0x03,d'5'"), Next("GOTO on")}},
             {"wait  jnb ra.1,wait ; poll",
              {First("BTFSS 5h,d'1'", "wait", "; poll"), Next("GOTO wait")}},
+            {"  jb rtif,:wait", {First("BTFSC intcon,t0if"), Next("GOTO main_wait")}},
+            {"  jnb buf[1].2,over", {First("BTFSS buf+1,d'2'"), Next("GOTO over")}},
+            {"  jnb rtcc.%111,over", {First("BTFSS tmr0,b'00000111'"), Next("GOTO over")}},
             // No bit operand, no target, no operand: nothing before the marker.
             {"  jb flag,done", Rejected("  jb flag,done")},
             {"  jb rb.0", Rejected("  jb rb.0")},
@@ -58,6 +61,8 @@ TEST(Jump, LoopsAndCounters) {
     Check({
         {"  djnz count,loop", {First("DECFSZ count"), Next("GOTO loop")}},
         {"  djnz count,#loop", {First("DECFSZ count"), Next("GOTO loop")}},
+        {"  djnz buf[2],loop", {First("DECFSZ buf+2"), Next("GOTO loop")}},
+        {"  incsz RTCC", {First("INCFSZ tmr0")}},
         {"  ijnz count,a:b", {First("INCFSZ count"), Next("GOTO a_b")}},
         {":lp djnz rb,:lp", {First("DECFSZ 6h", "main_lp"), Next("GOTO main_lp")}},
         {"  decsz count", {First("DECFSZ count")}},

@@ -37,6 +37,68 @@ TEST(Move, LiteralSource) {
     });
 }
 
+TEST(Move, QuotedCharacters) {
+    ExpectRows({
+        {"  mov w,#' '", {First("MOVLW ' '")}},
+        {"  mov w, # ' ' ; blank", {First("MOVLW ' '", "", "; blank")}},
+        {"  mov w,#','", {First("MOVLW ','")}},
+        {"  mov w,#'<'", {First("MOVLW '<'")}},
+        {"  mov w,#'>'", {First("MOVLW '>'")}},
+        {"  mov count,#' '", {First("MOVLW ' '"), Next("MOVWF count")}},
+        {"  mov !rb,#','", {First("MOVLW ','"), Next("TRIS 6h")}},
+        {"  mov w,#'A'+1", {First("MOVLW 'A'+1")}},
+        // An operator outside the quotes still works.
+        {"  mov w,#<'A'", {First("MOVLW High 'A'")}},
+        {"  mov ' ',w", {First("MOVWF ' '")}},
+        {"  mov w,#'", {First("MOVLW '")}}, // a quote without a partner is no quote
+    });
+}
+
+TEST(Move, LiteralMinusW) {
+    ExpectRows({
+        {"  mov w,#5-W", {First("SUBLW d'5'")}},
+        {"  mov W,#5-w ; k - W", {First("SUBLW d'5'", "", "; k - W")}},
+        {"  mov w,#0FFh-w", {First("SUBLW 0x00FF")}},
+        {"  mov w,#$10-W", {First("SUBLW 0x10")}},
+        {"  mov w,#%1_0-w", {First("SUBLW b'00000010'")}},
+        {"  mov w,#'A'-w", {First("SUBLW 'A'")}},
+        {"  mov w,#x+1-w", {First("SUBLW x+1")}},
+        {"  mov w,#<table-w", {First("SUBLW High table")}},
+        {"  mov w,#buf[2]-w", {First("SUBLW buf+2")}},
+        {"  mov w,# 5 - w", {First("SUBLW d'5'")}},
+        // Nothing to subtract W from.
+        {"  mov w,#-w", Rejected("  mov w,#-w")},
+        // Not the form: another destination, or no W behind the minus.
+        {"  mov count,#5-w", {First("MOVLW 5-w"), Next("MOVWF count")}},
+        {"  mov w,#5-wx", {First("MOVLW 5-wx")}},
+        {"  mov w,#w", {First("MOVLW w")}},
+        {"  mov w,#'-'", {First("MOVLW '-'")}},
+    });
+}
+
+TEST(Move, ParallaxRegisterNamesAndIndexes) {
+    ExpectRows({
+        {"  mov rtcc,w", {First("MOVWF tmr0")}},
+        {"  mov w,RTCC", {First("MOVF tmr0,w")}},
+        {"  mov indirect,#0", {First("MOVLW d'0'"), Next("MOVWF indf")}},
+        {"  mov w,++rtcc", {First("INCF tmr0,w")}},
+        {"  mov w,indirect-w", {First("SUBWF indf,w")}},
+        {"  mov buf[2],w", {First("MOVWF buf+2")}},
+        {"  mov w,buf[i+1]", {First("MOVF buf+(i+1),w")}},
+        {"  mov buf[i],buf[1_0]", {First("MOVF buf+d'10',w"), Next("MOVWF buf+i")}},
+        {"  mov w,++buf[1]", {First("INCF buf+1,w")}},
+        // Marks that are also operators group the sum: harmless, and never wrong.
+        {"  mov w,--buf[1]", {First("DECF (buf+1),w")}},
+        {"  mov w,<>buf[1]", {First("SWAPF (buf+1),w")}},
+        {"  mov w,#buf[2]*2", {First("MOVLW (buf+2)*2")}},
+        {"  mov w,#>buf[2]", {First("MOVLW Low (buf+2)")}},
+        {"  movb buf[1].0,rtif",
+         {First("BTFSS intcon,t0if"), Next("BCF buf+1,d'0'"), Next("BTFSC intcon,t0if"),
+          Next("BSF buf+1,d'0'")}},
+        {"  movsz w,++buf[3]", {First("INCFSZ buf+3,w")}},
+    });
+}
+
 TEST(Move, WSource) {
     ExpectRows({
         {"  mov !OPTION,w", {First("OPTION")}},

@@ -58,11 +58,118 @@ TEST_F(Operands, FormatNumber) {
     }
 }
 
+TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
+    // Each value in every notation, then the texts that only look like one.
+    const std::pair<const char*, const char*> rows[] = {
+        {"$FF", "0xFF"},
+        {"$ff", "0xff"},
+        {"$F", "0x0F"},
+        {"$0FF", "0x00FF"},
+        {"$FF_FF", "0xFFFF"},
+        {"%1010", "b'00001010'"},
+        {"%1010_1010", "b'10101010'"},
+        {"%101010101", "b'101010101'"},
+        {"0011_1111b", "b'00111111'"},
+        {"0011_1111B", "b'00111111'"},
+        {"1_000", "d'1000'"},
+        {"1_2_3", "d'123'"},
+        {"0F_FFh", "0x0FFF"},
+        {"0A_BCH", "0x0ABC"},
+        // "$" alone is the current address, "%" alone the data EEPROM's.
+        {"$", "$"},
+        {"%", "%"},
+        {"$+2", "$+2"},
+        {"$-1", "$-1"},
+        {"$G", "$G"},
+        {"$FFh", "$FFh"},
+        {"%102", "%102"},
+        // A "_" separates digits only between two of them; a name stays a name.
+        {"_1000", "_1000"},
+        {"1000_", "1000_"},
+        {"1__000", "1__000"},
+        {"1_0x", "1_0x"},
+        {"12_3b", "12_3b"},
+        {"0G_1h", "0G_1h"},
+        {"ab_ch", "ab_ch"},
+        {"wdt_off", "wdt_off"},
+        {"count_1", "count_1"},
+        // Inside an expression each such number is rewritten; the old notations stay.
+        {"$0F+1", "0x0F+1"},
+        {"x&%1111_0000", "x&b'11110000'"},
+        {"tbl+1_000", "tbl+d'1000'"},
+        {"12h+$10", "12h+0x10"},
+        {"a$10", "a$10"},
+        {"'$'", "'$'"},
+        {"'%'+%1", "'%'+b'00000001'"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+    }
+}
+
+TEST_F(Operands, ParallaxRegisterNames) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"rtcc", "tmr0"}, {"RTCC", "tmr0"},     {"Indirect", "indf"}, {"indirect", "indf"},
+        {"tmr0", "tmr0"}, {"rtcc+1", "rtcc+1"}, {"rtccx", "rtccx"},   {"indir", "indir"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+    }
+}
+
+TEST_F(Operands, IndexedOperands) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"buf[2]", "buf+2"},
+        {"buf[0Ch]", "buf+0Ch"},
+        {"buf[$0F]", "buf+0x0F"},
+        {"buf[i]", "buf+i"},
+        {"buf['A']", "buf+'A'"},
+        // An index of more than one term is grouped, and so is the sum where a neighbour
+        // binds tighter than "+" or is a minus.
+        {"buf[i+1]", "buf+(i+1)"},
+        {"buf[a|1]", "buf+(a|1)"},
+        {"buf[-1]", "buf+(-1)"},
+        {"buf[2]*2", "(buf+2)*2"},
+        {"x-buf[2]", "x-(buf+2)"},
+        {"x+buf[2]", "x+buf+2"},
+        {"buf[2]+1", "buf+2+1"},
+        {"<buf[2]", "<(buf+2)"},
+        {"buf[2]>", "(buf+2)>"},
+        {"++buf[2]", "++buf+2"},
+        {"buf[1].3", "buf+1.3"},
+        {"a[1]+b[2]", "a+1+b+2"},
+        // Only a name can be indexed, by something; a bracket inside quotes is a character.
+        {"[2]", "[2]"},
+        {"buf[]", "buf[]"},
+        {"buf[2", "buf[2"},
+        {"buf]", "buf]"},
+        {"'['", "'['"},
+        {"buf[']']", "buf+']'"},
+        // The innermost index of nested ones is rewritten; the outer stays as written.
+        {"a[b[1]]", "a[b+1]"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+    }
+}
+
 TEST_F(Operands, TestForHiLoOperator) {
     const std::pair<const char*, const char*> rows[] = {
-        {"<label", "High label"}, {"lbl>", "Low lbl"}, {"a+<b", "High a+b"},
-        {"<a>", "High a>"},       {"a<<2", "a<<2"},    {"x<>y<z", "High x<>yz"},
-        {"<", "High "},           {"plain", "plain"},  {"", ""},
+        {"<label", "High label"},
+        {"lbl>", "Low lbl"},
+        {"a+<b", "High a+b"},
+        {"<a>", "High a>"},
+        {"a<<2", "a<<2"},
+        {"x<>y<z", "High x<>yz"},
+        {"<", "High "},
+        {"plain", "plain"},
+        {"", ""},
+        // A quoted "<" or ">" is a character.
+        {"'<'", "'<'"},
+        {"'>'", "'>'"},
+        {"<'>'", "High '>'"},
+        {"'<'+>x", "Low '<'+x"},
+        {"'<", "High '"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.TestForHiLoOperator(in), out) << in;
@@ -116,6 +223,20 @@ TEST_F(Operands, Splitters) {
         {'t', "a,b,c,d", "a", "b", "c,d", false, 7},
         {'t', "a,,c", "a", "", "", false, 1},
         {'t', "a,#", "a", "", "", true, 1},
+        // Quoted characters are kept whole: their blanks and commas are theirs.
+        {'d', "w,#' '", "w", "' '", "-", true, 3},
+        {'d', "w , # ' '", "w", "' '", "-", true, 3},
+        {'d', "w,#','", "w", "','", "-", true, 3},
+        {'d', "w,#'<'", "w", "'<'", "-", true, 3},
+        {'d', "w,#'>'", "w", "'>'", "-", true, 3},
+        {'d', "w,#' '+1", "w", "' '+1", "-", true, 3},
+        {'d', "' ',w", "' '", "w", "-", false, 3},
+        {'t', "x,#',',lbl", "x", "','", "lbl", true, 7},
+        {'t', "x,#' ',lbl", "x", "' '", "lbl", true, 7},
+        {'s', "' '", "' '", "-", "-", false, 1},
+        // A quote without a partner quotes nothing.
+        {'d', "w,#' x", "w", "'x", "-", true, 3},
+        {'d', "a',b", "a'", "b", "-", false, 3},
     };
     for (const auto& r : rows) {
         SetLine(r.text);
@@ -165,6 +286,12 @@ TEST_F(Operands, ExtractBitData) {
         {"", "unchanged", "unchanged", false},
         {"adif", "pir1", "adif", true},
         {"go_done", "adcon0", "go_done", true},
+        {"rtif", "intcon", "t0if", true},
+        {"RTIE", "intcon", "t0ie", true},
+        {"rtcc.1", "tmr0", "d'1'", true},
+        {"indirect.7", "indf", "d'7'", true},
+        {"buf+1.3", "buf+1", "d'3'", true},
+        {"rtcc", "unchanged", "unchanged", false},
     };
     for (const auto& r : rows) {
         form.BitRegister = form.BitIndex = "unchanged";
@@ -179,6 +306,38 @@ TEST_F(Operands, BitDataFromASymbolWithoutDotIsRejected) {
     form.BitRegister = form.BitIndex = "kept";
     EXPECT_FALSE(form.ExtractBitData("flags"));
     EXPECT_EQ(form.BitRegister, "kept");
+}
+
+} // namespace
+} // namespace marnolt::test
+
+namespace marnolt::test {
+namespace {
+
+// Quoted characters, the Parallax assembler's register names, every number notation and
+// indexed operands in one program: it must assemble to the words its listing shows.
+TEST(RealOperandsProgram, AssemblesToTheWordsOfItsListing) {
+    const std::string base = std::string(MARNOLT_SOURCE_DIR) + "/tests/fixtures/real_operands";
+    const std::string lst = ReadFile(base + ".lst");
+    const auto c = Convert(ReadFile(base + ".src"), lst.c_str());
+    ASSERT_TRUE(c.saved);
+    EXPECT_EQ(c.errorCount, 0) << c.asmText;
+    const auto a = Assemble(c.asmText);
+    ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
+    EXPECT_EQ(a.messages.find("Error"), std::string::npos) << a.messages;
+    const auto listed = ListedWords(lst);
+    ASSERT_EQ(listed.size(), 24u);
+    for (const auto& l : listed) {
+        for (size_t k = 0; k < l.words.size(); ++k) {
+            const int address = l.address + static_cast<int>(k);
+            ASSERT_TRUE(a.words.count(address)) << std::hex << address;
+            EXPECT_EQ(a.words.at(address), l.words[k])
+                << std::hex << "address 0x" << address << "\n"
+                << c.asmText;
+        }
+    }
+    // The last line, one word at 1Eh, ends the program: nothing more was assembled.
+    EXPECT_EQ(a.words.size(), 0x1Fu);
 }
 
 } // namespace

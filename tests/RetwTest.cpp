@@ -44,6 +44,11 @@ TEST(Retw, ValuesStringsAndExpressions) {
         {"'a,b'", Lines({"RETLW 'a'", "RETLW ','", "RETLW 'b'"})},
         {"'x,', 5", Lines({"RETLW 'x'", "RETLW ','", "RETLW d'5'"})},
         {"',',','", Lines({"RETLW ','", "RETLW ','"})},
+        // The Parallax assembler's own number notations, registers and indexes.
+        {"$FF,%1010,1_000", Lines({"RETLW 0xFF", "RETLW b'00001010'", "RETLW d'1000'"})},
+        {"x+$10", Lines({"RETLW x+0x10"})},
+        {"tbl[2],rtcc", Lines({"RETLW tbl+2", "RETLW tmr0"})},
+        {"'<','>'", Lines({"RETLW '<'", "RETLW '>'"})},
         // An unclosed string runs to the end of the list.
         {"'a,b", Lines({"RETLW a,b"})},
     };

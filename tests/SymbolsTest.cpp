@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(Symbols, SeedingGivesTheDefaultPairsInOrder) {
-    EXPECT_EQ(form.SymbolTable.size(), 350u);
+    EXPECT_EQ(form.SymbolTable.size(), 354u);
     EXPECT_EQ(form.TestIfLabelExists("c"), 0);
     EXPECT_EQ(form.TestIfLabelExists("C"), 0);
     EXPECT_EQ(form.SymbolTable[1], "status.c");
@@ -29,6 +29,10 @@ TEST_F(Symbols, SeedingGivesTheDefaultPairsInOrder) {
     EXPECT_EQ(ValueOf("s"), "sspstat.s");
     EXPECT_EQ(form.TestIfLabelExists("stat"), -1); // short names match whole names only
     EXPECT_EQ(form.SymbolTable[348], "vren");
+    // The Parallax assembler's older names of the timer interrupt bits come last.
+    EXPECT_EQ(ValueOf("rtif"), "intcon.t0if");
+    EXPECT_EQ(ValueOf("RTIE"), "intcon.t0ie");
+    EXPECT_EQ(ValueOf("rtcc"), "<none>"); // a register, rewritten where registers stand
 }
 
 TEST_F(Symbols, ListingLines) {
@@ -54,6 +58,7 @@ TEST_F(Symbols, ListingLines) {
         {"0000 ==00AB   eq   ; double", ""},
         {"\t0000 =0020\tTabbed\t=\t32\t; tabs", "tabbed=0020"},
         {"0000 =0007   c   =   7   ; shadows a default", "c=0007"},
+        {"0000 =0002   tick   =   rtif   ; an older name", "tick=intcon.t0if"},
     };
     for (const auto& [line, pair] : rows) {
         const size_t before = form.SymbolTable.size();

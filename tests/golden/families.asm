@@ -155,7 +155,7 @@ add_them_loop  MOVLW d'100' ^ 0xFF
              RETLW d'10'
              RETLW x+d'10'
              CALL far_entry             
-done         RETLW 0h                   
+done         RETURN                     
              RETFIE                     
              SLEEP                      
              NOP                        

@@ -30,7 +30,7 @@ sc
 routine
 routine_loop BTFSC status,z             
              CALL routine_loop          
-             RETLW 0h                   
+             RETURN                     
              RETFIE                     
              
              
