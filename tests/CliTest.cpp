@@ -476,6 +476,25 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(RunCommand(dir.path(), {"-V"}).out, version.out);
 }
 
+TEST(Cli, ManualPageHasEveryOptionOfTheHelp) {
+    TempDir dir;
+    const std::string help = RunCommand(dir.path(), {"--help"}).out;
+    const std::string page = ReadFile(MARNOLT_SOURCE_DIR "/docs/marnolt-convert.1");
+    ASSERT_NE(page.find(".SH EXIT STATUS"), std::string::npos);
+    // The page writes a hyphen as "\-".
+    const std::regex option("(?:^|\\s)(--?[A-Za-z][a-z-]*)");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it, ++seen) {
+        const std::string name = std::regex_replace(it->str(1), std::regex("-"), "\\-");
+        EXPECT_NE(page.find(name), std::string::npos) << it->str(1);
+    }
+    EXPECT_GE(seen, 14);
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".SH FILES"}) {
+        EXPECT_NE(page.find(status), std::string::npos) << status;
+    }
+}
+
 /// Runs the command with its standard error on a terminal; what the terminal showed.
 std::string RunOnTerminal(const fs::path& dir, const std::vector<std::string>& args) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
