@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 
