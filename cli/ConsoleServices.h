@@ -1,38 +1,38 @@
-// Window services for a console: files from the command line, messages on the streams.
+// Window services for a console: files from the command line, messages kept for the report.
 #pragma once
 
 #include "WindowServices.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace marnolt {
 
-/// Answers the file dialog with one given path; information goes to out, errors to err,
-/// and a progress bar is drawn on err when it is a terminal.
+/// Answers the file dialog with one given path and keeps the messages of the run, so that
+/// the command reports them, named after their file, once the run is over. A progress bar
+/// is drawn on err while a run goes on, when err is a terminal and the bar is wanted.
 class TConsoleServices : public TNullWindowServices {
 public:
-    TConsoleServices(std::FILE* out, std::FILE* err);
+    TConsoleServices(std::FILE* err, bool progressBar);
 
     void SetNextFile(std::string fileName) { next_ = std::move(fileName); }
-    bool ErrorShown() const { return errorShown_; }
-    void ResetErrorShown() { errorShown_ = false; }
+    /// The messages shown since the last call, in order; the bar is gone from the screen.
+    std::vector<std::pair<MessageKind, std::string>> TakeMessages();
 
     bool ChooseSourceFile(std::string& fileName) override;
     void ShowMessage(MessageKind kind, const std::string& text) override;
     void SetProgress(int position) override;
 
 private:
-    std::FILE* out_;
     std::FILE* err_;
     bool progressBar_;
     bool barDrawn_ = false;
-    bool errorShown_ = false;
     std::string next_;
-};
+    std::vector<std::pair<MessageKind, std::string>> messages_;
 
-/// Converts one source file; 0 converted cleanly, 1 converted with untranslated lines,
-/// 2 not converted.
-int ConvertFile(TConsoleServices& services, const std::string& fileName);
+    void ClearBar();
+};
 
 } // namespace marnolt

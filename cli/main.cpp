@@ -1,56 +1,53 @@
 // marnolt-convert: converts Parallax-style PIC sources to MPASM syntax without a window.
-#include "ConsoleServices.h"
+#include "Batch.h"
+#include "Options.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: marnolt-convert FILE.src [FILE.src ...]\n"
-    "Converts each Parallax-style source, with the SPASM listing of the same name\n"
-    "(FILE.lst), into MPASM syntax in FILE.asm beside it.\n"
+    "Usage: marnolt-convert [OPTION]... FILE.src...\n"
+    "Convert each Parallax-style PIC source, with the SPASM listing made from it\n"
+    "(FILE.lst beside it), into MPASM syntax in FILE.asm beside it.\n"
     "\n"
-    "Exit status: 0 all files converted, 1 a file had lines that could not be\n"
-    "translated (marked in its .asm), 2 a file was not converted.\n"
+    "  -o, --output=FILE      write the conversion to FILE (one source only)\n"
+    "  -d, --output-dir=DIR   write each FILE.asm into DIR instead\n"
+    "  -l, --listing=FILE     read the listing from FILE (one source only)\n"
+    "  -n, --check            convert and report, but write nothing\n"
+    "  -q, --quiet            report only what went wrong\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "      --                 take every later argument as a source\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "Each summary (\"FILE: N error(s) were detected during conversion.\") goes to\n"
+    "standard output, with a line of totals when several sources are given. Each line\n"
+    "that cannot be translated is reported on standard error as\n"
+    "\"FILE:LINE: cannot translate: TEXT\" and stands in the output behind an error\n"
+    "marker line. An output that would be the source or its listing is refused.\n"
+    "\n"
+    "Exit status: 0 every source converted and every line translated; 1 some lines\n"
+    "could not be translated; 2 a source was not converted, or bad usage.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (!optionsEnded && arg == "--version") {
-            std::printf("marnolt-convert %s\n", MARNOLT_VERSION);
-            return 0;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "marnolt-convert: unknown option '%s'\n%s", arg.c_str(), kUsage);
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.empty()) {
-        std::fputs("marnolt-convert: no source file given\n", stderr);
-        std::fputs(kUsage, stderr);
+    const marnolt::TCommandLine line =
+        marnolt::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "marnolt-convert: %s\nTry 'marnolt-convert --help'.\n",
+                     line.error.c_str());
         return 2;
     }
-    marnolt::TConsoleServices services(stdout, stderr);
-    int status = 0;
-    for (const auto& file : files) {
-        status = std::max(status, marnolt::ConvertFile(services, file));
+    if (line.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    return status;
+    if (line.version) {
+        std::printf("marnolt-convert %s\n", MARNOLT_VERSION);
+        return 0;
+    }
+    return marnolt::ConvertSources(line, stdout, stderr);
 }

@@ -84,6 +84,10 @@ void TForm1::StartButtClick() {
     if (!WithoutListing) {
         lookedForListing_ = ListFileName();
     }
+    outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
+    if (!AcceptOutput()) {
+        return;
+    }
 
     try {
         SeedSymbolTable();
@@ -99,7 +103,6 @@ void TForm1::StartButtClick() {
         }
         AddBanner();
         ExtractPicfromParallax();
-        outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
         converted_ = true;
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
@@ -126,6 +129,25 @@ bool TForm1::AcceptSource() {
         refusal = kSourceIsListing;
     } else if (std::error_code ec; !std::filesystem::exists(SourceFileName, ec)) {
         refusal = kSourceMissing;
+    }
+    if (!refusal.empty()) {
+        services_.ShowMessage(MessageKind::Error, std::string(refusal));
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::AcceptOutput() {
+    // The save renames a finished file over the output's name: were that the source or
+    // the listing, the run would destroy its own input. A check-only run refuses too, so
+    // that it tells what the real run would do.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string_view refusal;
+    if (fs::equivalent(outputFileName_, SourceFileName, ec)) {
+        refusal = kOutputIsSource;
+    } else if (fs::equivalent(outputFileName_, lookedForListing_, ec)) {
+        refusal = kOutputIsListing;
     }
     if (!refusal.empty()) {
         services_.ShowMessage(MessageKind::Error, std::string(refusal));

@@ -63,6 +63,9 @@ public:
     /// Refuses a source that is missing or whose name makes no sense as one (an ".asm"
     /// or ".lst" file), with a message; true when it may be converted.
     bool AcceptSource();
+    /// Refuses, with a message, an output file that is the source or the listing itself
+    /// (by another name or through a link); true when it may be written.
+    bool AcceptOutput();
 
     // --- conversion loop and layout (Loop.cpp) ---
     void ExtractPicfromParallax();

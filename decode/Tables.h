@@ -49,6 +49,10 @@ inline constexpr std::string_view kSourceIsAsm =
 inline constexpr std::string_view kSourceIsListing =
     "Cannot convert. The source file has the extension .lst.";
 inline constexpr std::string_view kSourceMissing = "Cannot convert. Source file missing.";
+inline constexpr std::string_view kOutputIsSource =
+    "Cannot convert. The output file is the source file.";
+inline constexpr std::string_view kOutputIsListing =
+    "Cannot convert. The output file is the list file.";
 inline constexpr std::string_view kErrorsDetected = " error(s) were detected during conversion.";
 inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
 

@@ -7,13 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <functional>
 #include <map>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace marnolt::test {
@@ -21,89 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-/// Reads a descriptor to its end.
-std::string Drain(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    return text;
-}
-
-/// Runs the command in dir with one argument, without a shell, so that any byte may stand
-/// in the path. With noRoom the command may write no byte to any file, as on a full disk;
-/// its messages still arrive, through pipes.
-Result RunConvert(const fs::path& dir, const std::string& arg, bool noRoom = false) {
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(out[1]);
-        close(err[0]);
-        close(err[1]);
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        if (noRoom) {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit none{0, 0};
-            setrlimit(RLIMIT_FSIZE, &none);
-        }
-        if (chdir(dir.c_str()) == 0) {
-            execl(MARNOLT_CONVERT, MARNOLT_CONVERT, "--", arg.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    Result r;
-    // The messages are short, far below a pipe's capacity: reading one pipe after the
-    // other cannot block the child.
-    r.out = Drain(out[0]);
-    r.err = Drain(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-/// Every entry under root: a regular file with its bytes, anything else by its kind.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(e.path(), root).string();
-        if (e.is_symlink()) {
-            files[name] = "<link to " + fs::read_symlink(e.path()).string() + ">";
-        } else if (e.is_directory()) {
-            files[name] = "<dir>";
-        } else if (e.is_regular_file()) {
-            files[name] = ReadFile(e.path().string());
-        } else {
-            files[name] = "<special>";
-        }
-    }
-    return files;
+/// Runs the command on one path, taken as a source whatever its first character.
+CommandResult RunOn(const fs::path& dir, const std::string& arg, bool noRoom = false) {
+    return RunCommand(dir, {"--", arg}, noRoom);
 }
 
 const std::string kPrevious = "; the previous output, kept when a run fails\r\n";
@@ -141,9 +57,12 @@ struct Refusal {
     const char* what;
     std::function<void(const fs::path&)> setup; // files of the case, beside prog.asm
     std::string arg;                            // the path given to the command
-    const char* message;                        // the start of what stderr shows
+    const char* message;                        // what stderr shows behind "marnolt-convert: ARG: "
     bool noRoom = false;
+    const char* out = ""; // what stdout shows: the summary where the save came to fail
 };
+
+const char* const kSummary = "prog.src: 0 error(s) were detected during conversion.\n";
 
 void Put(const fs::path& dir, const std::string& name, const std::string& bytes) {
     fs::create_directories((dir / name).parent_path());
@@ -155,7 +74,7 @@ TEST(BadInput, RefusalsChangeNothing) {
         {"source missing", [](const fs::path& d) { Put(d, "prog.lst", kEmptyListing); }, "prog.src",
          "Cannot convert. Source file missing."},
         {"listing missing", [](const fs::path& d) { Put(d, "prog.src", kNop); }, "prog.src",
-         "Cannot convert. List file missing."},
+         "Cannot convert. List file missing. (looked for prog.lst)"},
         {"both missing", [](const fs::path&) {}, "prog.src",
          "Cannot convert. Source file missing."},
         {"source is a directory",
@@ -181,13 +100,13 @@ TEST(BadInput, RefusalsChangeNothing) {
              Put(d, "prog.src", kNop);
              ASSERT_EQ(mkfifo((d / "prog.lst").c_str(), 0644), 0);
          },
-         "prog.src", "Cannot convert. List file missing."},
+         "prog.src", "Cannot convert. List file missing. (looked for prog.lst)"},
         {"listing is a directory",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);
              fs::create_directory(d / "prog.lst");
          },
-         "prog.src", "Cannot convert. List file missing."},
+         "prog.src", "Cannot convert. List file missing. (looked for prog.lst)"},
         {"source path through a regular file",
          [](const fs::path& d) { Put(d, "notadir", "plain file\r\n"); }, "notadir/prog.src",
          "Cannot convert. Source file missing."},
@@ -209,6 +128,39 @@ TEST(BadInput, RefusalsChangeNothing) {
              Put(d, "prog.asm", kNop);
          },
          "prog.asm", "Cannot convert. The source file already has the extension .asm."},
+        {"source named .lst",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.lst", "Cannot convert. The source file has the extension .lst."},
+        {"source named .LsT", [](const fs::path& d) { Put(d, "prog.LsT", kEmptyListing); },
+         "prog.LsT", "Cannot convert. The source file has the extension .lst."},
+        // Writing through such a link would put the conversion over its own input.
+        {"output is a symbolic link to the source",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", kEmptyListing);
+             fs::remove(d / "prog.asm");
+             fs::create_symlink("prog.src", d / "prog.asm");
+         },
+         "prog.src", "Cannot convert. The output file is the source file. (output prog.asm)"},
+        {"output is a hard link to the source",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", kEmptyListing);
+             fs::remove(d / "prog.asm");
+             fs::create_hard_link(d / "prog.src", d / "prog.asm");
+         },
+         "prog.src", "Cannot convert. The output file is the source file. (output prog.asm)"},
+        {"output is a link to the listing",
+         [](const fs::path& d) {
+             Put(d, "prog.src", kNop);
+             Put(d, "prog.lst", kEmptyListing);
+             fs::remove(d / "prog.asm");
+             fs::create_symlink("prog.lst", d / "prog.asm");
+         },
+         "prog.src", "Cannot convert. The output file is the list file. (output prog.asm)"},
         {"output path is a directory",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);
@@ -217,13 +169,13 @@ TEST(BadInput, RefusalsChangeNothing) {
              fs::create_directory(d / "prog.asm");
              Put(d, "prog.asm/keep", kPrevious);
          },
-         "prog.src", "Cannot create file \"prog.asm\". Is a directory"},
+         "prog.src", "Cannot create file \"prog.asm\". Is a directory", false, kSummary},
         {"no room for the output",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);
              Put(d, "prog.lst", kEmptyListing);
          },
-         "prog.src", "Cannot create file \"prog.asm\". File too large", true},
+         "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -231,10 +183,10 @@ TEST(BadInput, RefusalsChangeNothing) {
         WriteFile(dir / "prog.asm", kPrevious);
         r.setup(dir.path());
         const auto before = Snapshot(dir.path());
-        const Result result = RunConvert(dir.path(), r.arg, r.noRoom);
+        const CommandResult result = RunOn(dir.path(), r.arg, r.noRoom);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err.rfind(r.message, 0), 0u) << result.err;
-        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(result.err, "marnolt-convert: " + r.arg + ": " + r.message + "\n");
+        EXPECT_EQ(result.out, r.out);
         EXPECT_EQ(Snapshot(dir.path()), before) << "a file was changed, added or removed";
     }
 }
@@ -250,16 +202,14 @@ TEST(BadInput, OutputDirectoryThatCannotBeWritten) {
     // Permissions do not bind root (as in CI): there a file size limit of 0 stands in for
     // the locked directory, so that the save fails in either case.
     const bool root = geteuid() == 0;
-    const Result r = RunConvert(sub, "prog.src", root);
+    const CommandResult r = RunOn(sub, "prog.src", root);
     fs::permissions(sub, fs::perms::owner_all);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "0 error(s) were detected during conversion.\n");
-    EXPECT_EQ(r.err.rfind("Cannot create file \"prog.src\"", 0), std::string::npos);
-    EXPECT_EQ(r.err.rfind(root ? "Cannot create file \"prog.asm\". File too large"
-                               : "Cannot create file \"prog.asm\". Permission denied",
-                          0),
-              0u)
-        << r.err;
+    EXPECT_EQ(r.out, "prog.src: 0 error(s) were detected during conversion.\n");
+    EXPECT_EQ(r.err, root ? "marnolt-convert: prog.src: Cannot create file \"prog.asm\". File too "
+                            "large\n"
+                          : "marnolt-convert: prog.src: Cannot create file \"prog.asm\". "
+                            "Permission denied\n");
     EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -272,6 +222,7 @@ struct Odd {
     std::string lst;
     int status;
     std::vector<std::string> body; // the expected lines between banner and closing lines
+    std::string err = "";          // the report of the lines that failed
 };
 
 TEST(BadInput, OddBytesConvert) {
@@ -326,18 +277,19 @@ TEST(BadInput, OddBytesConvert) {
          kEmptyListing,
          1,
          {std::string(13, ' ') + "<<<<<<< Marnolt ERROR Found >>>>>>>>",
-          Laid("\x01\x02", "\x01\x02  call #\xFE", "")}},
+          Laid("\x01\x02", "\x01\x02  call #\xFE", "")},
+         "prog.src:1: cannot translate: \x01\x02  call #\xFE\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         TempDir dir;
         WriteFile(dir / "prog.src", r.src);
         WriteFile(dir / "prog.lst", r.lst);
-        const Result result = RunConvert(dir.path(), "prog.src");
+        const CommandResult result = RunOn(dir.path(), "prog.src");
         EXPECT_EQ(result.status, r.status) << result.err;
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out,
-                  std::to_string(r.status) + " error(s) were detected during conversion.\n");
+        EXPECT_EQ(result.err, r.err);
+        EXPECT_EQ(result.out, "prog.src: " + std::to_string(r.status) +
+                                  " error(s) were detected during conversion.\n");
         EXPECT_EQ(BodyOf(ReadFile(dir / "prog.asm")), r.body);
         EXPECT_EQ(ReadFile(dir / "prog.src"), r.src);
         EXPECT_EQ(ReadFile(dir / "prog.lst"), r.lst);
@@ -357,30 +309,11 @@ TEST(BadInput, PathsWithBlanksAndNonAsciiCharacters) {
         Put(sub, name, kNop);
         Put(sub, base + ".lst", kEmptyListing);
         // The path as given, absolute, with the blanks and bytes in the directory too.
-        const Result r = RunConvert(dir.path(), (sub / name).string());
+        const CommandResult r = RunOn(dir.path(), (sub / name).string());
         EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, (sub / name).string() + ": 0 error(s) were detected during conversion.\n");
         EXPECT_EQ(BodyOf(ReadFile((sub / (base + ".asm")).string())),
                   std::vector<std::string>{kNopLine});
-    }
-}
-
-TEST(BadInput, OutputThatIsALinkToAnInputLeavesTheInputWhole) {
-    // Writing through such a link would put the conversion over its own source.
-    for (const bool symbolic : {true, false}) {
-        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
-        TempDir dir;
-        Put(dir.path(), "prog.src", kNop);
-        Put(dir.path(), "prog.lst", kEmptyListing);
-        if (symbolic) {
-            fs::create_symlink("prog.src", dir.path() / "prog.asm");
-        } else {
-            fs::create_hard_link(dir.path() / "prog.src", dir.path() / "prog.asm");
-        }
-        const Result r = RunConvert(dir.path(), "prog.src");
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(ReadFile(dir / "prog.src"), kNop);
-        EXPECT_FALSE(fs::is_symlink(dir.path() / "prog.asm"));
-        EXPECT_EQ(BodyOf(ReadFile(dir / "prog.asm")), std::vector<std::string>{kNopLine});
     }
 }
 
@@ -390,7 +323,7 @@ TEST(BadInput, LongFileNameStillSaves) {
     const std::string base(251, 'n');
     Put(dir.path(), base + ".src", kNop);
     Put(dir.path(), base + ".lst", kEmptyListing);
-    const Result r = RunConvert(dir.path(), base + ".src");
+    const CommandResult r = RunOn(dir.path(), base + ".src");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(dir.path() / (base + ".asm")));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
@@ -437,7 +370,7 @@ TEST(BadInput, OneLineOfSixteenMegabytes) {
         TempDir dir;
         WriteFile(dir / "prog.src", r.line + "\r\n");
         WriteFile(dir / "prog.lst", r.line + "\r\n");
-        const Result result = RunConvert(dir.path(), "prog.src");
+        const CommandResult result = RunOn(dir.path(), "prog.src");
         EXPECT_EQ(result.status, 0) << result.err;
         // Compared whole but not printed: a failure message of 16 MB helps nobody.
         const auto body = BodyOf(ReadFile(dir / "prog.asm"));
@@ -456,7 +389,7 @@ TEST(BadInput, AMillionEmptyLines) {
     TempDir dir;
     WriteFile(dir / "prog.src", src);
     WriteFile(dir / "prog.lst", src);
-    const Result r = RunConvert(dir.path(), "prog.src");
+    const CommandResult r = RunOn(dir.path(), "prog.src");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string out = ReadFile(dir / "prog.asm");
     const auto body = BodyOf(out);

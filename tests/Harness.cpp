@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +79,100 @@ std::string Next(const std::string& text) {
 std::vector<std::string> Rejected(const std::string& line, const std::string& label,
                                   const std::string& comment) {
     return {Next(kMarker), First(line, label, comment)};
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(e.path(), root).string();
+        if (e.is_symlink()) {
+            files[name] = "<link to " + fs::read_symlink(e.path()).string() + ">";
+        } else if (e.is_directory()) {
+            files[name] = "<dir>";
+        } else if (e.is_regular_file()) {
+            files[name] = ReadFile(e.path().string());
+        } else {
+            files[name] = "<special>";
+        }
+    }
+    return files;
+}
+
+namespace {
+
+/// Reads both descriptors to their ends at once, so that neither stream's volume can
+/// hold the child up.
+void DrainBoth(int outFd, int errFd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* texts[2] = {&out, &err};
+    char buffer[65536];
+    for (int open = 2; open > 0;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ADD_FAILURE() << "poll failed";
+            return;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) {
+                continue;
+            }
+            const ssize_t got = read(fds[k].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[k]->append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                fds[k].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+} // namespace
+
+CommandResult RunCommand(const fs::path& dir, const std::vector<std::string>& args, bool noRoom) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(MARNOLT_CONVERT));
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (const int fd : {out[0], out[1], err[0], err[1]}) {
+            close(fd);
+        }
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        if (noRoom) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
+        if (chdir(dir.c_str()) == 0) {
+            execv(MARNOLT_CONVERT, argv.data());
+        }
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    CommandResult r;
+    DrainBoth(out[0], err[0], r.out, r.err);
+    close(out[0]);
+    close(err[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
 }
 
 Conversion Convert(const std::string& src, const char* lst, bool withoutListing) {

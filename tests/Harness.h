@@ -135,6 +135,23 @@ private:
 /// The program words of an assembly by address, -1 where nothing was assembled.
 std::vector<int> ProgramWords(const Assembly& a, int size = 0x2000);
 
+/// Every entry under root by its path from there: a regular file with its bytes, a link
+/// by its target, anything else by its kind.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
+
+/// What a run of the built command showed and returned.
+struct CommandResult {
+    int status = -1; // the exit status, -1 when it did not exit
+    std::string out;
+    std::string err;
+};
+
+/// Runs marnolt-convert in dir with args, as a user would but without a shell, so that
+/// any byte may stand in an argument; standard input is empty. With noRoom the command
+/// may write no byte to any file, as on a full disk; its messages still arrive.
+CommandResult RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                         bool noRoom = false);
+
 /// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them;
 /// withoutListing converts from the source alone.
 Conversion Convert(const std::string& src, const char* lst = "\r\n", bool withoutListing = false);

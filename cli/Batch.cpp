@@ -1,0 +1,181 @@
+// The conversions one call of marnolt-convert asks for, and their report.
+#include "Batch.h"
+
+#include "ConsoleServices.h"
+#include "TForm1.h"
+#include "Tables.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace marnolt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgram = "marnolt-convert: ";
+
+/// One name per file whichever path leads to it: device and inode of a file that exists,
+/// else the absolute path with its links resolved as far as it exists.
+std::string FileKey(const std::string& name) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) {
+        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    }
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(name, ec);
+    fs::path resolved = fs::weakly_canonical(absolute, ec);
+    if (ec) {
+        resolved = absolute.lexically_normal();
+    }
+    return "p" + resolved.string();
+}
+
+/// Writes the pieces and a line end, then flushes: with both streams on one terminal or
+/// file, the lines keep the order in which they were made.
+void PutLine(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
+        std::fwrite(piece.data(), 1, piece.size(), stream);
+    }
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+class TBatch {
+public:
+    TBatch(const TCommandLine& line, std::FILE* out, std::FILE* err)
+        : line_(line), out_(out), err_(err), services_(err, !line.quiet) {}
+
+    int Run() {
+        if (!line_.outputDir.empty() && !OutputDirUsable()) {
+            return 2;
+        }
+        for (const std::string& source : line_.sources) {
+            ConvertOne(source);
+        }
+        if (line_.sources.size() > 1 && !line_.quiet) {
+            PutLine(out_,
+                    {kProgram, std::to_string(files_), " file(s): ", std::to_string(converted_),
+                     " converted, ", std::to_string(files_ - converted_), " not converted; ",
+                     std::to_string(errors_), kErrorsDetected});
+        }
+        return status_;
+    }
+
+private:
+    const TCommandLine& line_;
+    std::FILE* out_;
+    std::FILE* err_;
+    TConsoleServices services_;
+    std::map<std::string, std::string> sources_; // file key: the source as first given
+    std::map<std::string, std::string> outputs_; // file key: the source converted into it
+    int status_ = 0;
+    int files_ = 0;
+    int converted_ = 0;
+    int errors_ = 0;
+
+    void Error(const std::string& source, std::string_view text) {
+        PutLine(err_, {kProgram, source, ": ", text});
+    }
+
+    bool OutputDirUsable() {
+        struct stat st {};
+        const int err = stat(line_.outputDir.c_str(), &st) != 0 ? errno
+                        : S_ISDIR(st.st_mode)                   ? 0
+                                                                : ENOTDIR;
+        if (err != 0) {
+            PutLine(err_, {kProgram, "Cannot write into the directory \"", line_.outputDir, "\". ",
+                           std::strerror(err)});
+        }
+        return err == 0;
+    }
+
+    std::string OutputFor(const std::string& source) const {
+        if (!line_.output.empty()) {
+            return line_.output;
+        }
+        const std::string beside = ChangeFileExt(source, ".asm");
+        if (line_.outputDir.empty()) {
+            return beside;
+        }
+        return (fs::path(line_.outputDir) / fs::path(beside).filename()).string();
+    }
+
+    void ConvertOne(const std::string& source) {
+        const auto [first, isNew] = sources_.emplace(FileKey(source), source);
+        if (!isNew) {
+            Error(source, "Skipped. It is the same file as " + first->second + ", given before.");
+            return;
+        }
+        ++files_;
+        TForm1 form(services_);
+        // A source that the run refuses says so first, whatever its output would be.
+        form.SourceFileName = source;
+        if (!form.AcceptSource()) {
+            Report(source, form);
+            status_ = 2;
+            return;
+        }
+        const std::string output = OutputFor(source);
+        if (const auto it = outputs_.find(FileKey(output)); it != outputs_.end()) {
+            Error(source, "Not converted. Its output " + output + " is also the output of " +
+                              it->second + ".");
+            status_ = 2;
+            return;
+        }
+        form.ListingFile = line_.listing;
+        form.OutputFile = line_.output.empty() && line_.outputDir.empty() ? "" : output;
+        form.WriteOutput = !line_.check;
+        services_.SetNextFile(source);
+        form.StartButtClick();
+        Report(source, form);
+        const bool converted = line_.check ? form.Converted() : form.OutputSaved();
+        if (!converted) {
+            status_ = 2;
+            return;
+        }
+        // Claimed once made: a later source that would write the same file is refused,
+        // one whose run never got so far claims nothing.
+        outputs_.emplace(FileKey(form.OutputFileName()), source);
+        ++converted_;
+        errors_ += form.ErrorCount;
+        status_ = std::max(status_, form.ErrorCount > 0 ? 1 : 0);
+    }
+
+    void Report(const std::string& source, const TForm1& form) {
+        const auto messages = services_.TakeMessages();
+        for (const TForm1::TFailedLine& failed : form.FailedLines) {
+            PutLine(err_, {source, ":", std::to_string(failed.number),
+                           ": cannot translate: ", failed.text});
+        }
+        for (const auto& [kind, text] : messages) {
+            if (kind == MessageKind::Information) {
+                if (!line_.quiet) {
+                    PutLine(out_, {source, ": ", text});
+                }
+            } else if (text == kListFileMissing) {
+                Error(source, text + " (looked for " + form.LookedForListing() + ")");
+            } else if (text == kOutputIsSource || text == kOutputIsListing) {
+                Error(source, text + " (output " + form.OutputFileName() + ")");
+            } else {
+                Error(source, text);
+            }
+        }
+    }
+};
+
+} // namespace
+
+int ConvertSources(const TCommandLine& line, std::FILE* out, std::FILE* err) {
+    return TBatch(line, out, err).Run();
+}
+
+} // namespace marnolt
