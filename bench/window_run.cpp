@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     marnolt::TMainWindow window;
     // The message boxes would wait for a click; their texts go to the streams instead.
-    window.SetMessageSink([](marnolt::MessageKind kind, const QString& text) {
+    window.SetMessageSink([](marnolt::MessageKind kind, const QString& text, const QString&) {
         std::FILE* stream = kind == marnolt::MessageKind::Error ? stderr : stdout;
         std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
     });

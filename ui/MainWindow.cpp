@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextOption>
+#include <QTimer>
 #include <QUrl>
 #include <QtMath>
 
@@ -42,6 +44,27 @@ QString JoinedHelpText() {
     return rows.join(QLatin1Char('\n'));
 }
 
+QString FileNameText(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+constexpr std::string_view kStart = "Start";
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kHelpWidth = 297;
+/// The help may be set smaller than the window's font, down to seven ninths of it (7 points
+/// beside the usual 9): its rows were broken for a narrower font than today's desktops use.
+constexpr double kSmallestHelpShare = 7.0 / 9.0;
+
+double WidestHelpRow(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const auto& row : HelpText()) {
+        width = qMax(width, metrics.horizontalAdvance(Latin1(row)));
+    }
+    return width;
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(QWidget* parent)
@@ -50,13 +73,16 @@ TMainWindow::TMainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       form_(*this) {
     chooser_ = [this] { return ShowOpenDialog(); };
-    sink_ = [this](MessageKind kind, const QString& text) { ShowMessageBox(kind, text); };
+    sink_ = [this](MessageKind kind, const QString& text, const QString& details) {
+        ShowMessageBox(kind, text, details);
+    };
 
-    const int dpi = logicalDpiY();
-    scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     setWindowTitle(Latin1(kCaption));
     setAcceptDrops(true);
     CreateComponents();
+    scale_ = LayoutScale();
+    PlaceComponents();
+    FitHelpFont();
     SetClientHeight(kHelpHiddenHeight);
     CentreOnScreen();
 }
@@ -68,60 +94,80 @@ int TMainWindow::Scaled(int pixels) const {
 }
 
 void TMainWindow::CreateComponents() {
-    const auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
-    };
-
-    startButt_ = new QPushButton(Latin1("Start"), this);
-    place(startButt_, 64, 16, 75, 25);
+    startButt_ = new QPushButton(Latin1(kStart), this);
     connect(startButt_, &QPushButton::clicked, this, &TMainWindow::StartButtClick);
 
     progressBar1_ = new QProgressBar(this);
-    place(progressBar1_, 23, 48, 269, 16);
     progressBar1_->setRange(0, 100);
     progressBar1_->setValue(0);
     progressBar1_->setTextVisible(false);
 
     // The frame is drawn behind the controls it surrounds and must not take their clicks.
     bevel1_ = new QFrame(this);
-    place(bevel1_, 8, 8, 299, 63);
     bevel1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
     bevel1_->setAttribute(Qt::WA_TransparentForMouseEvents);
     bevel1_->lower();
 
     helpButt_ = new QPushButton(Latin1(kShowHelp), this);
-    place(helpButt_, 176, 16, 75, 25);
     connect(helpButt_, &QPushButton::clicked, this, &TMainWindow::HelpButtClick);
 
     memo1_ = new QPlainTextEdit(this);
-    place(memo1_, 8, 88, 297, 110);
     memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A row that still does not fit goes on below, never cut inside a word.
+    memo1_->setWordWrapMode(QTextOption::WordWrap);
     memo1_->setPlainText(JoinedHelpText());
-    FitHelpFont();
+}
+
+int TMainWindow::HelpPanelMargins() const {
+    return 2 * memo1_->frameWidth() +
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, memo1_) +
+           2 * qCeil(memo1_->document()->documentMargin()) + 2;
+}
+
+double TMainWindow::LayoutScale() const {
+    // The layout was drawn for a small font at 96 dots per inch: it grows with the screen's
+    // dots per inch, and further where the font needs room for a caption or a help row.
+    const int dpi = logicalDpiY();
+    double scale = dpi > 0 ? dpi / 96.0 : 1.0;
+    const QFontMetricsF metrics(startButt_->font());
+    // A caption keeps a quarter of a line's height clear inside the button's frame.
+    const double frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, startButt_);
+    const double padding = 2 * (frame + metrics.height() / 4);
+    for (const std::string_view caption : {kStart, kShowHelp, kHideHelp}) {
+        scale = qMax(scale, (metrics.horizontalAdvance(Latin1(caption)) + padding) / kButtonWidth);
+    }
+    scale = qMax(scale, (metrics.height() + padding) / kButtonHeight);
+    QFont smallest = memo1_->font();
+    if (smallest.pointSizeF() > 0) {
+        smallest.setPointSizeF(smallest.pointSizeF() * kSmallestHelpShare);
+        scale = qMax(scale, (WidestHelpRow(smallest) + 1 + HelpPanelMargins()) / kHelpWidth);
+    }
+    return scale;
+}
+
+void TMainWindow::PlaceComponents() {
+    const auto place = [this](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+    };
+    place(startButt_, 64, 16, kButtonWidth, kButtonHeight);
+    place(progressBar1_, 23, 48, 269, 16);
+    place(bevel1_, 8, 8, 299, 63);
+    place(helpButt_, 176, 16, kButtonWidth, kButtonHeight);
+    place(memo1_, 8, 88, kHelpWidth, 110);
 }
 
 void TMainWindow::FitHelpFont() {
-    // The help rows were broken to fit the panel in a small font; keep them one line each
-    // where a readable size allows, and let the panel wrap whatever is still too wide.
-    constexpr double kSmallestPoints = 7.0;
-    const int textWidth = memo1_->width() - 2 * memo1_->frameWidth() -
-                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, memo1_) -
-                          2 * qCeil(memo1_->document()->documentMargin()) - 2;
+    // Each help row keeps a line of its own: in the window's font where the rows fit, else
+    // in the largest size that fits, down to the smallest the layout has made room for.
     QFont font = memo1_->font();
     double points = font.pointSizeF();
     if (points <= 0) {
         return;
     }
-    const auto widest = [&font] {
-        const QFontMetrics metrics(font);
-        int width = 0;
-        for (const auto& row : HelpText()) {
-            width = qMax(width, metrics.horizontalAdvance(Latin1(row)));
-        }
-        return width;
-    };
-    while (points > kSmallestPoints && widest() > textWidth) {
-        points = qMax(kSmallestPoints, points - 0.5);
+    const double smallest = points * kSmallestHelpShare;
+    const int room = memo1_->width() - HelpPanelMargins();
+    while (points > smallest && WidestHelpRow(font) > room) {
+        points = qMax(smallest, points - 0.5);
         font.setPointSizeF(points);
     }
     memo1_->setFont(font);
@@ -163,6 +209,12 @@ void TMainWindow::StartRunOn(const QString& fileName) {
     StartButtClick();
 }
 
+void TMainWindow::ConvertOnStart(const QString& fileName) {
+    // The run's boxes are modal: started from the event loop, they sit over a window that
+    // is already shown.
+    QTimer::singleShot(0, this, [this, fileName] { StartRunOn(fileName); });
+}
+
 bool TMainWindow::ChooseSourceFile(std::string& fileName) {
     std::optional<QString> chosen;
     if (droppedFile_) {
@@ -194,13 +246,42 @@ std::optional<QString> TMainWindow::ShowOpenDialog() {
 }
 
 void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
-    sink_(kind, QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    // The run's texts stay as they are; the window adds where the files are, which the
+    // user cannot tell from the box alone.
+    QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    QString details;
+    if (kind == MessageKind::Information && form_.Converted()) {
+        shown += Latin1("\nOutput file: ") + FileNameText(form_.OutputFileName());
+        details = FailedLinesDetails();
+    } else if (kind == MessageKind::Error && text == kListFileMissing &&
+               !form_.LookedForListing().empty()) {
+        shown += Latin1("\nLooked for: ") + FileNameText(form_.LookedForListing());
+    }
+    sink_(kind, shown, details);
 }
 
-void TMainWindow::ShowMessageBox(MessageKind kind, const QString& text) {
+QString TMainWindow::FailedLinesDetails() const {
+    const auto& failed = form_.FailedLines;
+    QStringList rows;
+    for (size_t i = 0; i < failed.size() && i < kDetailedLines; ++i) {
+        rows.append(Latin1("Line %1: ").arg(failed[i].number) + Latin1(failed[i].text));
+    }
+    if (failed.size() > kDetailedLines) {
+        const size_t more = failed.size() - kDetailedLines;
+        rows.append(Latin1(more == 1 ? "and 1 more line." : "and %1 more lines.").arg(more));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void TMainWindow::ShowMessageBox(MessageKind kind, const QString& text, const QString& details) {
     const bool error = kind == MessageKind::Error;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
                     Latin1(error ? "Error" : "Information"), text, QMessageBox::Ok, this);
+    // Paths and source lines are shown as they are, never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+    }
     box.exec();
 }
 

@@ -30,8 +30,13 @@ class TMainWindow : public QWidget, public TWindowServices {
 public:
     /// Gives the chosen file's full path, or nothing when the user cancelled.
     using FileChooser = std::function<std::optional<QString>()>;
-    /// Shows a message and returns once the user has dismissed it.
-    using MessageSink = std::function<void(MessageKind, const QString&)>;
+    /// Shows a message and returns once the user has dismissed it. details is what the
+    /// box unfolds on request (empty: nothing to unfold).
+    using MessageSink =
+        std::function<void(MessageKind, const QString& text, const QString& details)>;
+
+    /// How many untranslated lines the summary's details list by number and text.
+    static constexpr size_t kDetailedLines = 200;
 
     explicit TMainWindow(QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -48,7 +53,8 @@ public:
     QFrame* Bevel1() const { return bevel1_; }
     QPlainTextEdit* Memo1() const { return memo1_; }
 
-    /// Device-independent pixels per pixel of the 96-dpi layout.
+    /// Device-independent pixels per pixel of the 96-dpi layout: the screen's dots per
+    /// inch over 96, or more where the window's font needs the room.
     double Scale() const { return scale_; }
     int Scaled(int pixels) const;
     /// True while a close request waits for the run to end.
@@ -71,6 +77,9 @@ public slots:
     void HelpButtClick();
     /// Runs on fileName as though it had been chosen in the dialog.
     void StartRunOn(const QString& fileName);
+    /// Runs on fileName once the event loop has started, as though it had been chosen in
+    /// the dialog (the file named when the program was started).
+    void ConvertOnStart(const QString& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,10 +90,16 @@ private:
     /// When pending events were last processed during a run.
     QElapsedTimer pumped_;
     void CreateComponents();
+    /// The help panel's width that its text cannot use: frame, scroll bar, margins.
+    int HelpPanelMargins() const;
+    double LayoutScale() const;
+    void PlaceComponents();
     void FitHelpFont();
     void CentreOnScreen();
     std::optional<QString> ShowOpenDialog();
-    void ShowMessageBox(MessageKind kind, const QString& text);
+    void ShowMessageBox(MessageKind kind, const QString& text, const QString& details);
+    /// The untranslated lines of the last run, by number and text, as the summary's details.
+    QString FailedLinesDetails() const;
 
     TForm1 form_;
     double scale_ = 1.0;

@@ -1,6 +1,9 @@
-// The Qt window: layout, help toggle, runs through the window, drops, errors, and the
-// guards that keep a run from being entered twice or having the window closed under it.
+// The Qt window: layout at any font and scale, help toggle, runs through the window, what
+// its boxes say, drops, a file named on the command line, errors, the program without a
+// display, and the guards that keep a run from being entered twice or having the window
+// closed under it.
 #include "MainWindow.h"
+#include "StartOptions.h"
 
 #include "Tables.h"
 
@@ -14,10 +17,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -35,6 +42,7 @@ namespace {
 struct Shown {
     MessageKind kind;
     QString text;
+    QString details;
     bool startEnabled;
     int progress;
     bool visible;
@@ -52,13 +60,14 @@ public:
             ++chooserCalls;
             return answer;
         });
-        window.SetMessageSink([this](MessageKind kind, const QString& text) {
-            shown.push_back({kind, text, window.StartButt()->isEnabled(),
-                             window.ProgressBar1()->value(), window.isVisible()});
-            if (onMessage) {
-                onMessage();
-            }
-        });
+        window.SetMessageSink(
+            [this](MessageKind kind, const QString& text, const QString& details) {
+                shown.push_back({kind, text, details, window.StartButt()->isEnabled(),
+                                 window.ProgressBar1()->value(), window.isVisible()});
+                if (onMessage) {
+                    onMessage();
+                }
+            });
         window.show();
     }
 
@@ -95,6 +104,21 @@ public:
 const QStringList kCleanProgram = {QStringLiteral("start nop ; begin"), QStringLiteral("  clc"),
                                    QStringLiteral("  sleep"), QStringLiteral("  nop")};
 
+/// The summary box's text for a run with errors failed lines whose output is output.
+QString Summary(int errors, const QString& output) {
+    return QStringLiteral("%1 error(s) were detected during conversion.\nOutput file: %2")
+        .arg(errors)
+        .arg(output);
+}
+
+QByteArray Fixture(const QString& name) {
+    QFile file(QStringLiteral(MARNOLT_SOURCE_DIR "/tests/fixtures/window/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    }
+    return file.readAll();
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -119,6 +143,18 @@ private slots:
     void Errors();
     void RealDialogAndMessageBoxes_data();
     void RealDialogAndMessageBoxes();
+    void NothingIsClipped_data();
+    void NothingIsClipped();
+    void SummaryNamesTheOutputAndTheFailedLines_data();
+    void SummaryNamesTheOutputAndTheFailedLines();
+    void MissingListingNamesTheFileLookedFor_data();
+    void MissingListingNamesTheFileLookedFor();
+    void StartArguments_data();
+    void StartArguments();
+    void FileNamedOnTheCommandLineIsConvertedOnStart_data();
+    void FileNamedOnTheCommandLineIsConvertedOnStart();
+    void ProgramWithoutADisplay_data();
+    void ProgramWithoutADisplay();
 };
 
 void MainWindowTest::Layout_data() {
@@ -250,7 +286,7 @@ void MainWindowTest::RunThroughTheWindow() {
     QCOMPARE(rig.shown.size(), size_t(1));
     const Shown& s = rig.shown.front();
     QCOMPARE(s.kind, MessageKind::Information);
-    QCOMPARE(s.text, summary);
+    QCOMPARE(s.text, summary + QStringLiteral("\nOutput file: ") + rig.Path("prog.asm"));
     QVERIFY(!s.startEnabled);
     QCOMPARE(s.progress, 0);
     QVERIFY(rig.window.StartButt()->isEnabled());
@@ -327,7 +363,7 @@ void MainWindowTest::CancelledDialogDoesNothing() {
     rig.answer = rig.Path(QStringLiteral("prog.src"));
     rig.Start();
     QCOMPARE(rig.shown.size(), size_t(1));
-    QCOMPARE(rig.shown.front().text, QStringLiteral("0 error(s) were detected during conversion."));
+    QCOMPARE(rig.shown.front().text, Summary(0, rig.Path(QStringLiteral("prog.asm"))));
     QVERIFY(QFile::exists(rig.Path(QStringLiteral("prog.asm"))));
 }
 
@@ -374,8 +410,7 @@ void MainWindowTest::Drop() {
     } else {
         QTRY_COMPARE(rig.shown.size(), size_t(1));
         QCOMPARE(rig.shown.front().kind, MessageKind::Information);
-        QCOMPARE(rig.shown.front().text,
-                 QStringLiteral("0 error(s) were detected during conversion."));
+        QCOMPARE(rig.shown.front().text, Summary(0, rig.Path(converted)));
         QVERIFY(!rig.shown.front().startEnabled);
         QVERIFY(rig.Files().contains(converted));
         QVERIFY(rig.window.StartButt()->isEnabled());
@@ -438,30 +473,43 @@ void MainWindowTest::Errors() {
 
 void MainWindowTest::RealDialogAndMessageBoxes_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("source");
     QTest::addColumn<bool>("listing");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("summary") << "prog.src" << true << int(QMessageBox::Information) << "Information"
-                             << "0 error(s) were detected during conversion.";
+    QTest::addColumn<QString>("text"); // DIR stands for the files' directory
+    QTest::addColumn<QString>("details");
+    const QString summary = Summary(0, QStringLiteral("DIR/prog.asm"));
+    QTest::newRow("summary") << "prog.src" << kCleanProgram << true << int(QMessageBox::Information)
+                             << "Information" << summary << "";
     QTest::newRow("name without extension")
-        << "prog" << true << int(QMessageBox::Information) << "Information"
-        << "0 error(s) were detected during conversion.";
-    QTest::newRow("error") << "prog.src" << false << int(QMessageBox::Critical) << "Error"
-                           << "Cannot convert. List file missing.";
+        << "prog" << kCleanProgram << true << int(QMessageBox::Information) << "Information"
+        << summary << "";
+    QTest::newRow("lines fail") << "prog.src"
+                                << QStringList{"start nop", "  nop", ": nop", "  movb a,b"} << true
+                                << int(QMessageBox::Information) << "Information"
+                                << Summary(2, QStringLiteral("DIR/prog.asm"))
+                                << "Line 3: : nop\nLine 4:   movb a,b";
+    QTest::newRow("error") << "prog.src" << kCleanProgram << false << int(QMessageBox::Critical)
+                           << "Error"
+                           << "Cannot convert. List file missing.\nLooked for: DIR/prog.lst"
+                           << "";
 }
 
 void MainWindowTest::RealDialogAndMessageBoxes() {
     QFETCH(QString, typed);
+    QFETCH(QStringList, source);
     QFETCH(bool, listing);
     QFETCH(int, icon);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QString, details);
     QTemporaryDir dir;
+    text.replace(QStringLiteral("DIR"), dir.path());
     {
         QFile src(dir.filePath(QStringLiteral("prog.src")));
         QVERIFY(src.open(QIODevice::WriteOnly));
-        src.write(Lines(kCleanProgram));
+        src.write(Lines(source));
         if (listing) {
             QFile lst(dir.filePath(QStringLiteral("prog.lst")));
             QVERIFY(lst.open(QIODevice::WriteOnly));
@@ -476,9 +524,10 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     // showed. The dialog's answer is repeated until it takes, and anything unexpected is
     // dismissed, so that a failure cannot hang the test.
     struct Seen {
-        QString dialogTitle, defaultSuffix, boxTitle, boxText;
+        QString dialogTitle, defaultSuffix, boxTitle, boxText, boxDetails;
         QStringList filters;
         int fileMode = -1, boxIcon = -1, boxButtons = 0, dialogTicks = 0, boxes = 0;
+        Qt::TextFormat boxFormat = Qt::AutoText;
     } seen;
     QTimer timer;
     connect(&timer, &QTimer::timeout, &window, [&] {
@@ -508,8 +557,10 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
             ++seen.boxes;
             seen.boxTitle = box->windowTitle();
             seen.boxText = box->text();
+            seen.boxDetails = box->detailedText();
+            seen.boxFormat = box->textFormat();
             seen.boxIcon = box->icon();
-            seen.boxButtons = box->buttons().size();
+            seen.boxButtons = box->standardButtons() == QMessageBox::Ok ? 1 : 0;
             box->button(QMessageBox::Ok)->click();
         } else {
             modal->close();
@@ -529,11 +580,283 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     QCOMPARE(seen.boxIcon, icon);
     QCOMPARE(seen.boxTitle, title);
     QCOMPARE(seen.boxText, text);
+    QCOMPARE(seen.boxDetails, details);
+    QCOMPARE(seen.boxFormat, Qt::PlainText);
     QCOMPARE(seen.boxButtons, 1);
     QCOMPARE(window.Form().SourceFileName,
              QFile::encodeName(QDir(dir.path()).absoluteFilePath(QStringLiteral("prog.src")))
                  .toStdString());
     QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("prog.asm"))), listing);
+}
+
+void MainWindowTest::NothingIsClipped_data() {
+    QTest::addColumn<double>("points");
+    QTest::newRow("desktop font") << 0.0;
+    QTest::newRow("11 points") << 11.0;
+    QTest::newRow("14 points") << 14.0;
+}
+
+void MainWindowTest::NothingIsClipped() {
+    QFETCH(double, points);
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([&desktop] { QApplication::setFont(desktop); });
+    if (points > 0) {
+        QFont font = desktop;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    TMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        QCOMPARE(window.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
+    // A caption fits where the style draws it: inside the button's frame.
+    const auto captionFits = [](const QPushButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetrics metrics(button->font());
+        return metrics.horizontalAdvance(button->text()) <= room.width() &&
+               metrics.height() <= room.height();
+    };
+    // Both captions of the help button, the help unfolded at the end.
+    for (const bool unfold : {true, false}) {
+        for (const QPushButton* button : {window.StartButt(), window.HelpButt()}) {
+            QVERIFY2(captionFits(button), qPrintable(button->text()));
+            QVERIFY(window.rect().contains(button->geometry()));
+        }
+        if (unfold) {
+            window.HelpButtClick();
+        }
+    }
+    // The layout keeps its arrangement, grown alike in every direction.
+    QCOMPARE(window.size(), QSize(window.Scaled(315), window.Scaled(207)));
+    QCOMPARE(window.Memo1()->geometry(),
+             QRect(window.Scaled(8), window.Scaled(88), window.Scaled(297), window.Scaled(110)));
+    QVERIFY(window.rect().contains(window.Memo1()->geometry()));
+    // Every help row stays on a line of its own, in a font not far below the window's.
+    QVERIFY(window.Memo1()->font().pointSizeF() >= window.font().pointSizeF() * 0.75);
+    QTextDocument* help = window.Memo1()->document();
+    int rows = 0;
+    for (QTextBlock row = help->begin(); row.isValid(); row = row.next(), ++rows) {
+        help->documentLayout()->blockBoundingRect(row); // lays the row out
+        QVERIFY2(row.layout()->lineCount() == 1, qPrintable(row.text()));
+    }
+    QCOMPARE(rows, 42);
+}
+
+void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines_data() {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("details");
+    QTest::newRow("every line translated") << Lines(kCleanProgram) << 0 << QStringList();
+    // As read: blanks, a comment that looks like markup, and trailing blanks stay.
+    QTest::newRow("fixture") << Fixture(QStringLiteral("failed_lines.src")) << 5
+                             << QStringList{"Line 3:         mov     count", "Line 5: :       nop",
+                                            "Line 7:         add     w", "Line 9:         djnz    ",
+                                            "Line 10:         movb    a,b"};
+    for (const int failing : {200, 201, 1234}) {
+        QStringList source{QStringLiteral("start nop")};
+        QStringList listed;
+        for (int i = 0; i < failing; ++i) {
+            source.append(QStringLiteral(":  nop ; %1").arg(i));
+            if (i < 200) {
+                listed.append(QStringLiteral("Line %1: :  nop ; %2").arg(i + 2).arg(i));
+            }
+        }
+        if (failing == 201) {
+            listed.append(QStringLiteral("and 1 more line."));
+        } else if (failing > 201) {
+            listed.append(QStringLiteral("and %1 more lines.").arg(failing - 200));
+        }
+        QTest::newRow(qPrintable(QStringLiteral("%1 lines fail").arg(failing)))
+            << Lines(source) << failing << listed;
+    }
+}
+
+void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines() {
+    QFETCH(QByteArray, source);
+    QFETCH(int, errors);
+    QFETCH(QStringList, details);
+    Rig rig;
+    rig.Write(QStringLiteral("prog.lst"), "\r\n");
+    rig.answer = rig.Write(QStringLiteral("prog.src"), source);
+
+    rig.Start();
+
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QCOMPARE(rig.shown.front().text, Summary(errors, rig.Path(QStringLiteral("prog.asm"))));
+    QCOMPARE(rig.shown.front().details, details.join(QLatin1Char('\n')));
+    QCOMPARE(rig.Read(QStringLiteral("prog.asm")).count("Marnolt ERROR Found"), errors);
+}
+
+void MainWindowTest::MissingListingNamesTheFileLookedFor_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("lookedFor");
+    QTest::newRow("lower case") << "prog.src"
+                                << "prog.lst";
+    QTest::newRow("capitals") << "PROG.SRC"
+                              << "PROG.lst";
+    QTest::newRow("two dots") << "my.prog.src"
+                              << "my.prog.lst";
+}
+
+void MainWindowTest::MissingListingNamesTheFileLookedFor() {
+    QFETCH(QString, source);
+    QFETCH(QString, lookedFor);
+    Rig rig;
+    rig.answer = rig.Write(source, Lines(kCleanProgram));
+    rig.Write(QStringLiteral("other.lst"), "\r\n");
+
+    rig.Start();
+
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Error);
+    QCOMPARE(rig.shown.front().text, QStringLiteral("Cannot convert. List file missing.\n"
+                                                    "Looked for: ") +
+                                         rig.Path(lookedFor));
+    QVERIFY(rig.shown.front().details.isEmpty());
+    QStringList files = rig.Files();
+    QStringList expected{source, QStringLiteral("other.lst")};
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
+}
+
+void MainWindowTest::StartArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // a part of the reason; empty: accepted
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("points");
+    QTest::newRow("nothing") << QStringList{} << ""
+                             << "" << 0.0;
+    QTest::newRow("a file") << QStringList{"prog.src"} << ""
+                            << "prog.src" << 0.0;
+    QTest::newRow("a file after --") << QStringList{"--", "-odd.src"} << ""
+                                     << "-odd.src" << 0.0;
+    QTest::newRow("font size") << QStringList{"--font-size", "11", "prog.src"} << ""
+                               << "prog.src" << 11.0;
+    QTest::newRow("two files") << QStringList{"a.src", "b.src"} << "one file at a time"
+                               << "" << 0.0;
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "bogus"
+                                    << "" << 0.0;
+    QTest::newRow("bad font size") << QStringList{"--font-size", "big"} << "big"
+                                   << "" << 0.0;
+}
+
+void MainWindowTest::StartArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(QString, file);
+    QFETCH(double, points);
+    marnolt::TStartOptions options;
+    options.fileName = QStringLiteral("untouched");
+    const auto reason =
+        marnolt::ParseStartArguments(QStringList{QStringLiteral("marnolt")} + arguments, options);
+    if (error.isEmpty()) {
+        QVERIFY2(!reason, qPrintable(reason.value_or(QString())));
+        QCOMPARE(options.fileName, file);
+        QCOMPARE(options.fontPoints, points);
+    } else {
+        QVERIFY(reason);
+        QVERIFY2(reason->contains(error), qPrintable(*reason));
+        QCOMPARE(options.fileName, QStringLiteral("untouched"));
+    }
+}
+
+void MainWindowTest::FileNamedOnTheCommandLineIsConvertedOnStart_data() {
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text"); // DIR stands for the directory
+    QTest::newRow("source") << "prog.src" << int(MessageKind::Information)
+                            << Summary(0, QStringLiteral("DIR/prog.asm"));
+    QTest::newRow("missing source")
+        << "absent.src" << int(MessageKind::Error) << "Cannot convert. Source file missing.";
+}
+
+void MainWindowTest::FileNamedOnTheCommandLineIsConvertedOnStart() {
+    QFETCH(QString, named);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    Rig rig;
+    rig.WriteProgram(kCleanProgram);
+    // Named relative to the directory the program was started in.
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(rig.dir.path()));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
+    marnolt::TStartOptions options;
+    QVERIFY(!marnolt::ParseStartArguments({QStringLiteral("marnolt"), named}, options));
+
+    rig.window.ConvertOnStart(options.fileName);
+    QVERIFY(rig.shown.empty()); // not before the event loop runs
+
+    QTRY_COMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(int(rig.shown.front().kind), kind);
+    QCOMPARE(rig.shown.front().text, text.replace(QStringLiteral("DIR"), rig.dir.path()));
+    QVERIFY(rig.shown.front().visible);
+    QCOMPARE(rig.chooserCalls, 0);
+    QCOMPARE(rig.window.Form().OutputSaved(), kind == int(MessageKind::Information));
+    QVERIFY(rig.window.StartButt()->isEnabled());
+}
+
+void MainWindowTest::ProgramWithoutADisplay_data() {
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM for the program; empty: unset
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // the start of the one line on stderr
+    const QString noDisplay = QStringLiteral("marnolt: the window needs a display");
+    QTest::newRow("no arguments") << "" << QStringList{} << 2 << "" << noDisplay;
+    QTest::newRow("a file") << "" << QStringList{"prog.src"} << 2 << "" << noDisplay;
+    QTest::newRow("--help") << "" << QStringList{"--help"} << 0 << "Usage: marnolt [FILE.src]"
+                            << "";
+    QTest::newRow("--version") << "" << QStringList{"--version"} << 0
+                               << "marnolt " MARNOLT_VERSION "\n"
+                               << "";
+    QTest::newRow("two files") << "offscreen" << QStringList{"a.src", "b.src"} << 2 << ""
+                               << "marnolt: one file at a time";
+}
+
+void MainWindowTest::ProgramWithoutADisplay() {
+    QFETCH(QString, platform);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QLatin1String(name));
+    }
+    const QTemporaryDir runtime; // private to the user, as the toolkit wants it
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (!platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(MARNOLT_WINDOW_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+    if (err.isEmpty()) {
+        QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
+    } else if (platform.isEmpty()) {
+        // One line that says what is missing and what works without it.
+        QCOMPARE(stdErr.count(QLatin1Char('\n')), 1);
+        QVERIFY2(stdErr.startsWith(err) && stdErr.contains(QStringLiteral("marnolt-convert")),
+                 qPrintable(stdErr));
+    } else {
+        QVERIFY2(stdErr.startsWith(err) &&
+                     stdErr.endsWith(QStringLiteral("\nTry 'marnolt --help'.\n")),
+                 qPrintable(stdErr));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
