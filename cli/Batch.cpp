@@ -132,6 +132,7 @@ private:
             return;
         }
         form.ListingFile = line_.listing;
+        form.WithoutListing = line_.withoutListing;
         form.OutputFile = line_.output.empty() && line_.outputDir.empty() ? "" : output;
         form.WriteOutput = !line_.check;
         services_.SetNextFile(source);

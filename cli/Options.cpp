@@ -8,7 +8,7 @@ namespace marnolt {
 
 namespace {
 
-enum class TOptionId { Output, OutputDir, Listing, Check, Quiet, Help, Version };
+enum class TOptionId { Output, OutputDir, Listing, WithoutListing, Check, Quiet, Help, Version };
 
 struct TOptionSpec {
     char shortName;
@@ -17,10 +17,11 @@ struct TOptionSpec {
     TOptionId id;
 };
 
-constexpr std::array<TOptionSpec, 7> kOptions = {{
+constexpr std::array<TOptionSpec, 8> kOptions = {{
     {'o', "output", true, TOptionId::Output},
     {'d', "output-dir", true, TOptionId::OutputDir},
     {'l', "listing", true, TOptionId::Listing},
+    {'\0', "without-listing", false, TOptionId::WithoutListing},
     {'n', "check", false, TOptionId::Check},
     {'q', "quiet", false, TOptionId::Quiet},
     {'h', "help", false, TOptionId::Help},
@@ -148,6 +149,9 @@ private:
         case TOptionId::Listing:
             line_.listing = std::move(value);
             break;
+        case TOptionId::WithoutListing:
+            line_.withoutListing = true;
+            break;
         case TOptionId::Check:
             line_.check = true;
             break;
@@ -173,6 +177,8 @@ private:
             Fail("options '--output' and '--output-dir' cannot be used together");
         } else if (!line_.output.empty() && count > 1) {
             Fail("option '--output' takes one source file, but " + given);
+        } else if (!line_.listing.empty() && line_.withoutListing) {
+            Fail("options '--listing' and '--without-listing' cannot be used together");
         } else if (!line_.listing.empty() && count > 1) {
             Fail("option '--listing' takes one source file, but " + given);
         } else {

@@ -9,11 +9,12 @@ namespace marnolt {
 /// What the command was asked to do; error holds the one-line reason of a bad usage.
 struct TCommandLine {
     std::vector<std::string> sources;
-    std::string output;    // -o: the one source's output file
-    std::string outputDir; // -d: the directory every output goes to
-    std::string listing;   // -l: the one source's listing
-    bool check = false;    // -n: convert and report, write nothing
-    bool quiet = false;    // -q: errors only
+    std::string output;          // -o: the one source's output file
+    std::string outputDir;       // -d: the directory every output goes to
+    std::string listing;         // -l: the one source's listing
+    bool withoutListing = false; // --without-listing: convert from the source alone
+    bool check = false;          // -n: convert and report, write nothing
+    bool quiet = false;          // -q: errors only
     bool help = false;
     bool version = false;
     std::string error;

@@ -16,6 +16,8 @@ constexpr const char* kUsage =
     "  -o, --output=FILE      write the conversion to FILE (one source only)\n"
     "  -d, --output-dir=DIR   write each FILE.asm into DIR instead\n"
     "  -l, --listing=FILE     read the listing from FILE (one source only)\n"
+    "      --without-listing  convert from the source alone, reading no listing: long\n"
+    "                         branches select their page with the assembler's PAGESEL\n"
     "  -n, --check            convert and report, but write nothing\n"
     "  -q, --quiet            report only what went wrong\n"
     "  -h, --help             show this help and exit\n"

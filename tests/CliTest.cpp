@@ -250,6 +250,18 @@ TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
          Summary("far.src", 0),
          "",
          {"far.asm"}},
+        {"--without-listing, none beside",
+         {"--without-listing", "nolist.src"},
+         0,
+         Summary("nolist.src", 0),
+         "",
+         {"nolist.asm"}},
+        {"--without-listing reads not the listing beside",
+         {"--without-listing", "far.src", "bad.src"},
+         1,
+         Summary("far.src", 0) + Summary("bad.src", 2) + Totals(2, 2, 2),
+         kBadLines,
+         {"far.asm", "bad.asm"}},
         {"--list FILE, shortened",
          {"--list", "far-spasm.lst", "far.src"},
          0,
@@ -435,6 +447,8 @@ TEST(Cli, BadUsage) {
          "option '--listing' takes one source file, but 2 were given"},
         {{"-o", "x.asm", "-d", "out", "good.src"},
          "options '--output' and '--output-dir' cannot be used together"},
+        {{"-l", "far-spasm.lst", "--without-listing", "far.src"},
+         "options '--listing' and '--without-listing' cannot be used together"},
     };
     for (const auto& [args, reason] : rows) {
         SCOPED_TRACE(reason);
