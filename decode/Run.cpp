@@ -71,6 +71,7 @@ void TForm1::StartButtClick() {
     ErrorCount = 0;
     ScopeLabel.clear();
     TwelveBitPart = false;
+    FromSourceAlone = false;
     sourceLoaded_ = false;
 
     std::string fileName;
@@ -89,9 +90,21 @@ void TForm1::StartButtClick() {
         return;
     }
 
+    FromSourceAlone = WithoutListing;
+    if (!FromSourceAlone && !FileExists(lookedForListing_)) {
+        // Everything the listing gives can be had another way: a front end that can ask
+        // offers that, and the run goes on only when the user says so.
+        if (!services_.AskQuestion(MessageKind::Error, std::string(kListFileMissing),
+                                   std::string(kOfferWithoutListing))) {
+            return;
+        }
+        FromSourceAlone = true;
+        lookedForListing_.clear();
+    }
+
     try {
         SeedSymbolTable();
-        if (WithoutListing) {
+        if (FromSourceAlone) {
             // The source's own equates are its symbols; they are read before any line is
             // converted, so that a bit name defined below its use resolves as it would
             // from a listing.

@@ -249,6 +249,9 @@ public:
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
     /// How many SKIP instructions of this run have taken their group.
     int32_t SkipCursor = 0;
+    /// Whether the run under way converts from the source alone: asked for by
+    /// WithoutListing, or chosen by the user when the listing was missing.
+    bool FromSourceAlone = false;
     /// Set by DEVICE when it names a part of the 12-bit family (16C5x, 12C5xx).
     bool TwelveBitPart = false;
 

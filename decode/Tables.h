@@ -43,6 +43,9 @@ inline constexpr int kHelpHiddenHeight = 77;
 inline constexpr int kHelpShownHeight = 207;
 
 inline constexpr std::string_view kListFileMissing = "Cannot convert. List file missing.";
+inline constexpr std::string_view kOfferWithoutListing =
+    "Convert from the source alone? Long calls, long jumps and page sets then select their "
+    "page with the assembler's PAGESEL.";
 inline constexpr std::string_view kListFileEmpty = "Cannot convert. List file empty.";
 inline constexpr std::string_view kSourceIsAsm =
     "Cannot convert. The source file already has the extension .asm.";

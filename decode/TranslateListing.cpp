@@ -39,7 +39,7 @@ constexpr LongForm kLSetForm{&TForm1::LSetGroups, nullptr};
 /// that it passes are left behind the cursor for good; a search that finds nothing
 /// moves nothing.
 int32_t TranslateLong(TForm1& form, const LongForm& f) {
-    if (form.WithoutListing) {
+    if (form.FromSourceAlone) {
         return TranslateLongByAssembler(form, f);
     }
     if (!form.ExtractSingleParameter()) {
@@ -81,7 +81,7 @@ int32_t TForm1::ExtractLSET() {
 }
 
 int32_t TForm1::ExtractSKIP() {
-    if (WithoutListing) {
+    if (FromSourceAlone) {
         // A bit that always reads the same skips the next word wherever the SKIP lies:
         // bit 7 of PCLATH is unimplemented and reads 0 on the 14-bit parts, bit 7 of FSR
         // reads 1 on the 12-bit ones.

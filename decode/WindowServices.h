@@ -17,6 +17,15 @@ public:
     virtual bool ChooseSourceFile(std::string& fileName) = 0;
     /// Modal message box with one OK button; returns when it is closed.
     virtual void ShowMessage(MessageKind kind, const std::string& text) = 0;
+    /// Modal message box that asks a question behind its text, with Yes and No buttons and
+    /// No the default; true for Yes. A front end that cannot ask shows the text alone and
+    /// answers No.
+    virtual bool AskQuestion(MessageKind kind, const std::string& text,
+                             const std::string& question) {
+        static_cast<void>(question);
+        ShowMessage(kind, text);
+        return false;
+    }
     /// Progress bar position, 0 to 100.
     virtual void SetProgress(int position) = 0;
     /// Lets the toolkit handle pending events; called once per source line.

@@ -76,6 +76,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     sink_ = [this](MessageKind kind, const QString& text, const QString& details) {
         ShowMessageBox(kind, text, details);
     };
+    asker_ = [this](MessageKind kind, const QString& text) { return ShowQuestionBox(kind, text); };
 
     setWindowTitle(Latin1(kCaption));
     setAcceptDrops(true);
@@ -245,11 +246,11 @@ std::optional<QString> TMainWindow::ShowOpenDialog() {
     return dialog.selectedFiles().constFirst();
 }
 
-void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
+QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
+                                 QString& details) const {
     // The run's texts stay as they are; the window adds where the files are, which the
     // user cannot tell from the box alone.
     QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    QString details;
     if (kind == MessageKind::Information && form_.Converted()) {
         shown += Latin1("\nOutput file: ") + FileNameText(form_.OutputFileName());
         details = FailedLinesDetails();
@@ -257,7 +258,20 @@ void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
                !form_.LookedForListing().empty()) {
         shown += Latin1("\nLooked for: ") + FileNameText(form_.LookedForListing());
     }
+    return shown;
+}
+
+void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
+    QString details;
+    const QString shown = MessageText(kind, text, details);
     sink_(kind, shown, details);
+}
+
+bool TMainWindow::AskQuestion(MessageKind kind, const std::string& text,
+                              const std::string& question) {
+    QString details;
+    const QString shown = MessageText(kind, text, details);
+    return asker_(kind, shown + Latin1("\n\n") + Latin1(question));
 }
 
 QString TMainWindow::FailedLinesDetails() const {
@@ -283,6 +297,16 @@ void TMainWindow::ShowMessageBox(MessageKind kind, const QString& text, const QS
         box.setDetailedText(details);
     }
     box.exec();
+}
+
+bool TMainWindow::ShowQuestionBox(MessageKind kind, const QString& text) {
+    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Warning : QMessageBox::Question,
+                    Latin1(kind == MessageKind::Error ? "Error" : "Question"), text,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TMainWindow::SetProgress(int position) {

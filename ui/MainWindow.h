@@ -34,6 +34,9 @@ public:
     /// box unfolds on request (empty: nothing to unfold).
     using MessageSink =
         std::function<void(MessageKind, const QString& text, const QString& details)>;
+    /// Asks text's question and returns the answer once the user has given it: true for
+    /// Yes; No is the default.
+    using QuestionSink = std::function<bool(MessageKind, const QString& text)>;
 
     /// How many untranslated lines the summary's details list by number and text.
     static constexpr size_t kDetailedLines = 200;
@@ -45,6 +48,7 @@ public:
     /// QFileDialog and QMessageBox.
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+    void SetQuestionSink(QuestionSink asker) { asker_ = std::move(asker); }
 
     TForm1& Form() { return form_; }
     QPushButton* StartButt() const { return startButt_; }
@@ -66,6 +70,8 @@ public:
     // --- window services ---
     bool ChooseSourceFile(std::string& fileName) override;
     void ShowMessage(MessageKind kind, const std::string& text) override;
+    bool AskQuestion(MessageKind kind, const std::string& text,
+                     const std::string& question) override;
     void SetProgress(int position) override;
     void ProcessMessages() override;
     int ClientHeight() const override { return clientHeight_; }
@@ -98,6 +104,10 @@ private:
     void CentreOnScreen();
     std::optional<QString> ShowOpenDialog();
     void ShowMessageBox(MessageKind kind, const QString& text, const QString& details);
+    bool ShowQuestionBox(MessageKind kind, const QString& text);
+    /// The run's text with what the window adds: where the output went, or which listing
+    /// was looked for; details gets the failed lines of a summary.
+    QString MessageText(MessageKind kind, const std::string& text, QString& details) const;
     /// The untranslated lines of the last run, by number and text, as the summary's details.
     QString FailedLinesDetails() const;
 
@@ -111,6 +121,7 @@ private:
     std::optional<QString> droppedFile_;
     FileChooser chooser_;
     MessageSink sink_;
+    QuestionSink asker_;
 
     QPushButton* startButt_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;

@@ -68,6 +68,11 @@ public:
                     onMessage();
                 }
             });
+        window.SetQuestionSink([this](MessageKind kind, const QString& text) {
+            shown.push_back({kind, text, QString(), window.StartButt()->isEnabled(),
+                             window.ProgressBar1()->value(), window.isVisible()});
+            return answerYes;
+        });
         window.show();
     }
 
@@ -96,10 +101,16 @@ public:
     QTemporaryDir dir;
     TMainWindow window;
     std::optional<QString> answer;
+    bool answerYes = false; // to a question the run asks
     int chooserCalls = 0;
     std::vector<Shown> shown;
     std::function<void()> onMessage;
 };
+
+/// What the window asks when the listing is missing, behind the message's lines.
+const QString kOffer = QStringLiteral("\n\nConvert from the source alone? Long calls, long jumps "
+                                      "and page sets then select their page with the "
+                                      "assembler's PAGESEL.");
 
 const QStringList kCleanProgram = {QStringLiteral("start nop ; begin"), QStringLiteral("  clc"),
                                    QStringLiteral("  sleep"), QStringLiteral("  nop")};
@@ -149,6 +160,8 @@ private slots:
     void SummaryNamesTheOutputAndTheFailedLines();
     void MissingListingNamesTheFileLookedFor_data();
     void MissingListingNamesTheFileLookedFor();
+    void MissingListingOffersTheSourceAlone_data();
+    void MissingListingOffersTheSourceAlone();
     void StartArguments_data();
     void StartArguments();
     void FileNamedOnTheCommandLineIsConvertedOnStart_data();
@@ -479,21 +492,24 @@ void MainWindowTest::RealDialogAndMessageBoxes_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text"); // DIR stands for the files' directory
     QTest::addColumn<QString>("details");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
     const QString summary = Summary(0, QStringLiteral("DIR/prog.asm"));
+    const int ok = QMessageBox::Ok;
     QTest::newRow("summary") << "prog.src" << kCleanProgram << true << int(QMessageBox::Information)
-                             << "Information" << summary << "";
+                             << "Information" << summary << "" << ok << 0;
     QTest::newRow("name without extension")
         << "prog" << kCleanProgram << true << int(QMessageBox::Information) << "Information"
-        << summary << "";
+        << summary << "" << ok << 0;
     QTest::newRow("lines fail") << "prog.src"
                                 << QStringList{"start nop", "  nop", ": nop", "  movb a,b"} << true
                                 << int(QMessageBox::Information) << "Information"
                                 << Summary(2, QStringLiteral("DIR/prog.asm"))
-                                << "Line 3: : nop\nLine 4:   movb a,b";
-    QTest::newRow("error") << "prog.src" << kCleanProgram << false << int(QMessageBox::Critical)
-                           << "Error"
-                           << "Cannot convert. List file missing.\nLooked for: DIR/prog.lst"
-                           << "";
+                                << "Line 3: : nop\nLine 4:   movb a,b" << ok << 0;
+    QTest::newRow("listing missing: the offer, No by default")
+        << "prog.src" << kCleanProgram << false << int(QMessageBox::Warning) << "Error"
+        << "Cannot convert. List file missing.\nLooked for: DIR/prog.lst" + kOffer << ""
+        << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No);
 }
 
 void MainWindowTest::RealDialogAndMessageBoxes() {
@@ -504,6 +520,8 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(QString, details);
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
     QTemporaryDir dir;
     text.replace(QStringLiteral("DIR"), dir.path());
     {
@@ -526,7 +544,7 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     struct Seen {
         QString dialogTitle, defaultSuffix, boxTitle, boxText, boxDetails;
         QStringList filters;
-        int fileMode = -1, boxIcon = -1, boxButtons = 0, dialogTicks = 0, boxes = 0;
+        int fileMode = -1, boxIcon = -1, boxButtons = 0, boxDefault = 0, dialogTicks = 0, boxes = 0;
         Qt::TextFormat boxFormat = Qt::AutoText;
     } seen;
     QTimer timer;
@@ -560,8 +578,13 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
             seen.boxDetails = box->detailedText();
             seen.boxFormat = box->textFormat();
             seen.boxIcon = box->icon();
-            seen.boxButtons = box->standardButtons() == QMessageBox::Ok ? 1 : 0;
-            box->button(QMessageBox::Ok)->click();
+            seen.boxButtons = static_cast<int>(box->standardButtons());
+            seen.boxDefault = box->defaultButton() == nullptr
+                                  ? 0
+                                  : static_cast<int>(box->standardButton(box->defaultButton()));
+            // A question is left with its default answer, as a user pressing Enter would.
+            (box->defaultButton() != nullptr ? box->defaultButton() : box->button(QMessageBox::Ok))
+                ->click();
         } else {
             modal->close();
         }
@@ -582,7 +605,8 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     QCOMPARE(seen.boxText, text);
     QCOMPARE(seen.boxDetails, details);
     QCOMPARE(seen.boxFormat, Qt::PlainText);
-    QCOMPARE(seen.boxButtons, 1);
+    QCOMPARE(seen.boxButtons, buttons);
+    QCOMPARE(seen.boxDefault, defaultButton);
     QCOMPARE(window.Form().SourceFileName,
              QFile::encodeName(QDir(dir.path()).absoluteFilePath(QStringLiteral("prog.src")))
                  .toStdString());
@@ -718,13 +742,53 @@ void MainWindowTest::MissingListingNamesTheFileLookedFor() {
     QCOMPARE(rig.shown.front().kind, MessageKind::Error);
     QCOMPARE(rig.shown.front().text, QStringLiteral("Cannot convert. List file missing.\n"
                                                     "Looked for: ") +
-                                         rig.Path(lookedFor));
+                                         rig.Path(lookedFor) + kOffer);
     QVERIFY(rig.shown.front().details.isEmpty());
     QStringList files = rig.Files();
     QStringList expected{source, QStringLiteral("other.lst")};
     files.sort();
     expected.sort();
     QCOMPARE(files, expected);
+}
+
+void MainWindowTest::MissingListingOffersTheSourceAlone_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No keeps to the listing") << false;
+    QTest::newRow("Yes converts from the source alone") << true;
+}
+
+void MainWindowTest::MissingListingOffersTheSourceAlone() {
+    QFETCH(bool, yes);
+    Rig rig;
+    rig.answerYes = yes;
+    rig.answer = rig.Write(QStringLiteral("prog.src"),
+                           Lines({QStringLiteral("start lcall far ; go"), QStringLiteral("  skip"),
+                                  QStringLiteral("far   nop")}));
+
+    rig.Start();
+
+    QVERIFY(!rig.shown.empty());
+    QCOMPARE(rig.shown.front().kind, MessageKind::Error);
+    QCOMPARE(rig.shown.front().text,
+             QStringLiteral("Cannot convert. List file missing.\nLooked for: ") +
+                 rig.Path(QStringLiteral("prog.lst")) + kOffer);
+    if (!yes) {
+        QCOMPARE(rig.shown.size(), size_t(1));
+        QCOMPARE(rig.Files(), QStringList{QStringLiteral("prog.src")});
+        QVERIFY(!rig.window.Form().OutputSaved());
+        return;
+    }
+    QCOMPARE(rig.shown.size(), size_t(2));
+    QCOMPARE(rig.shown.back().text, Summary(0, rig.Path(QStringLiteral("prog.asm"))));
+    const QByteArray out = rig.Read(QStringLiteral("prog.asm"));
+    QVERIFY2(out.contains("PAGESEL far"), out.constData());
+    QVERIFY2(out.contains("BTFSC PCLATH,7"), out.constData());
+    // The choice holds for that run only: the next one asks again.
+    rig.shown.clear();
+    rig.answerYes = false;
+    rig.Start();
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Error);
 }
 
 void MainWindowTest::StartArguments_data() {
