@@ -70,6 +70,8 @@ void TForm1::StartButtClick() {
     OutputLines.clear();
     ErrorCount = 0;
     ScopeLabel.clear();
+    ProcessorName.clear();
+    SxProcessorNamed = false;
 
     std::string fileName;
     if (!services_.ChooseSourceFile(fileName)) {
@@ -92,7 +94,12 @@ void TForm1::StartButtClick() {
             return;
         }
         AddBanner();
-        ExtractPicfromParallax();
+        AddFormattedLine(kRadixLine, 2);
+        if (!ExtractPicfromParallax()) {
+            OutputLines.clear();
+            services_.ShowMessage(MessageKind::Error, std::string(kSxNotSupported));
+            return;
+        }
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
         outputFileName_ = ChangeFileExt(SourceFileName, ".asm");

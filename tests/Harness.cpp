@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -93,8 +95,9 @@ Conversion Convert(const std::string& src, const char* lst) {
         c.asmText = ReadFile(dir / "prog.asm");
     }
     const auto out = form.OutputLines.Lines();
-    if (out.size() >= 9) {
-        c.body.assign(out.begin() + 6, out.end() - 3);
+    if (out.size() >= 10) {
+        EXPECT_EQ(out[6], kRadix) << "the radix line follows the banner";
+        c.body.assign(out.begin() + 7, out.end() - 3);
     }
     return c;
 }
@@ -113,20 +116,20 @@ std::vector<std::string> Body(const std::vector<std::string>& srcLines, const st
     return Convert(src, lst.c_str()).body;
 }
 
-Assembly Assemble(const std::string& asmText, const std::string& processor) {
-    TempDir dir;
-    WriteFile(dir / "prog.asm", asmText);
-    WriteFile(dir / "wrap.asm",
-              "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && '" GPASM_EXECUTABLE "' -i -p p" + processor +
-                                " wrap.asm > gpasm.out 2>&1";
+namespace {
+
+/// Runs gpasm on main in dir and reads what it made: status, messages, hex file, symbols.
+Assembly RunGpasm(const TempDir& dir, const std::string& main, const std::string& processor) {
+    const std::string stem = main.substr(0, main.rfind('.'));
+    const std::string command = "cd '" + dir.path().string() + "' && '" GPASM_EXECUTABLE "' -i " +
+                                (processor.empty() ? "" : "-p p" + processor + " ") + main +
+                                " > gpasm.out 2>&1";
     Assembly result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.messages = ReadFile(dir / "gpasm.out");
     // Intel hex: each data record holds byte-addressed little-endian words.
-    std::istringstream hex(ReadFile(dir / "wrap.hex"));
+    std::istringstream hex(ReadFile(dir / (stem + ".hex")));
     std::string record;
     while (std::getline(hex, record)) {
         if (record.size() < 11 || record[0] != ':' || record.substr(7, 2) != "00") {
@@ -141,7 +144,42 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
             result.words[(address + k) / 2] = lo | (hi << 8);
         }
     }
+    // The listing's symbol table: "name   value" rows between its heading and the memory map.
+    std::istringstream listing(ReadFile(dir / (stem + ".lst")));
+    std::string line;
+    bool inTable = false;
+    while (std::getline(listing, line)) {
+        if (line.find("SYMBOL TABLE") != std::string::npos) {
+            inTable = true;
+        } else if (line.find("MEMORY USAGE MAP") != std::string::npos) {
+            inTable = false;
+        } else if (inTable && !line.empty() && line[0] != ' ') {
+            std::istringstream row(line);
+            std::string name;
+            std::string value;
+            row >> name >> value;
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            result.symbols[name] = value;
+        }
+    }
     return result;
+}
+
+} // namespace
+
+Assembly Assemble(const std::string& asmText, const std::string& processor) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    WriteFile(dir / "wrap.asm",
+              "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
+    return RunGpasm(dir, "wrap.asm", processor);
+}
+
+Assembly AssembleAlone(const std::string& asmText, const std::string& processor) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    return RunGpasm(dir, "prog.asm", processor);
 }
 
 } // namespace marnolt::test
