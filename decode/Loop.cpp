@@ -84,6 +84,14 @@ bool IsSingleWord(std::string_view s) {
     });
 }
 
+/// The number of SymbolTable entries that the default bit names fill, ahead of the listing's.
+int32_t DefaultEntries() {
+    static const auto entries = static_cast<int32_t>(
+        2 * std::count_if(Defaultmemo.begin(), Defaultmemo.end(),
+                          [](std::string_view line) { return line.empty() || line[0] != ':'; }));
+    return entries;
+}
+
 /// The bit instructions whose operand may be one Parallax bit operand.
 constexpr std::array<std::string_view, 4> kBitMnemonics = {"bcf", "bsf", "btfsc", "btfss"};
 
@@ -315,12 +323,18 @@ int32_t TForm1::ExtractEquate() {
             value += c;
         }
     }
-    // A bit equate: its value is a register and a bit, neither of them empty.
-    if (value.find('\'') != std::string::npos || !ExtractBitData(FinishOperand(value)) ||
-        BitRegister.empty() || BitIndex.empty()) {
+    // A bit equate: its value is a register and a bit, neither of them empty, or an
+    // expression (led+1) to which the listing gave a register and a bit. A default bit
+    // name given another value (c = 5) is no bit equate.
+    const int32_t at = TestIfLabelExists(name);
+    const bool listedBit =
+        at >= DefaultEntries() && Pos(".", SymbolTable[static_cast<size_t>(at) + 1]) > 0;
+    const bool valueBit =
+        ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
+    if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
         return -1;
     }
-    // Written as a use of the name writes it, where the listing gave the name a bit.
+    // The halves as a use of the name writes them, where the table gives it a bit.
     ExtractBitData(FinishOperand(name));
     LabelField.clear();
     AddFormattedLine("#define " + name + " " + BitRegister + "," + BitIndex, 1);

@@ -64,6 +64,15 @@ TEST(Cli, ExitStatusAndMessages) {
     EXPECT_EQ(missing.err, "Cannot convert. List file missing.\n");
     EXPECT_EQ(missing.out, "");
 
+    // A source for an SX processor is not converted.
+    WriteFile(dir / "sx.src", "  device SX28AC\r\n  nop\r\n");
+    WriteFile(dir / "sx.lst", "\r\n");
+    const auto sx = RunConvert(dir, "sx.src");
+    EXPECT_EQ(sx.status, 2);
+    EXPECT_EQ(sx.err, "Cannot convert. SX processors are not supported.\n");
+    EXPECT_EQ(sx.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "sx.asm"));
+
     const auto absent = RunConvert(dir, "absent.src");
     EXPECT_EQ(absent.status, 2);
     EXPECT_EQ(absent.err, "Cannot convert. List file missing.\n");

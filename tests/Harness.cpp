@@ -118,6 +118,12 @@ std::vector<std::string> Body(const std::vector<std::string>& srcLines, const st
 
 namespace {
 
+bool IsListedWord(const std::string& w) {
+    return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char ch) {
+               return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+           });
+}
+
 /// Runs gpasm on main in dir and reads what it made: status, messages, hex file, symbols.
 Assembly RunGpasm(const TempDir& dir, const std::string& main, const std::string& processor) {
     const std::string stem = main.substr(0, main.rfind('.'));
@@ -180,6 +186,25 @@ Assembly AssembleAlone(const std::string& asmText, const std::string& processor)
     TempDir dir;
     WriteFile(dir / "prog.asm", asmText);
     return RunGpasm(dir, "prog.asm", processor);
+}
+
+std::vector<ListedLine> ListedWords(const std::string& lst) {
+    std::vector<ListedLine> listed;
+    std::istringstream in(lst);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 10 || !IsListedWord(line.substr(0, 4)) || line.compare(4, 2, "- ") != 0) {
+            continue;
+        }
+        ListedLine l{std::stoi(line.substr(0, 4), nullptr, 16), {}};
+        std::istringstream words(line.substr(6));
+        std::string w;
+        while (words >> w && IsListedWord(w)) {
+            l.words.push_back(std::stoi(w, nullptr, 16));
+        }
+        listed.push_back(l);
+    }
+    return listed;
 }
 
 } // namespace marnolt::test

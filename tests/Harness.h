@@ -101,6 +101,15 @@ Assembly Assemble(const std::string& asmText, const std::string& processor = "16
 /// unless processor is given for the command line.
 Assembly AssembleAlone(const std::string& asmText, const std::string& processor = "");
 
+/// Addresses and words that a listing shows for a code line.
+struct ListedLine {
+    int address;
+    std::vector<int> words;
+};
+/// Code lines look like "0012- 158A 120A 2034  LCALL FarSub": an address, the marker,
+/// then the words in upper-case hexadecimal.
+std::vector<ListedLine> ListedWords(const std::string& lst);
+
 /// Writes prog.src and prog.lst (listing omitted when lst is null) and converts them.
 Conversion Convert(const std::string& src, const char* lst = "\r\n");
 

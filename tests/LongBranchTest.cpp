@@ -116,39 +116,6 @@ TEST(LongBranch, EverySkipTakesItsOwnWord) {
               Join({Rejected("  skip"), {First("BTFSC 0x02, 0h")}}));
 }
 
-// Addresses and words that the listing shows for each code line.
-struct ListedLine {
-    int address;
-    std::vector<int> words;
-};
-
-bool IsListedWord(const std::string& w) {
-    return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char ch) {
-               return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
-           });
-}
-
-/// Code lines look like "0012- 158A 120A 2034  LCALL FarSub": an address, the marker,
-/// then the words in upper-case hexadecimal.
-std::vector<ListedLine> ListedWords(const std::string& lst) {
-    std::vector<ListedLine> listed;
-    std::istringstream in(lst);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() < 10 || !IsListedWord(line.substr(0, 4)) || line.compare(4, 2, "- ") != 0) {
-            continue;
-        }
-        ListedLine l{std::stoi(line.substr(0, 4), nullptr, 16), {}};
-        std::istringstream words(line.substr(6));
-        std::string w;
-        while (words >> w && IsListedWord(w)) {
-            l.words.push_back(std::stoi(w, nullptr, 16));
-        }
-        listed.push_back(l);
-    }
-    return listed;
-}
-
 TEST(LongBranch, ProgramAcrossPagesAssemblesToTheListedWords) {
     const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/tests/fixtures/";
     const std::string src = ReadFile(dir + "long_branch.src");

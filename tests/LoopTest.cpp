@@ -147,7 +147,10 @@ TEST(Loop, EquatesComeFirst) {
     const std::string lst = "0000 =0006   red = RB.6 ; pin\r\n"
                             "0000 =0006   lamp = red ; alias\r\n"
                             "0000 =0020   flag1 = status.0+1 ; odd\r\n"
-                            "0000 =0005   rp0 = status.5 ; again\r\n";
+                            "0000 =0005   rp0 = status.5 ; again\r\n"
+                            "0000 =000C   ready = flags.0 ; mine\r\n"
+                            "0000 =000D   next = ready+1 ; beside it\r\n"
+                            "0000 =0005   c = 5 ; not the carry\r\n";
     const auto copied = [](const std::string& line) { return std::vector<std::string>{line}; };
     const auto define = [](const std::string& text, const std::string& comment = "") {
         return std::vector<std::string>{First("#define " + text, "", comment)};
@@ -172,6 +175,10 @@ TEST(Loop, EquatesComeFirst) {
             // Written as SETB writes a use of the name: the listing's value counts.
             {"flag1 = status.0+1", define("flag1 status+1,d'0'")},
             {"rp0 = status.5", define("rp0 status,rp0")},
+            // An expression the listing gave a register and a bit is a bit equate too; a
+            // default bit name given a number is not.
+            {"next = ready+1", define("next flags+1,d'0'")},
+            {"c = 5", copied("c = 5")},
         },
         lst);
     // An equate neither opens a scope nor is translated.
