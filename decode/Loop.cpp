@@ -62,6 +62,39 @@ int32_t FindStorageDirective(std::string_view line) {
     return 0;
 }
 
+/// The code part of a line: the characters before its first ";".
+std::string_view CodePart(const std::string& line, int32_t codeLength) {
+    return std::string_view(line).substr(
+        0, std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0))));
+}
+
+/// The word of code that starts at or after from (blanks skipped); empty at the end.
+std::string_view WordAt(std::string_view code, size_t from, size_t& end) {
+    while (from < code.size() && code[from] == ' ') {
+        ++from;
+    }
+    end = std::min(code.find(' ', from), code.size());
+    return code.substr(std::min(from, code.size()), end - std::min(from, end));
+}
+
+/// A name or a number: nothing that could bind differently beside another operator.
+bool IsSingleWord(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (LowerChar(c) >= 'a' && LowerChar(c) <= 'z') || c == '_';
+    });
+}
+
+/// The number of SymbolTable entries that the default bit names fill, ahead of the listing's.
+int32_t DefaultEntries() {
+    static const auto entries = static_cast<int32_t>(
+        2 * std::count_if(Defaultmemo.begin(), Defaultmemo.end(),
+                          [](std::string_view line) { return line.empty() || line[0] != ':'; }));
+    return entries;
+}
+
+/// The bit instructions whose operand may be one Parallax bit operand.
+constexpr std::array<std::string_view, 4> kBitMnemonics = {"bcf", "bsf", "btfsc", "btfss"};
+
 } // namespace
 
 void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
@@ -83,7 +116,7 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
     OutputLines.CloseLine();
 }
 
-void TForm1::ExtractPicfromParallax() {
+bool TForm1::ExtractPicfromParallax() {
     const auto closing = [this] {
         AddFormattedLine("", 2);
         AddFormattedLine("", 2);
@@ -100,6 +133,7 @@ void TForm1::ExtractPicfromParallax() {
         throw;
     }
     closing();
+    return !SxProcessorNamed;
 }
 
 void TForm1::ConvertSourceLines() {
@@ -107,7 +141,7 @@ void TForm1::ConvertSourceLines() {
     // three times the source spares the copy of a buffer grown late.
     OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2,
                         OutputLines.Text().size() + SourceText.size() * 3 + 4096);
-    for (size_t i = 0; i < SourceLines.size(); ++i) {
+    for (size_t i = 0; i < SourceLines.size() && !SxProcessorNamed; ++i) {
         ConvertLine(i);
     }
 }
@@ -127,24 +161,9 @@ void TForm1::ConvertLineText(std::string_view line) {
     SplitComment(line);
     int32_t outcome = -1;
     if (CodeLength >= 3) {
-        int32_t index = ExtractParallaxInstruction();
-        if (!ScopeLabelField(index)) {
-            outcome = 0;
-            index = -1;
-        }
-        if (MicrochipLine) {
-            PassMicrochipLine();
-            return;
-        }
-        const int32_t ds = FindStorageDirective(CurrentLine);
-        if (ds > 0) {
-            CurrentLine.replace(static_cast<size_t>(ds) - 1, 2, "Res");
-            OutputLines.push_back(CurrentLine);
-            return;
-        }
-        if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {
-            outcome = (this->*kTranslators[static_cast<size_t>(index)])();
-        }
+        const int32_t index = ExtractParallaxInstruction();
+        // An equate may take any name, that of a mnemonic too (OPTION = 81h).
+        outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(index);
     }
 
     if (outcome == -1) {
@@ -154,6 +173,30 @@ void TForm1::ConvertLineText(std::string_view line) {
         AddFormattedLine(kErrorMarker, 2);
         AddFormattedLine(CurrentLine, 1);
     }
+}
+
+int32_t TForm1::ConvertCode(int32_t index) {
+    int32_t outcome = -1;
+    int32_t translator = index;
+    if (!ScopeLabelField(index)) {
+        outcome = 0;
+        translator = -1;
+    }
+    if (MicrochipLine) {
+        RewriteMicrochipOperands(index);
+        PassMicrochipLine();
+        return 1;
+    }
+    if (const int32_t ds = FindStorageDirective(CurrentLine); ds > 0) {
+        return ExtractStorage(ds) ? 1 : -1;
+    }
+    if (translator >= 0 && translator < static_cast<int32_t>(kTranslators.size())) {
+        return (this->*kTranslators[static_cast<size_t>(translator)])();
+    }
+    if (outcome == -1) {
+        RewriteDirective();
+    }
+    return outcome;
 }
 
 void TForm1::SplitComment(std::string_view line) {
@@ -222,6 +265,135 @@ void TForm1::TakeLoneLabel() {
     } else if (LabelField.size() > 1) {
         CurrentLine.replace(0, LabelField.size(), ScopeLabel + "_" + LabelField.substr(1));
     }
+}
+
+void TForm1::RewriteMicrochipOperands(int32_t index) {
+    if (index < 0 || OperandStart < 1 || OperandStart > CodeLength) {
+        return;
+    }
+    const auto from = static_cast<size_t>(OperandStart) - 1;
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    const size_t b = code.find_first_not_of(' ', from);
+    if (b == std::string_view::npos) {
+        return;
+    }
+    const size_t e = code.find_last_not_of(' ') + 1;
+    const std::string_view text = code.substr(b, e - b);
+    const std::string_view mnemonic = MChipMemo[static_cast<size_t>(index)];
+    std::string written;
+    if (std::find(kBitMnemonics.begin(), kBitMnemonics.end(), mnemonic) != kBitMnemonics.end() &&
+        text.find(',') == std::string_view::npos && ExtractSingleParameter() &&
+        ExtractBitData(Operand1)) {
+        written = BitRegister + "," + BitIndex;
+    } else {
+        // Each operand that names a local label takes the scoped name the label was given.
+        for (size_t start = 0;;) {
+            const size_t comma = std::min(text.find(',', start), text.size());
+            const std::string_view field = text.substr(start, comma - start);
+            const size_t at = field.find_first_not_of(' ');
+            if (at != std::string_view::npos && field[at] == ':' && at + 1 < field.size() &&
+                field[at + 1] != ' ') {
+                written.append(field.substr(0, at)).append(LocalLoop(field.substr(at)));
+            } else {
+                written.append(field);
+            }
+            if (comma == text.size()) {
+                break;
+            }
+            written += ',';
+            start = comma + 1;
+        }
+    }
+    if (written != text) {
+        CurrentLine.replace(b, e - b, written);
+        CodeLength += static_cast<int32_t>(written.size()) - static_cast<int32_t>(e - b);
+    }
+}
+
+bool TForm1::IsEquateLine() const {
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    size_t end = 0;
+    WordAt(code, 0, end);
+    const std::string_view second = WordAt(code, end, end);
+    return EqualsLower(second, "=") || EqualsLower(second, "equ");
+}
+
+int32_t TForm1::ExtractEquate() {
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    size_t end = 0;
+    const std::string name(WordAt(code, 0, end));
+    WordAt(code, end, end);
+    std::string value;
+    for (const char c : code.substr(end)) {
+        if (c != ' ') {
+            value += c;
+        }
+    }
+    // A bit equate: its value is a register and a bit, neither of them empty, or an
+    // expression (led+1) to which the listing gave a register and a bit. A default bit
+    // name given another value (c = 5) is no bit equate.
+    const int32_t at = TestIfLabelExists(name);
+    const bool listedBit =
+        at >= DefaultEntries() && Pos(".", SymbolTable[static_cast<size_t>(at) + 1]) > 0;
+    const bool valueBit =
+        ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
+    if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
+        return -1;
+    }
+    // The halves as a use of the name writes them, where the table gives it a bit.
+    ExtractBitData(FinishOperand(name));
+    LabelField.clear();
+    AddFormattedLine("#define " + name + " " + BitRegister + "," + BitIndex, 1);
+    return 1;
+}
+
+bool TForm1::ExtractStorage(int32_t ds) {
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    const std::string size = Trim(code.substr(static_cast<size_t>(ds) + 1));
+    if (size.empty()) {
+        return false;
+    }
+    // The name takes the origin and the origin moves on, as the Parallax assembler's DS
+    // did: nothing is reserved in program memory, where code from address 0 would run
+    // into it.
+    std::string name = Trim(code.substr(0, static_cast<size_t>(ds) - 1));
+    if (name.size() > 1 && name[0] == ':') {
+        name = ScopeLabel + "_" + name.substr(1);
+    }
+    const std::string origin = "ORG $ + " + (IsSingleWord(size) ? size : "(" + size + ")");
+    LabelField = name;
+    if (name.empty()) {
+        AddFormattedLine(origin, 1);
+    } else {
+        AddFormattedLine("EQU $", 1);
+        AddFormattedLine(origin, 2);
+    }
+    return true;
+}
+
+void TForm1::RewriteDirective() {
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    size_t end = 0;
+    const std::string_view word = WordAt(code, 0, end);
+    const auto d = std::find_if(Directives.begin(), Directives.end(),
+                                [word](const TDirective& x) { return EqualsLower(word, x.word); });
+    const std::string_view operand = TrimBlanksView(code.substr(end));
+    if (d == Directives.end() || operand.empty()) {
+        return;
+    }
+    std::string text(d->replacement);
+    if (d->fileName) {
+        std::string_view file = operand;
+        if (file.size() >= 2 && (file[0] == '\'' || file[0] == '"') && file.back() == file[0]) {
+            file = file.substr(1, file.size() - 2);
+        }
+        text.append(" \"").append(file).append("\"");
+    } else {
+        text.append(" ").append(operand);
+    }
+    const auto at = static_cast<size_t>(word.data() - code.data());
+    CurrentLine.replace(at, static_cast<size_t>(operand.data() - code.data()) + operand.size() - at,
+                        text);
 }
 
 } // namespace marnolt

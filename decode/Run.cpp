@@ -73,6 +73,8 @@ void TForm1::StartButtClick() {
     TwelveBitPart = false;
     FromSourceAlone = false;
     sourceLoaded_ = false;
+    ProcessorName.clear();
+    SxProcessorNamed = false;
 
     std::string fileName;
     if (!services_.ChooseSourceFile(fileName)) {
@@ -115,7 +117,15 @@ void TForm1::StartButtClick() {
             return;
         }
         AddBanner();
-        ExtractPicfromParallax();
+        AddFormattedLine(kRadixLine, 2);
+        if (FromSourceAlone) {
+            OutputLines.push_back(kWithoutListingNote);
+        }
+        if (!ExtractPicfromParallax()) {
+            OutputLines.clear();
+            services_.ShowMessage(MessageKind::Error, std::string(kSxNotSupported));
+            return;
+        }
         converted_ = true;
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));

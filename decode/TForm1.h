@@ -68,7 +68,8 @@ public:
     bool AcceptOutput();
 
     // --- conversion loop and layout (Loop.cpp) ---
-    void ExtractPicfromParallax();
+    /// False when the run must stop unsaved: the source names an SX processor.
+    bool ExtractPicfromParallax();
     void AddFormattedLine(std::string_view text, int32_t mode);
     /// Converts the lines of SourceLines (already loaded) into OutputLines.
     void ConvertSourceLines();
@@ -76,6 +77,9 @@ public:
     void ConvertLine(size_t i);
     /// The conversion of one line's text into OutputLines.
     void ConvertLineText(std::string_view line);
+    /// The outcome of a line with a code part that is no equate (index from recognition):
+    /// -1 copy it, 0 it failed, 1 its lines are written.
+    int32_t ConvertCode(int32_t index);
     /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text.
     void SplitComment(std::string_view line);
     /// Scopes the recognised label (index is the mnemonic's, -1 for none); false when the
@@ -85,6 +89,18 @@ public:
     void PassMicrochipLine();
     /// A lone word in column 1 without a mnemonic is a label: it opens a scope, or is scoped.
     void TakeLoneLabel();
+    /// Parallax operands of a Microchip line (index in MChipMemo) in the forms the
+    /// translators write: a single bit operand of a bit instruction, local jump targets.
+    void RewriteMicrochipOperands(int32_t index);
+    /// True when the second word of the code part is "=" or "equ", whatever the first is.
+    bool IsEquateLine() const;
+    /// An equate: a bit equate is written as a #define (1); any other is copied (-1).
+    int32_t ExtractEquate();
+    /// The storage directive at position ds: the name takes the origin, which moves on.
+    /// False when nothing but a comment follows the directive.
+    bool ExtractStorage(int32_t ds);
+    /// INCLUDE, EEORG and EEDATA in their MPASM spelling, in place in CurrentLine.
+    void RewriteDirective();
 
     // --- mnemonic recognition (Recognition.cpp) ---
     int32_t ExtractParallaxInstruction();
@@ -137,6 +153,8 @@ public:
     int32_t ExtractCLC();
     int32_t ExtractCLZ();
     int32_t ExtractDEVICE();
+    /// The MPASM configuration name of a DEVICE setting for ProcessorName; empty if none.
+    std::string ConfigName(std::string_view setting) const;
     int32_t ExtractNOP();
     int32_t ExtractRET();
     int32_t ExtractRETI();
@@ -228,6 +246,10 @@ public:
     int32_t LongCursor = 0;
     bool MicrochipLine = false;
     bool ImmediateFlag = false;
+    /// The processor the last DEVICE of this run named, in lower case; empty before.
+    std::string ProcessorName;
+    /// Set by a DEVICE that names an SX processor: the run stops unsaved.
+    bool SxProcessorNamed = false;
     TStringList SymbolTable;
     /// The lines of the source file, as views of SourceText.
     TLineViews SourceLines;

@@ -55,6 +55,31 @@ const std::array<std::string_view, 202> Defaultmemo = {
     ":cmcon", "cm0", "cm1", "cm2", "cis", "c1out", "c2out",
     ":vrcon", "vr0", "vr1", "vr2", "vr3", "vr4", "vroe", "vren",
 };
+
+const std::array<TConfigName, 10> ConfigNames = {{
+    {"xt_osc", "_XT_OSC"}, {"hs_osc", "_HS_OSC"}, {"lp_osc", "_LP_OSC"}, {"rc_osc", "_RC_OSC"},
+    {"wdt_on", "_WDT_ON"}, {"wdt_off", "_WDT_OFF"},
+    {"pwrt_on", "_PWRTE_ON"}, {"pwrt_off", "_PWRTE_OFF"},
+    {"protect_on", "_CP_ON"}, {"protect_off", "_CP_OFF"},
+}};
+
+// From the MPASM processor headers: full protection is "_CP_ALL" on these parts.
+const std::array<std::string_view, 65> CpAllProcessors = {
+    "12c671", "12c672", "12ce673", "12ce674", "16c432", "16c433", "16c557", "16c558", "16c62",
+    "16c621", "16c621a", "16c622", "16c622a", "16c62a", "16c62b", "16c63", "16c63a", "16c64",
+    "16c642", "16c64a", "16c65", "16c65a", "16c65b", "16c66", "16c662", "16c67", "16c712",
+    "16c715", "16c716", "16c717", "16c72", "16c72a", "16c73", "16c73a", "16c73b", "16c74",
+    "16c745", "16c74a", "16c74b", "16c76", "16c765", "16c77", "16c770", "16c771", "16c773",
+    "16c774", "16c781", "16c782", "16c923", "16c924", "16c925", "16c926", "16ce624", "16ce625",
+    "16cr62", "16cr63", "16cr64", "16cr65", "16cr72", "16f627", "16f628", "16f873", "16f874",
+    "16f876", "16f877",
+};
+
+const std::array<TDirective, 3> Directives = {{
+    {"include", "#include", true},
+    {"eeorg", "org 2100h +", false}, // the data EEPROM of the '84 parts
+    {"eedata", "DE", false},
+}};
 // clang-format on
 
 // The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers

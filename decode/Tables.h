@@ -24,6 +24,36 @@ struct TNameAlias {
 extern const std::array<TNameAlias, 2> ParallaxRegisters;
 /// Bit names older Parallax sources use, with the register.bit they stand for.
 extern const std::array<TNameAlias, 2> ParallaxBits;
+/// A DEVICE setting of the Parallax assembler (lower case) and its MPASM configuration name.
+struct TConfigName {
+    std::string_view setting;
+    std::string_view name;
+};
+extern const std::array<TConfigName, 10> ConfigNames;
+/// Processors (lower case, without "pic") whose header names full code protection
+/// "_CP_ALL" and defines no "_CP_ON".
+extern const std::array<std::string_view, 65> CpAllProcessors;
+inline constexpr std::string_view kProtectOn = "protect_on";
+inline constexpr std::string_view kCpAll = "_CP_ALL";
+/// The processor families that a DEVICE may name but the output cannot serve.
+inline constexpr std::array<std::string_view, 4> kSxProcessors = {"sx18", "sx28", "sx48", "sx52"};
+
+/// A directive of the Parallax assembler with an MPASM counterpart: the word (lower case),
+/// the text that takes its place, and whether the operand is a file name to put in quotes.
+struct TDirective {
+    std::string_view word;
+    std::string_view replacement;
+    bool fileName;
+};
+extern const std::array<TDirective, 3> Directives;
+
+/// Numbers that the output leaves in source notation are decimal, as the Parallax
+/// assembler read them.
+inline constexpr std::string_view kRadixLine = "LIST R = DEC";
+/// The comment that tells a reader of the output that it was made without a listing.
+inline constexpr std::string_view kWithoutListingNote =
+    "; Converted without a listing: long calls, long jumps and page sets select their page "
+    "with PAGESEL, and the assembler chooses the page bits.";
 
 /// The maker's addresses, shown in the output banner and the help text.
 inline constexpr std::string_view kMakerWebAddress = "www.hollinsoftware.com";
@@ -56,6 +86,8 @@ inline constexpr std::string_view kOutputIsSource =
     "Cannot convert. The output file is the source file.";
 inline constexpr std::string_view kOutputIsListing =
     "Cannot convert. The output file is the list file.";
+inline constexpr std::string_view kSxNotSupported =
+    "Cannot convert. SX processors are not supported.";
 inline constexpr std::string_view kErrorsDetected = " error(s) were detected during conversion.";
 inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
 

@@ -1,7 +1,11 @@
 // Translators of one fixed line each, CALL and the DEVICE directive.
 #include "TForm1.h"
 
+#include "Tables.h"
 #include "Text.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace marnolt {
 
@@ -63,20 +67,83 @@ int32_t TForm1::ExtractCALL() {
     return 1;
 }
 
+namespace {
+
+/// Whether the processor (lower case, without "pic") is of the 12-bit family: the 16C5x
+/// and 16F5x (one digit behind "5", a letter at most after it; 16C55x are 14-bit parts)
+/// and the 12C5xx.
+bool IsTwelveBitPart(std::string_view name) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.size() >= 5 && (name.substr(0, 4) == "16c5" || name.substr(0, 4) == "16f5") &&
+        digit(name[4])) {
+        return name.size() == 5 || !digit(name[5]);
+    }
+    return name.substr(0, 4) == "12c5" || name.substr(0, 5) == "12ce5" ||
+           name.substr(0, 5) == "12cr5";
+}
+
+} // namespace
+
+std::string TForm1::ConfigName(std::string_view setting) const {
+    if (EqualsLower(setting, kProtectOn) &&
+        std::find(
+            CpAllProcessors.begin(), CpAllProcessors.end(),
+            std::string_view(ProcessorName).substr(std::min<size_t>(3, ProcessorName.size()))) !=
+            CpAllProcessors.end()) {
+        return std::string(kCpAll);
+    }
+    for (const TConfigName& c : ConfigNames) {
+        if (EqualsLower(setting, c.setting)) {
+            return std::string(c.name);
+        }
+    }
+    return {};
+}
+
 int32_t TForm1::ExtractDEVICE() {
     if (!ExtractSingleParameter()) {
         return 0;
     }
-    if (Operand1.compare(0, 3, "pic") != 0) {
-        return 0;
+    std::vector<std::string_view> fields;
+    for (std::string_view rest = Operand1;;) {
+        const size_t comma = std::min(rest.find(','), rest.size());
+        fields.push_back(rest.substr(0, comma));
+        if (comma == rest.size()) {
+            break;
+        }
+        rest.remove_prefix(comma + 1);
     }
-    Operand2 = Operand1.substr(0, std::min(Operand1.find(','), Operand1.size()));
-    Operand1 = LowerCase(Operand2);
-    // LIST declares the processor; R = DEC keeps numbers left in source notation decimal,
-    // as the Parallax assembler read them.
-    AddFormattedLine("LIST P = " + Operand1 + ", R = DEC", 2);
+    for (const std::string_view sx : kSxProcessors) {
+        if (StartsWithLower(fields[0], sx)) {
+            SxProcessorNamed = true;
+            return 1;
+        }
+    }
+    size_t settings = 0;
+    if (StartsWithLower(fields[0], "pic")) {
+        ProcessorName = LowerCase(fields[0]);
+        TwelveBitPart = IsTwelveBitPart(std::string_view(ProcessorName).substr(3));
+        AddFormattedLine("LIST P = " + ProcessorName, 2);
+        AddFormattedLine("#include <p" + ProcessorName.substr(3) + ".inc>", 2);
+        settings = 1;
+    }
+    // A setting without an MPASM name is left out and the line fails, so that the user
+    // sees it rather than a chip programmed with defaults.
+    std::string config;
+    int32_t result = 1;
+    for (size_t i = settings; i < fields.size(); ++i) {
+        const std::string name = ConfigName(fields[i]);
+        if (name.empty()) {
+            result = fields[i].empty() ? result : 0;
+        } else {
+            config += (config.empty() ? "" : " & ") + name;
+        }
+    }
+    if (!config.empty()) {
+        AddFormattedLine("__CONFIG " + config, 2);
+    }
     OutputLines.push_back("; " + CurrentLine);
-    return 1;
+    return result;
 }
 
 } // namespace marnolt

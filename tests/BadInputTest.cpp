@@ -39,15 +39,16 @@ std::string Laid(const std::string& label, const std::string& text, const std::s
 /// "  nop" converted.
 const std::string kNopLine = Laid("", "NOP", "");
 
-/// Banner, body and closing lines of a saved output, split at CR LF.
+/// The body of a saved output, between banner and radix line and the closing lines.
 std::vector<std::string> BodyOf(const std::string& asmText) {
     auto lines = SplitCrLf(asmText);
-    if (lines.size() < 9) {
+    if (lines.size() < 10) {
         ADD_FAILURE() << "output too short: " << lines.size() << " lines";
         return {};
     }
+    EXPECT_EQ(lines[6], kRadix);
     EXPECT_EQ(lines.back(), "             end");
-    return {lines.begin() + 6, lines.end() - 3};
+    return {lines.begin() + 7, lines.end() - 3};
 }
 
 // ---------------------------------------------------------------------------------------

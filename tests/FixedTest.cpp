@@ -40,17 +40,83 @@ TEST(Fixed, Call) {
     }
 }
 
+// DEVICE names the processor and its header, and turns the settings into __CONFIG; the
+// source line follows as a comment. A setting without an MPASM name fails the line.
 TEST(Fixed, Device) {
-    EXPECT_EQ(Body({"device pic16c84, xt_osc, wdt_off ; target"}),
-              (std::vector<std::string>{"             LIST P = pic16c84, R = DEC",
-                                        "; device pic16c84, xt_osc, wdt_off ; target"}));
-    EXPECT_EQ(Body({"\tdevice\tpic16C84"}),
-              (std::vector<std::string>{"             LIST P = pic16c84, R = DEC",
-                                        ";  device pic16C84"}));
-    for (const char* bad : {"device PIC16C84", "device 16c84", "device", "device #pic"}) {
-        const auto c = Convert(std::string(bad) + "\r\n");
-        EXPECT_EQ(c.errorCount, 1) << bad;
+    const auto device = [](std::vector<std::string> lines, const std::string& source) {
+        for (auto& line : lines) {
+            line = Next(line);
+        }
+        lines.push_back("; " + source);
+        return lines;
+    };
+    ExpectRows({
+        {"device pic16c84, xt_osc, wdt_off ; target",
+         device({"LIST P = pic16c84", "#include <p16c84.inc>", "__CONFIG _XT_OSC & _WDT_OFF"},
+                "device pic16c84, xt_osc, wdt_off ; target")},
+        {"\tdevice\tpic16C84",
+         device({"LIST P = pic16c84", "#include <p16c84.inc>"}, " device pic16C84")},
+        {"DEVICE PIC16C84, XT_OSC, WDT_off",
+         device({"LIST P = pic16c84", "#include <p16c84.inc>", "__CONFIG _XT_OSC & _WDT_OFF"},
+                "DEVICE PIC16C84, XT_OSC, WDT_off")},
+        {"Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off",
+         device({"LIST P = pic16f84a", "#include <p16f84a.inc>",
+                 "__CONFIG _HS_OSC & _PWRTE_ON & _PWRTE_OFF & _CP_OFF"},
+                "Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off")},
+        {"device pic16c71,lp_osc,rc_osc,wdt_on,protect_on",
+         device({"LIST P = pic16c71", "#include <p16c71.inc>",
+                 "__CONFIG _LP_OSC & _RC_OSC & _WDT_ON & _CP_ON"},
+                "device pic16c71,lp_osc,rc_osc,wdt_on,protect_on")},
+        // The 16F877's header names full protection _CP_ALL.
+        {"DEVICE PIC16F877, HS_OSC, PROTECT_ON",
+         device({"LIST P = pic16f877", "#include <p16f877.inc>", "__CONFIG _HS_OSC & _CP_ALL"},
+                "DEVICE PIC16F877, HS_OSC, PROTECT_ON")},
+        {"DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON",
+         device({"__CONFIG _XT_OSC & _WDT_ON & _PWRTE_ON & _CP_ON"},
+                "DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON")},
+    });
+    const struct {
+        std::string line;
+        std::vector<std::string> written; // in front of the error block
+    } failing[] = {
+        {"device pic16c84, xt_osc, bor_on",
+         {Next("LIST P = pic16c84"), Next("#include <p16c84.inc>"), Next("__CONFIG _XT_OSC"),
+          "; device pic16c84, xt_osc, bor_on"}},
+        {"device turbo", {"; device turbo"}},
+        {"device 16c84", {"; device 16c84"}},
+        {"device", {}},
+        {"device #pic", {}},
+    };
+    for (const auto& f : failing) {
+        const auto c = Convert(f.line + "\r\n");
+        EXPECT_EQ(c.errorCount, 1) << f.line;
+        auto expected = f.written;
+        for (auto& line : Rejected(f.line)) {
+            expected.push_back(line);
+        }
+        EXPECT_EQ(c.body, expected) << f.line;
     }
+    // Settings on a later line take the names of the processor named before.
+    const auto later =
+        Body({"device pic16f877", "device protect_on", "device pic16f84", "device protect_on"});
+    ASSERT_EQ(later.size(), 10u);
+    EXPECT_EQ(later[3], Next("__CONFIG _CP_ALL"));
+    EXPECT_EQ(later[8], Next("__CONFIG _CP_ON"));
+}
+
+// A DEVICE naming an SX processor ends the run: nothing is written or saved.
+TEST(Fixed, SxProcessorsAreRefused) {
+    for (const char* src : {"  device SX28AC, OSC4MHZ, TURBO\r\n", "main nop\r\nDEVICE sx18\r\n",
+                            "  Device Sx52BD\r\n", "  device sx48, xt_osc\r\n"}) {
+        const auto c = Convert(src);
+        EXPECT_FALSE(c.saved) << src;
+        ASSERT_EQ(c.messages.size(), 1u) << src;
+        EXPECT_EQ(c.messages[0].first, MessageKind::Error);
+        EXPECT_EQ(c.messages[0].second, "Cannot convert. SX processors are not supported.");
+        EXPECT_TRUE(c.body.empty()) << src;
+    }
+    // Names that merely begin like one are settings without a name, and fail as such.
+    EXPECT_EQ(Convert("  device sx\r\n").errorCount, 1);
 }
 
 } // namespace

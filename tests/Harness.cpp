@@ -1,12 +1,15 @@
 // Test harness: runs whole conversions on files in a temporary directory.
 #include "Harness.h"
 
+#include "Tables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -194,8 +197,14 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
         c.asmText = ReadFile(dir / "prog.asm");
     }
     const auto out = form.OutputLines.Lines();
-    if (out.size() >= 9) {
-        c.body.assign(out.begin() + 6, out.end() - 3);
+    // Banner, radix line and, from the source alone, the note that says so.
+    const size_t head = withoutListing ? 8 : 7;
+    if (out.size() >= head + 3) {
+        EXPECT_EQ(out[6], kRadix) << "the radix line follows the banner";
+        if (withoutListing) {
+            EXPECT_EQ(out[7], kWithoutListingNote) << "the note follows the radix line";
+        }
+        c.body.assign(out.begin() + static_cast<std::ptrdiff_t>(head), out.end() - 3);
     }
     return c;
 }
@@ -214,20 +223,26 @@ std::vector<std::string> Body(const std::vector<std::string>& srcLines, const st
     return Convert(src, lst.c_str()).body;
 }
 
-Assembly Assemble(const std::string& asmText, const std::string& processor) {
-    TempDir dir;
-    WriteFile(dir / "prog.asm", asmText);
-    WriteFile(dir / "wrap.asm",
-              "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && '" GPASM_EXECUTABLE "' -i -p p" + processor +
-                                " wrap.asm > gpasm.out 2>&1";
+namespace {
+
+bool IsListedWord(const std::string& w) {
+    return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char ch) {
+               return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+           });
+}
+
+/// Runs gpasm on main in dir and reads what it made: status, messages, hex file, symbols.
+Assembly RunGpasm(const TempDir& dir, const std::string& main, const std::string& processor) {
+    const std::string stem = main.substr(0, main.rfind('.'));
+    const std::string command = "cd '" + dir.path().string() + "' && '" GPASM_EXECUTABLE "' -i " +
+                                (processor.empty() ? "" : "-p p" + processor + " ") + main +
+                                " > gpasm.out 2>&1";
     Assembly result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.messages = ReadFile(dir / "gpasm.out");
     // Intel hex: each data record holds byte-addressed little-endian words.
-    std::istringstream hex(ReadFile(dir / "wrap.hex"));
+    std::istringstream hex(ReadFile(dir / (stem + ".hex")));
     std::string record;
     while (std::getline(hex, record)) {
         if (record.size() < 11 || record[0] != ':' || record.substr(7, 2) != "00") {
@@ -242,26 +257,56 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
             result.words[(address + k) / 2] = lo | (hi << 8);
         }
     }
+    // The listing's symbol table: "name   value" rows between its heading and the memory map.
+    std::istringstream listing(ReadFile(dir / (stem + ".lst")));
+    std::string line;
+    bool inTable = false;
+    while (std::getline(listing, line)) {
+        if (line.find("SYMBOL TABLE") != std::string::npos) {
+            inTable = true;
+        } else if (line.find("MEMORY USAGE MAP") != std::string::npos) {
+            inTable = false;
+        } else if (inTable && !line.empty() && line[0] != ' ') {
+            std::istringstream row(line);
+            std::string name;
+            std::string value;
+            row >> name >> value;
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            result.symbols[name] = value;
+        }
+    }
     return result;
 }
 
+} // namespace
+
+Assembly Assemble(const std::string& asmText, const std::string& processor) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    WriteFile(dir / "wrap.asm",
+              "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
+    return RunGpasm(dir, "wrap.asm", processor);
+}
+
+Assembly AssembleAlone(const std::string& asmText, const std::string& processor) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    return RunGpasm(dir, "prog.asm", processor);
+}
+
 std::vector<ListedLine> ListedWords(const std::string& lst) {
-    const auto isWord = [](const std::string& w) {
-        return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char ch) {
-                   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
-               });
-    };
     std::vector<ListedLine> listed;
     std::istringstream in(lst);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() < 10 || !isWord(line.substr(0, 4)) || line.compare(4, 2, "- ") != 0) {
+        if (line.size() < 10 || !IsListedWord(line.substr(0, 4)) || line.compare(4, 2, "- ") != 0) {
             continue;
         }
         ListedLine l{std::stoi(line.substr(0, 4), nullptr, 16), {}};
         std::istringstream words(line.substr(6));
         std::string w;
-        while (words >> w && isWord(w)) {
+        while (words >> w && IsListedWord(w)) {
             l.words.push_back(std::stoi(w, nullptr, 16));
         }
         listed.push_back(l);

@@ -57,6 +57,8 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 
 /// The error marker line's text.
 inline const std::string kMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
+/// The line behind the banner that makes numbers in source notation decimal.
+inline const std::string kRadix = "             LIST R = DEC";
 /// Expected output lines, laid out as the loop lays them out: a first line is the label
 /// padded to 13 columns (two blanks behind a longer one), the text, blanks to column 40
 /// (two blanks behind a longer line) and the comment; a continuation line is 13 blanks
@@ -81,7 +83,7 @@ struct Conversion {
     int errorCount = 0;
     std::vector<std::pair<MessageKind, std::string>> messages;
     std::string asmText;           // the written file, when saved
-    std::vector<std::string> body; // output lines between banner and closing lines
+    std::vector<std::string> body; // output lines between banner, radix and closing lines
 };
 
 /// What gpasm made of a converted program.
@@ -89,18 +91,25 @@ struct Assembly {
     int status = -1;          // gpasm's exit status
     std::string messages;     // its errors and warnings
     std::map<int, int> words; // program word by address, from the hex file
+    /// The symbol table of gpasm's listing, names in lower case: values of labels and
+    /// equates as eight hexadecimal digits, of #define names as their text.
+    std::map<std::string, std::string> symbols;
 };
 
 /// Assembles asmText with gpasm in case-insensitive mode, after the processor header of
 /// processor (for example "16f84") so that register and bit names resolve.
 Assembly Assemble(const std::string& asmText, const std::string& processor = "16f84");
+/// Assembles asmText as it stands: it names its processor and includes its header itself,
+/// unless processor is given for the command line.
+Assembly AssembleAlone(const std::string& asmText, const std::string& processor = "");
 
-/// The addresses and words a listing shows for its code lines ("0012- 158A 120A  lcall x":
-/// an address, the marker, then up to two words in upper-case hexadecimal).
+/// Addresses and words that a listing shows for a code line.
 struct ListedLine {
     int address;
     std::vector<int> words;
 };
+/// Code lines look like "0012- 158A 120A 2034  LCALL FarSub": an address, the marker,
+/// then the words in upper-case hexadecimal.
 std::vector<ListedLine> ListedWords(const std::string& lst);
 
 /// The part of a 14-bit PIC core that converted instruction sequences use: W, bank 0 of the

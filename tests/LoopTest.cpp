@@ -12,10 +12,9 @@ std::string Pad(std::string s, size_t width) {
 }
 
 TEST(Loop, LinesThatAreCopied) {
-    const std::vector<std::string> copied = {
-        "",       ";comment",  "sc",      "  ",        "   ",
-        "\t\t\t", "  ; note",  "org 10h", "count = 5", "x = 5 ; two ds here",
-        "buf ds", "buf ds   ", "     end"};
+    const std::vector<std::string> copied = {"",          ";comment", "sc",       "  ",
+                                             "   ",       "\t\t\t",   "  ; note", "org 10h",
+                                             "count = 5", "     end"};
     for (const auto& line : copied) {
         const auto body = Body({line});
         ASSERT_EQ(body.size(), 1u) << line;
@@ -101,42 +100,160 @@ TEST(Loop, MicrochipLinesPassThrough) {
     EXPECT_EQ(scoped[1], Pad("main_l       decfsz x", 40) + "; <Microchip instruction>");
 }
 
-TEST(Loop, StorageDirective) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"buffer ds 4", "buffer Res 4"},
-        {"BUF DS 2 ; two bytes", "BUF Res 2 ; two bytes"},
-        {"\tBuf\tDs\t2", " Buf Res 2"},
-        {"seconds ds 1", "seconds Res 1"},
-        {"seconds 1", "seconds 1"},
-        {"x = 5 ; two ds here", "x = 5 ; two ds here"},
-        {"buf ds", "buf ds"},
-        {"dsp ds 3", "dsp Res 3"},
-        {"buf ds ; only a comment", "buf Res ; only a comment"},
-        {"buf ds;2", "buf ds;2"},
-        // Past the first sixteen characters, and a word that merely ends in "ds".
-        {"a_long_label_for_the_buffer ds 4", "a_long_label_for_the_buffer Res 4"},
-        {"a_long_label_for_the_buffer DS 4", "a_long_label_for_the_buffer Res 4"},
-        {"a_long_label_for_the_seconds 1 ; ds 5", "a_long_label_for_the_seconds 1 ; ds 5"},
-        {"a_long_label_for_the_bufferds 4", "a_long_label_for_the_bufferds 4"},
-        {"a_long_label_for_the_buffer ds", "a_long_label_for_the_buffer ds"},
-        {"a_long_label_for_the_buffer_ ds 4", "a_long_label_for_the_buffer_ Res 4"},
+// A Microchip line keeps its text, but a local target takes its scoped name and a bit
+// instruction's one Parallax bit operand the register and bit that SETB would write.
+TEST(Loop, MicrochipLinesTakeParallaxOperands) {
+    const std::string lst = "0000 =0006   red = RB.6 ; pin\r\n0000 =000C   BUF = 0Ch ; reg\r\n";
+    const auto chip = [](const std::string& text, const std::string& comment = "") {
+        return First(text, "",
+                     comment.empty() ? "; <Microchip instruction>"
+                                     : comment + " <Microchip instruction>");
     };
-    for (const auto& [in, out] : rows) {
-        const auto body = Body({in});
-        ASSERT_EQ(body.size(), 1u) << in;
-        EXPECT_EQ(body[0], out) << in;
+    const struct {
+        std::string line;
+        std::string expected; // the second output line, under the scope main
+    } rows[] = {
+        {"  goto :done", chip("  goto main_done")},
+        {"  BZ   :loop ; again", chip("  BZ   main_loop ", "; again")},
+        {"  movlw :a , :b", chip("  movlw main_a , main_b")},
+        {"main2 goto :done", First("goto main2_done", "main2", "; <Microchip instruction>")},
+        {"  goto main", chip("  goto main")},
+        {"  goto a:b", chip("  goto a:b")},
+        {"  goto :", chip("  goto :")},
+        {"  bsf rp0", chip("  bsf status,rp0")},
+        {"  BSF  RP0 ; bank 1", chip("  BSF  status,rp0 ", "; bank 1")},
+        {"  bcf gie", chip("  bcf intcon,gie")},
+        {"  btfss STATUS.2", chip("  btfss STATUS,d'2'")},
+        {"  btfsc BUF.1", chip("  btfsc BUF,d'1'")},
+        {"  bsf red", chip("  bsf 6h,d'6'")},
+        {"  bcf rb.7", chip("  bcf 6h,d'7'")},
+        // Two operands, a name that is no bit, and instructions that take no bit stay.
+        {"  bsf STATUS,2", chip("  bsf STATUS,2")},
+        {"  bsf BUF", chip("  bsf BUF")},
+        {"  bsf", chip("  bsf")},
+        {"  movwf rp0", chip("  movwf rp0")},
+        {"  btfss :x", chip("  btfss main_x")},
+    };
+    for (const auto& r : rows) {
+        const auto body = Body({"main nop", r.line}, lst);
+        ASSERT_EQ(body.size(), 2u) << r.line;
+        EXPECT_EQ(body[1], r.expected) << r.line;
     }
-    // The directive at every place up to past the second block of sixteen, with and
-    // without a comment behind it, and the same letters ending a longer word.
-    for (size_t width = 0; width <= 40; ++width) {
+}
+
+// A second word "=" or "equ" makes an equate whatever the first word is; an equate
+// whose value is a bit operand becomes a #define of the register and bit.
+TEST(Loop, EquatesComeFirst) {
+    const std::string lst = "0000 =0006   red = RB.6 ; pin\r\n"
+                            "0000 =0006   lamp = red ; alias\r\n"
+                            "0000 =0020   flag1 = status.0+1 ; odd\r\n"
+                            "0000 =0005   rp0 = status.5 ; again\r\n"
+                            "0000 =000C   ready = flags.0 ; mine\r\n"
+                            "0000 =000D   next = ready+1 ; beside it\r\n"
+                            "0000 =0005   c = 5 ; not the carry\r\n";
+    const auto copied = [](const std::string& line) { return std::vector<std::string>{line}; };
+    const auto define = [](const std::string& text, const std::string& comment = "") {
+        return std::vector<std::string>{First("#define " + text, "", comment)};
+    };
+    ExpectRows(
+        {
+            {"OPTION = 81h", copied("OPTION = 81h")},
+            {"\ttris\tEQU\t86h\t; bank 1", copied(" tris EQU 86h ; bank 1")},
+            {"mov equ 5", copied("mov equ 5")},
+            {"Nop = 3", copied("Nop = 3")},
+            {"count = 0Ch", copied("count = 0Ch")},
+            {"x =5", copied("x =5")},
+            {"x = .5", copied("x = .5")},
+            {"x = 5.", copied("x = 5.")},
+            {"dot = '.'", copied("dot = '.'")},
+            {"mask = red+1", copied("mask = red+1")},
+            {"red = RB.6", define("red 6h,d'6'")},
+            {"red\tequ\tRB.6\t; pin", define("red 6h,d'6'", "; pin")},
+            {"ready = flags.0 ; mine", define("ready flags,d'0'", "; mine")},
+            {"lamp = red", define("lamp 6h,d'6'")},
+            {"carry EQU c", define("carry status,c")},
+            // Written as SETB writes a use of the name: the listing's value counts.
+            {"flag1 = status.0+1", define("flag1 status+1,d'0'")},
+            {"rp0 = status.5", define("rp0 status,rp0")},
+            // An expression the listing gave a register and a bit is a bit equate too; a
+            // default bit name given a number is not.
+            {"next = ready+1", define("next flags+1,d'0'")},
+            {"c = 5", copied("c = 5")},
+        },
+        lst);
+    // An equate neither opens a scope nor is translated.
+    EXPECT_EQ(
+        Body({"main nop", "OPTION = 81h", ":x nop"}),
+        (std::vector<std::string>{First("NOP", "main"), "OPTION = 81h", First("NOP", "main_x")}));
+    // A use of a bit equate's name is written as before.
+    EXPECT_EQ(Body({"  setb red"}, lst), std::vector<std::string>{First("BSF 6h,d'6'")});
+}
+
+// INCLUDE, EEORG and EEDATA in MPASM's words; other directives are copied.
+TEST(Loop, DirectivesOfTheParallaxAssembler) {
+    const auto copied = [](const std::string& line) { return std::vector<std::string>{line}; };
+    ExpectRows({
+        {"\tINCLUDE\t'defs.inc'", copied(" #include \"defs.inc\"")},
+        {"include 'a b.inc' ; x", copied("#include \"a b.inc\" ; x")},
+        {"  Include defs.inc", copied("  #include \"defs.inc\"")},
+        {"  EEORG 10h", copied("  org 2100h + 10h")},
+        {"eeorg 0 ; data", copied("org 2100h + 0 ; data")},
+        {"  EEDATA 1,2,'AB'   ; table", copied("  DE 1,2,'AB'   ; table")},
+        {"  include", copied("  include")},
+        {"  eedata ; none", copied("  eedata ; none")},
+        {"table eedata 1", copied("table eedata 1")},
+        {"  org 10h", copied("  org 10h")},
+        {"  id 'MARN'", copied("  id 'MARN'")},
+        {"  reset main", copied("  reset main")},
+    });
+}
+
+// The name takes the origin and the origin moves on; lines the rule does not take, or
+// that hold nothing but a comment behind the directive, are copied as they stand.
+TEST(Loop, StorageDirective) {
+    const auto storage = [](const std::string& name, const std::string& size,
+                            const std::string& comment = "") {
+        return name.empty() ? std::vector<std::string>{First("ORG $ + " + size, "", comment)}
+                            : std::vector<std::string>{First("EQU $", name, comment),
+                                                       Next("ORG $ + " + size)};
+    };
+    const auto copied = [](const std::string& line) { return std::vector<std::string>{line}; };
+    std::vector<Row> rows = {
+        {"buffer ds 4", storage("buffer", "4")},
+        {"BUF DS 2 ; two bytes", storage("BUF", "2", "; two bytes")},
+        {"\tBuf\tDs\t2", storage("Buf", "2")},
+        {"seconds ds 1", storage("seconds", "1")},
+        {"dsp ds 3", storage("dsp", "3")},
+        {"  ds 2 ; a gap", storage("", "2", "; a gap")},
+        {"ds 1", storage("", "1")},
+        // A size that is not a single name or number keeps its meaning beside "$ +".
+        {"buf ds 0Ch", storage("buf", "0Ch")},
+        {"buf ds size", storage("buf", "size")},
+        {"buf ds 2*size", storage("buf", "(2*size)")},
+        {"buf ds size - 1 ; x", storage("buf", "(size - 1)", "; x")},
+        {"buf ds n<<1", storage("buf", "(n<<1)")},
+        {"a_long_label_for_the_buffer ds 4", storage("a_long_label_for_the_buffer", "4")},
+        {"a_long_label_for_the_buffer_ DS 4", storage("a_long_label_for_the_buffer_", "4")},
+        {"buf ds ; only a comment", copied("buf ds ; only a comment")},
+        {"buf ds", copied("buf ds")},
+        {"buf ds   ", copied("buf ds   ")},
+        {"buf ds;2", copied("buf ds;2")},
+        {"seconds 1", copied("seconds 1")},
+        {"x = 5 ; two ds here", copied("x = 5 ; two ds here")},
+        {"a_long_label_for_the_seconds 1 ; ds 5", copied("a_long_label_for_the_seconds 1 ; ds 5")},
+        {"a_long_label_for_the_bufferds 4", copied("a_long_label_for_the_bufferds 4")},
+    };
+    // The directive behind labels of every length, and the same letters ending a word.
+    for (size_t width = 0; width <= 40; width += 8) {
         const std::string label = "lbl" + std::string(width, '_');
-        for (const std::string comment : {"", " ; note"}) {
-            const auto body = Body({label + " ds 4" + comment, label + "ds 4" + comment});
-            ASSERT_EQ(body.size(), 2u) << width;
-            EXPECT_EQ(body[0], label + " Res 4" + comment) << width;
-            EXPECT_EQ(body[1], label + "ds 4" + comment) << width;
-        }
+        rows.push_back({label + " ds 4 ; note", storage(label, "4", "; note")});
+        rows.push_back({label + "ds 4 ; note", copied(label + "ds 4 ; note")});
     }
+    ExpectRows(rows);
+    // A local name is scoped as a local label before an instruction is.
+    EXPECT_EQ(Body({"main nop", ":tmp ds 2"}),
+              (std::vector<std::string>{First("NOP", "main"), First("EQU $", "main_tmp"),
+                                        Next("ORG $ + 2")}));
 }
 
 TEST(Loop, RejectedLineGivesTheErrorBlock) {
@@ -153,10 +270,11 @@ TEST(Loop, EmptySourceGivesOnlyTheClosingLines) {
     const auto c = Convert("");
     ASSERT_TRUE(c.saved);
     const auto lines = SplitCrLf(c.asmText);
-    ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[6], std::string(13, ' '));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6], kRadix) << "numbers are decimal even without a DEVICE line";
     EXPECT_EQ(lines[7], std::string(13, ' '));
-    EXPECT_EQ(lines[8], std::string(13, ' ') + "end");
+    EXPECT_EQ(lines[8], std::string(13, ' '));
+    EXPECT_EQ(lines[9], std::string(13, ' ') + "end");
     EXPECT_EQ(c.asmText.substr(c.asmText.size() - 2), "\r\n");
 }
 

@@ -114,8 +114,8 @@ TEST(Run, BannerAndSecondRunStartsClean) {
     services.file = dir / "b.src";
     form.StartButtClick();
     EXPECT_EQ(form.ErrorCount, 0);
-    EXPECT_EQ(form.OutputLines.size(), 10u);
-    EXPECT_EQ(form.OutputLines[6].substr(0, 3), "_x ") << "scope cleared between runs";
+    EXPECT_EQ(form.OutputLines.size(), 11u);
+    EXPECT_EQ(form.OutputLines[7].substr(0, 3), "_x ") << "scope cleared between runs";
     const auto lines = SplitCrLf(ReadFile(dir / "b.asm"));
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], ";");

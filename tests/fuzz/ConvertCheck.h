@@ -128,8 +128,8 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
         out.compare(out.size() - kClosing.size(), kClosing.size(), kClosing) != 0) {
         return "the output file is not whole";
     }
-    // Every source line leaves at least one line between the six banner lines and the
-    // three closing lines. The reader drops a final Ctrl-Z.
+    // Every source line leaves at least one line between the six banner lines with the
+    // radix line and the three closing lines. The reader drops a final Ctrl-Z.
     std::string_view text = src;
     while (!text.empty() && text.back() == '\x1A') {
         text.remove_suffix(1);
@@ -147,7 +147,7 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) {
         ++written;
     }
-    if (written < lines + 9) {
+    if (written < lines + 10) {
         return "a source line was lost";
     }
     // Every counted error stands in the output behind its marker line (a source line may

@@ -4,14 +4,18 @@
 ; ***  www.hollinsoftware.com            email: sales@hollinsoftware.com  ***
 ; ***************************************************************************
 ;
+             LIST R = DEC
 ; One line of every kind of instruction, with labels, locals and comments
-             LIST P = pic16f877, R = DEC
+             LIST P = pic16f877
+             #include <p16f877.inc>
+             __CONFIG _HS_OSC
 ;   device pic16f877,hs_osc
 flags  = 20h  ; bit flags
 count  = 21h
 ptr  equ 22h
-ready  = flags.0  ; a bit of our own
-table  Res 8
+             #define ready flags,d'0'   ; a bit of our own
+table        EQU $                      
+             ORG $ + 8
 
   org 0
 reset        MOVLW 0x07                 ; prescaler

@@ -4,13 +4,18 @@
 ; ***  www.hollinsoftware.com            email: sales@hollinsoftware.com  ***
 ; ***************************************************************************
 ;
+             LIST R = DEC
 ; Layout of labels, instructions and comments
-             LIST P = pic16f84, R = DEC
+             LIST P = pic16f84
+             #include <p16f84.inc>
+             __CONFIG _XT_OSC
 ;  device pic16f84, xt_osc ; the part
 count = 0Ch ; a counter
 flags equ 0Dh
-buffer Res 4 ; four bytes
-seconds Res 1
+buffer       EQU $                      ; four bytes
+             ORG $ + 4
+seconds      EQU $                      
+             ORG $ + 1
 
 main         BCF status,c               ; clear carry
 main_again   BSF status,c               
