@@ -119,15 +119,22 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-/// Whether the line holds a keyword; most listing lines hold none and need no further look.
+/// The bytes a keyword can start with: "l" and "s" in either case.
+constexpr std::array<bool, 256> kKeywordStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const char c : {'l', 'L', 's', 'S'}) {
+        starts[static_cast<unsigned char>(c)] = true;
+    }
+    return starts;
+}();
+
+/// Whether the line holds a keyword in its code part; most listing lines hold none and
+/// need no further look. A keyword that only a comment holds leads to no group: every
+/// record needs its keyword in front of the first ";".
 bool MayHoldKeyword(std::string_view line) {
+    line = line.substr(0, std::min(line.find(';'), line.size()));
     for (size_t i = 0; i + 4 <= line.size(); ++i) {
-        // Every keyword starts with "lc", "lj", "ls" or "sk"; folding with 0x20 lets a few
-        // other bytes through, which KeywordAt then turns away.
-        const char c = static_cast<char>(line[i] | 0x20);
-        const char d = static_cast<char>(line[i + 1] | 0x20);
-        const bool may = c == 'l' ? (d == 'c' || d == 'j' || d == 's') : (c == 's' && d == 'k');
-        if (may && KeywordAt(line, i)) {
+        if (kKeywordStarts[static_cast<unsigned char>(line[i])] && KeywordAt(line, i)) {
             return true;
         }
     }

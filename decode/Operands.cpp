@@ -330,7 +330,7 @@ std::string TForm1::FormatNumber(std::string_view x) const {
     if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
         return FormatSuffixNumber(suffixed);
     }
-    if (x.find_first_of("[$%_") != kNone) {
+    if (FindFirstOf(x, "[$%_") != kNone) {
         if (std::string terms = RewriteTerms(x); terms != x) {
             return terms;
         }
@@ -340,7 +340,7 @@ std::string TForm1::FormatNumber(std::string_view x) const {
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
     const auto isAngle = [](char c) { return c == '<' || c == '>'; };
-    size_t i = x.find_first_of("<>'");
+    size_t i = FindFirstOf(x, "<>'");
     if (i == std::string_view::npos) {
         return std::string(x);
     }

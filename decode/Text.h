@@ -124,6 +124,20 @@ inline int32_t Length(std::string_view s) {
     return static_cast<int32_t>(s.size());
 }
 
+/// The first position at or after from where s holds one of the bytes of set, or npos.
+/// std::string_view::find_first_of searches the set by memchr for every byte of s, which
+/// for the few bytes of an operand costs more than this loop.
+inline size_t FindFirstOf(std::string_view s, std::string_view set, size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i) {
+        for (const char c : set) {
+            if (s[i] == c) {
+                return i;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
 /// Turns the first count tabs of s into blanks (all of them by default).
 inline void TabsToBlanks(std::string& s, size_t count = std::string::npos) {
     for (size_t at = s.find('\t'); count > 0 && at != std::string::npos;

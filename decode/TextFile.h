@@ -86,7 +86,9 @@ inline std::string_view WithoutEndMarks(std::string_view text) {
 /// ReadWholeFile gives, but reads the file a block at a time: only a block and a line not
 /// yet ended are held. Throws EFileError as TFileReader does.
 template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
-    constexpr size_t kBlock = size_t{256} << 10;
+    // Small enough to come from the heap, so that the second pass reuses the first one's
+    // memory rather than mapping fresh pages.
+    constexpr size_t kBlock = size_t{64} << 10;
     TFileReader file(fileName);
     std::string buffer;
     size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
