@@ -6,11 +6,6 @@
 namespace marnolt::test {
 namespace {
 
-std::string Pad(std::string s) {
-    s.resize(std::max<size_t>(40, s.size()), ' ');
-    return s;
-}
-
 TEST(Fixed, OneLineEach) {
     const std::pair<const char*, const char*> rows[] = {
         {"clc", "BCF status,c"},  {"CLZ", "BCF status,z"},   {"stc", "BSF status,c"},
@@ -22,18 +17,17 @@ TEST(Fixed, OneLineEach) {
     for (const auto& [src, line] : rows) {
         const auto c = Convert("  " + std::string(src) + "\r\n");
         EXPECT_EQ(c.errorCount, 0) << src;
-        EXPECT_EQ(c.body, std::vector<std::string>{Pad("             " + std::string(line))})
-            << src;
+        EXPECT_EQ(c.body, std::vector<std::string>{First(line)}) << src;
     }
     EXPECT_EQ(Body({"loop  clc ; clear"}),
-              std::vector<std::string>{Pad("loop         BCF status,c") + "; clear"});
+              std::vector<std::string>{First("BCF status,c", "loop", "; clear")});
 }
 
 TEST(Fixed, Call) {
-    EXPECT_EQ(Body({"main nop", "  call :retry"})[1], Pad("             CALL main_retry"));
-    EXPECT_EQ(Body({"  call a:b"})[0], Pad("             CALL a_b"));
-    EXPECT_EQ(Body({"  call sub"})[0], Pad("             CALL sub"));
-    EXPECT_EQ(Body({"  call 10h"})[0], Pad("             CALL 0x10"));
+    EXPECT_EQ(Body({"main nop", "  call :retry"})[1], First("CALL main_retry"));
+    EXPECT_EQ(Body({"  call a:b"})[0], First("CALL a_b"));
+    EXPECT_EQ(Body({"  call sub"})[0], First("CALL sub"));
+    EXPECT_EQ(Body({"  call 10h"})[0], First("CALL 0x10"));
     for (const char* bad : {"  call #5", "  call", "  call   ; none"}) {
         const auto c = Convert(std::string(bad) + "\r\n");
         EXPECT_EQ(c.errorCount, 1) << bad;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>

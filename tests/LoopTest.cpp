@@ -29,7 +29,7 @@ TEST(Loop, LinesThatAreCopied) {
 
 TEST(Loop, ShortLineIsCopiedButTheSameBehindATabTranslates) {
     EXPECT_EQ(Body({"sc"}), std::vector<std::string>{"sc"});
-    EXPECT_EQ(Body({"\tsc"}), std::vector<std::string>{Pad("             BTFSS status,c", 40)});
+    EXPECT_EQ(Body({"\tsc"}), std::vector<std::string>{First("BTFSS status,c")});
 }
 
 TEST(Loop, LabelColumnWidths) {
@@ -57,11 +57,11 @@ TEST(Loop, LabelColumnWidths) {
 TEST(Loop, ScopesOfLocalLabels) {
     const auto body = Body({"loop nop", ":again nop", "  call :again", "other nop", ":again nop"});
     ASSERT_EQ(body.size(), 5u);
-    EXPECT_EQ(body[1], Pad("loop_again   NOP", 40));
-    EXPECT_EQ(body[2], Pad("             CALL loop_again", 40));
-    EXPECT_EQ(body[4], Pad("other_again  NOP", 40));
+    EXPECT_EQ(body[1], First("NOP", "loop_again"));
+    EXPECT_EQ(body[2], First("CALL loop_again"));
+    EXPECT_EQ(body[4], First("NOP", "other_again"));
     // Before any global label the scope is empty.
-    EXPECT_EQ(Body({":first nop"})[0], Pad("_first       NOP", 40));
+    EXPECT_EQ(Body({":first nop"})[0], First("NOP", "_first"));
 }
 
 TEST(Loop, LoneColonBeforeAMnemonicIsAnError) {
@@ -69,7 +69,7 @@ TEST(Loop, LoneColonBeforeAMnemonicIsAnError) {
     ASSERT_EQ(c.body.size(), 2u);
     EXPECT_EQ(c.errorCount, 1);
     EXPECT_EQ(c.body[0], Next(kMarker));
-    EXPECT_EQ(c.body[1], Pad("             : nop ; x", 40) + "; x");
+    EXPECT_EQ(c.body[1], First(": nop ; x", "", "; x"));
 }
 
 TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
@@ -78,7 +78,7 @@ TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
     ASSERT_EQ(body.size(), 5u);
     EXPECT_EQ(body[0], "getResult");
     EXPECT_EQ(body[1], "getResult_again ; retry");
-    EXPECT_EQ(body[2], Pad("             CALL getResult_again", 40));
+    EXPECT_EQ(body[2], First("CALL getResult_again"));
     EXPECT_EQ(body[3], "  count = 5");
     EXPECT_EQ(body[4], "lone2  ");
     // An indented word, an equate and a lone ":" do not change the scope.
@@ -86,18 +86,18 @@ TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
     EXPECT_EQ(more[1], "  second");
     EXPECT_EQ(more[3], "  :");
     EXPECT_EQ(more[4], "  :y");
-    EXPECT_EQ(more[5], Pad("first_z      NOP", 40));
+    EXPECT_EQ(more[5], First("NOP", "first_z"));
 }
 
 TEST(Loop, MicrochipLinesPassThrough) {
     const auto body = Body({"start  movwf  portb ; out", "  clrw", "\tgoto\tmain"});
     ASSERT_EQ(body.size(), 3u);
-    EXPECT_EQ(body[0], Pad("start         movwf  portb ", 40) + "; out <Microchip instruction>");
-    EXPECT_EQ(body[1], Pad("               clrw", 40) + "; <Microchip instruction>");
-    EXPECT_EQ(body[2], Pad("              goto main", 40) + "; <Microchip instruction>");
+    EXPECT_EQ(body[0], First(" movwf  portb ", "start", "; out <Microchip instruction>"));
+    EXPECT_EQ(body[1], First("  clrw", "", "; <Microchip instruction>"));
+    EXPECT_EQ(body[2], First(" goto main", "", "; <Microchip instruction>"));
     // A local label on a Microchip line is scoped too.
     const auto scoped = Body({"main nop", ":l decfsz x"});
-    EXPECT_EQ(scoped[1], Pad("main_l       decfsz x", 40) + "; <Microchip instruction>");
+    EXPECT_EQ(scoped[1], First("decfsz x", "main_l", "; <Microchip instruction>"));
 }
 
 // A Microchip line keeps its text, but a local target takes its scoped name and a bit
@@ -261,8 +261,8 @@ TEST(Loop, RejectedLineGivesTheErrorBlock) {
     EXPECT_EQ(c.errorCount, 2);
     ASSERT_EQ(c.body.size(), 4u);
     EXPECT_EQ(c.body[0], Next(kMarker));
-    EXPECT_EQ(c.body[1], Pad("lp           lp  call  ; keep", 40) + "; keep");
-    EXPECT_EQ(c.body[3], Pad("               call #5", 40));
+    EXPECT_EQ(c.body[1], First("lp  call  ; keep", "lp", "; keep"));
+    EXPECT_EQ(c.body[3], First("  call #5"));
     EXPECT_EQ(c.messages.back().second, "2 error(s) were detected during conversion.");
 }
 
@@ -321,7 +321,7 @@ TEST(Loop, ProgressTakesEveryValueOfLineTimesHundredByCount) {
 TEST(Loop, LineEndingsOfTheSourceAllCount) {
     const auto body = Convert("nop\rsleep\nclc\r\nstc").body;
     ASSERT_EQ(body.size(), 4u);
-    EXPECT_EQ(body[3], Pad("             BSF status,c", 40));
+    EXPECT_EQ(body[3], First("BSF status,c"));
 }
 
 } // namespace
