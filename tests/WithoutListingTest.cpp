@@ -160,6 +160,15 @@ TEST(WithoutListing, LongBranchesAndSkipsAreLeftToTheAssembler) {
               (std::vector<std::string>{First("PAGESEL there", "here")}));
     EXPECT_EQ(body({"  skip ; next"}),
               (std::vector<std::string>{First("BTFSC PCLATH,7", "", "; next")}));
+    // A 12-bit part has no PCLATH: bit 7 of FSR reads 1 there. The 16C55x are 14-bit.
+    const std::vector<std::pair<std::string, std::string>> parts = {
+        {"pic16c54", "BTFSS FSR,7"},    {"PIC16C57C", "BTFSS FSR,7"},
+        {"pic12c508a", "BTFSS FSR,7"},  {"pic16c554", "BTFSC PCLATH,7"},
+        {"pic16f84", "BTFSC PCLATH,7"},
+    };
+    for (const auto& [part, test] : parts) {
+        EXPECT_EQ(body({"  device " + part, "  skip"}).back(), First(test)) << part;
+    }
     // Without a target there is nothing to select.
     EXPECT_EQ(body({"  lcall"}), Rejected("  lcall"));
 }
