@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -484,9 +485,7 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_FALSE(fs::exists(dir / "prog.asm"));
     const CommandResult version = RunCommand(dir.path(), {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(
-        std::regex_match(version.out, std::regex("marnolt-convert [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << version.out;
+    EXPECT_EQ(version.out, "marnolt-convert " MARNOLT_PROJECT_VERSION "\n");
     EXPECT_EQ(RunCommand(dir.path(), {"-V"}).out, version.out);
 }
 
@@ -495,13 +494,25 @@ TEST(Cli, ManualPageHasEveryOptionOfTheHelp) {
     const std::string help = RunCommand(dir.path(), {"--help"}).out;
     const std::string page = ReadFile(MARNOLT_SOURCE_DIR "/docs/marnolt-convert.1");
     ASSERT_NE(page.find(".SH EXIT STATUS"), std::string::npos);
-    // The page writes a hyphen as "\-".
-    const std::regex option("(?:^|\\s)(--?[A-Za-z][a-z-]*)");
+    // Every word of the help that starts with "-" or "--" and a letter names an option;
+    // the page writes each hyphen as "\-". (No std::regex: GCC's sanitized -Werror build
+    // rejects its headers.)
     int seen = 0;
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-         it != std::sregex_iterator(); ++it, ++seen) {
-        const std::string name = std::regex_replace(it->str(1), std::regex("-"), "\\-");
-        EXPECT_NE(page.find(name), std::string::npos) << it->str(1);
+    std::istringstream words(help);
+    for (std::string word; words >> word;) {
+        const size_t dashes = word.rfind("--", 0) == 0 ? 2 : word.rfind('-', 0) == 0 ? 1 : 0;
+        if (dashes == 0 || word.size() == dashes ||
+            !std::isalpha(static_cast<unsigned char>(word[dashes]))) {
+            continue;
+        }
+        const size_t end =
+            word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-", dashes);
+        std::string name;
+        for (const char c : word.substr(0, end)) {
+            name += c == '-' ? "\\-" : std::string(1, c);
+        }
+        EXPECT_NE(page.find(name), std::string::npos) << word;
+        ++seen;
     }
     EXPECT_GE(seen, 14);
     for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".SH FILES"}) {
