@@ -10,9 +10,10 @@ bench_generate() {
 }
 
 # bench_reported_errors FILE: the count in the conversion's closing line
-# "FILE: N error(s) were detected during conversion.", or nothing when that line is missing.
+# "FILE: N error(s) were detected during conversion." (the window's has no "FILE: "), or
+# nothing when that line is missing.
 bench_reported_errors() {
-    sed -n 's/^.*: \([0-9][0-9]*\) error(s) were detected during conversion\.$/\1/p' "$1" |
+    sed -n 's/^\(.*: \)\{0,1\}\([0-9][0-9]*\) error(s) were detected during conversion\.$/\2/p' "$1" |
         tail -n 1
 }
 
