@@ -57,63 +57,18 @@ void TForm1::StartButtClick() {
         return;
     }
     FlagGuard guard(running_);
-    outputSaved_ = false;
-    converted_ = false;
-    outputFileName_.clear();
-    lookedForListing_.clear();
-    FailedLines.clear();
-
-    SymbolTable.clear();
-    SymbolIndex.clear();
-    SourceLines.clear();
-    SourceText = {};
-    OutputLines.clear();
-    ErrorCount = 0;
-    ScopeLabel.clear();
-    TwelveBitPart = false;
-    FromSourceAlone = false;
-    sourceLoaded_ = false;
-    ProcessorName.clear();
-    SxProcessorNamed = false;
+    ClearRun();
 
     std::string fileName;
     if (!services_.ChooseSourceFile(fileName)) {
         return;
     }
     SourceFileName = fileName;
-    if (!AcceptSource()) {
+    if (!AcceptSource() || !AcceptOutput() || !ChooseListing()) {
         return;
     }
-    if (!WithoutListing) {
-        lookedForListing_ = ListFileName();
-    }
-    outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
-    if (!AcceptOutput()) {
-        return;
-    }
-
-    FromSourceAlone = WithoutListing;
-    if (!FromSourceAlone && !FileExists(lookedForListing_)) {
-        // Everything the listing gives can be had another way: a front end that can ask
-        // offers that, and the run goes on only when the user says so.
-        if (!services_.AskQuestion(MessageKind::Error, std::string(kListFileMissing),
-                                   std::string(kOfferWithoutListing))) {
-            return;
-        }
-        FromSourceAlone = true;
-        lookedForListing_.clear();
-    }
-
     try {
-        SeedSymbolTable();
-        if (FromSourceAlone) {
-            // The source's own equates are its symbols; they are read before any line is
-            // converted, so that a bit name defined below its use resolves as it would
-            // from a listing.
-            LoadLines(SourceFileName, SourceText, SourceLines);
-            sourceLoaded_ = true;
-            ExtractSourceEquates();
-        } else if (!ExtractLabelsAndEquates() || !FindLInstructs()) {
+        if (!ReadSymbolsAndBranches()) {
             return;
         }
         AddBanner();
@@ -140,6 +95,56 @@ void TForm1::StartButtClick() {
     }
 }
 
+void TForm1::ClearRun() {
+    outputSaved_ = false;
+    converted_ = false;
+    outputFileName_.clear();
+    lookedForListing_.clear();
+    FailedLines.clear();
+
+    SymbolTable.clear();
+    SymbolIndex.clear();
+    SourceLines.clear();
+    SourceText = {};
+    OutputLines.clear();
+    ErrorCount = 0;
+    ScopeLabel.clear();
+    TwelveBitPart = false;
+    FromSourceAlone = false;
+    sourceLoaded_ = false;
+    ProcessorName.clear();
+    SxProcessorNamed = false;
+}
+
+bool TForm1::ChooseListing() {
+    FromSourceAlone = WithoutListing;
+    if (FromSourceAlone || FileExists(lookedForListing_)) {
+        return true;
+    }
+    // Everything the listing gives can be had another way: a front end that can ask offers
+    // that, and the run goes on only when the user says so.
+    if (!services_.AskQuestion(MessageKind::Error, std::string(kListFileMissing),
+                               std::string(kOfferWithoutListing))) {
+        return false;
+    }
+    FromSourceAlone = true;
+    lookedForListing_.clear();
+    return true;
+}
+
+bool TForm1::ReadSymbolsAndBranches() {
+    SeedSymbolTable();
+    if (!FromSourceAlone) {
+        return ExtractLabelsAndEquates() && FindLInstructs();
+    }
+    // The source's own equates are its symbols; they are read before any line is converted,
+    // so that a bit name defined below its use resolves as it would from a listing.
+    LoadLines(SourceFileName, SourceText, SourceLines);
+    sourceLoaded_ = true;
+    ExtractSourceEquates();
+    return true;
+}
+
 bool TForm1::AcceptSource() {
     // The output takes the source's name with ".asm": a source already named so would be
     // overwritten by its own conversion, and a listing given as the source would be
@@ -161,6 +166,10 @@ bool TForm1::AcceptSource() {
 }
 
 bool TForm1::AcceptOutput() {
+    if (!WithoutListing) {
+        lookedForListing_ = ListFileName();
+    }
+    outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
     // The save renames a finished file over the output's name: were that the source or
     // the listing, the run would destroy its own input. A check-only run refuses too, so
     // that it tells what the real run would do.

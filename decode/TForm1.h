@@ -63,8 +63,17 @@ public:
     /// Refuses a source that is missing or whose name makes no sense as one (an ".asm"
     /// or ".lst" file), with a message; true when it may be converted.
     bool AcceptSource();
-    /// Refuses, with a message, an output file that is the source or the listing itself
-    /// (by another name or through a link); true when it may be written.
+    /// Empties what the last run left: the lists, the counts, the scope, the flags.
+    void ClearRun();
+    /// Decides whether the run reads a listing: WithoutListing, or the user's answer when
+    /// the listing is missing; false when the run ends here.
+    bool ChooseListing();
+    /// Fills the symbol table and the long-branch table, from the listing or from the
+    /// source alone; false when the run ends here.
+    bool ReadSymbolsAndBranches();
+    /// Names the output (OutputFile, or the source's name with ".asm") and the listing the
+    /// run looks for, then refuses, with a message, an output file that is the source or
+    /// the listing itself (by another name or through a link); true when it may be written.
     bool AcceptOutput();
 
     // --- conversion loop and layout (Loop.cpp) ---
