@@ -74,8 +74,9 @@ inline bool DroppedByDesign(std::string_view line) {
 
 /// Converts the input in dir (which holds nothing else) with the real StartButtClick.
 /// Gives an empty text when the run kept every rule, else the rule it broke: neither
-/// input changed; an error box only for the refusal of an empty listing; otherwise the
-/// output saved, whole, with a line for every source line; no temporary file left.
+/// input changed; an error box only for the refusal of an empty listing or of an SX part;
+/// otherwise the output saved, whole, with a line for every source line, and the same from
+/// the source alone; no temporary file left.
 inline std::string CheckConversion(std::string_view input, const std::string& dir) {
     const size_t cut = input.find(kSeparator);
     const std::string_view src = input.substr(0, cut);
@@ -104,7 +105,9 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
         sourceLines = form.SourceLines.size();
         form.FormClose();
     }
-    if (!services.error.empty() && services.error != "Cannot convert. List file empty.") {
+    // The two refusals an input may earn: an empty listing, and a DEVICE for an SX part.
+    const bool refusal = services.error == kListFileEmpty || services.error == kSxNotSupported;
+    if (!services.error.empty() && !refusal) {
         return "unexpected error box: " + services.error;
     }
     if (saved != services.error.empty()) {
