@@ -295,6 +295,25 @@ Assembly AssembleAlone(const std::string& asmText, const std::string& processor)
     return RunGpasm(dir, "prog.asm", processor);
 }
 
+size_t ExpectListedWords(const Assembly& a, const std::vector<ListedLine>& listed,
+                         const std::string& asmText) {
+    size_t compared = 0;
+    for (const ListedLine& l : listed) {
+        for (size_t k = 0; k < l.words.size(); ++k, ++compared) {
+            const int address = l.address + static_cast<int>(k);
+            const auto at = a.words.find(address);
+            if (at == a.words.end()) {
+                ADD_FAILURE() << std::hex << "nothing assembled at 0x" << address << "\n"
+                              << asmText;
+                continue;
+            }
+            EXPECT_EQ(at->second, l.words[k]) << std::hex << "address 0x" << address << "\n"
+                                              << asmText;
+        }
+    }
+    return compared;
+}
+
 std::vector<ListedLine> ListedWords(const std::string& lst) {
     std::vector<ListedLine> listed;
     std::istringstream in(lst);

@@ -111,6 +111,10 @@ struct ListedLine {
 /// Code lines look like "0012- 158A 120A 2034  LCALL FarSub": an address, the marker,
 /// then the words in upper-case hexadecimal.
 std::vector<ListedLine> ListedWords(const std::string& lst);
+/// Expects every word the listing shows at the address it shows in the assembly (asmText
+/// is shown on a mismatch); gives how many words were compared.
+size_t ExpectListedWords(const Assembly& a, const std::vector<ListedLine>& listed,
+                         const std::string& asmText);
 
 /// The part of a 14-bit PIC core that converted instruction sequences use: W, bank 0 of the
 /// register file, the program counter and the return stack. Instructions are decoded from

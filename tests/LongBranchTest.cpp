@@ -126,21 +126,8 @@ TEST(LongBranch, ProgramAcrossPagesAssemblesToTheListedWords) {
     ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
     const auto listed = ListedWords(lst);
     ASSERT_EQ(listed.size(), 19u);
-    for (const auto& l : listed) {
-        for (size_t k = 0; k < l.words.size(); ++k) {
-            const int address = l.address + static_cast<int>(k);
-            ASSERT_TRUE(a.words.count(address)) << std::hex << address;
-            EXPECT_EQ(a.words.at(address), l.words[k])
-                << std::hex << "address 0x" << address << "\n"
-                << c.asmText;
-        }
-    }
     // Nothing was assembled besides the listed words.
-    size_t total = 0;
-    for (const auto& l : listed) {
-        total += l.words.size();
-    }
-    EXPECT_EQ(a.words.size(), total);
+    EXPECT_EQ(a.words.size(), ExpectListedWords(a, listed, c.asmText));
 }
 
 } // namespace

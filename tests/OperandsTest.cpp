@@ -327,15 +327,7 @@ TEST(RealOperandsProgram, AssemblesToTheWordsOfItsListing) {
     EXPECT_EQ(a.messages.find("Error"), std::string::npos) << a.messages;
     const auto listed = ListedWords(lst);
     ASSERT_EQ(listed.size(), 24u);
-    for (const auto& l : listed) {
-        for (size_t k = 0; k < l.words.size(); ++k) {
-            const int address = l.address + static_cast<int>(k);
-            ASSERT_TRUE(a.words.count(address)) << std::hex << address;
-            EXPECT_EQ(a.words.at(address), l.words[k])
-                << std::hex << "address 0x" << address << "\n"
-                << c.asmText;
-        }
-    }
+    ExpectListedWords(a, listed, c.asmText);
     // The last line, one word at 1Eh, ends the program: nothing more was assembled.
     EXPECT_EQ(a.words.size(), 0x1Fu);
 }

@@ -45,17 +45,7 @@ TEST_P(SourceShape, AssemblesToTheListedWords) {
     EXPECT_EQ(r.conversion.errorCount, 0) << r.conversion.asmText;
     ASSERT_EQ(r.assembly.status, 0) << r.assembly.messages << r.conversion.asmText;
     EXPECT_EQ(r.assembly.messages.find("Error"), std::string::npos) << r.assembly.messages;
-    size_t listed = 0;
-    for (const ListedLine& l : ListedWords(r.lst)) {
-        for (size_t k = 0; k < l.words.size(); ++k) {
-            const int address = l.address + static_cast<int>(k);
-            ASSERT_TRUE(r.assembly.words.count(address)) << std::hex << address;
-            EXPECT_EQ(r.assembly.words.at(address), l.words[k])
-                << std::hex << "address 0x" << address << "\n"
-                << r.conversion.asmText;
-            ++listed;
-        }
-    }
+    const size_t listed = ExpectListedWords(r.assembly, ListedWords(r.lst), r.conversion.asmText);
     EXPECT_GE(listed, 3u);
     // Nothing but the listed code, and the configuration word, went into program memory.
     size_t code = 0;
