@@ -76,6 +76,33 @@ TEST(FileLayer, LinesEndAtCrLfCrOrLfWhereverTheyFall) {
     }
 }
 
+TEST(FileLayer, FileReadBlockByBlockGivesTheLinesOfTheWholeText) {
+    // Texts longer than a block of the reader, with a line end on each side of every block
+    // boundary (a CR LF cut in two among them), long lines that span blocks, and Ctrl-Z
+    // marks at the end: the lines must be those of the whole text.
+    constexpr size_t kBlock = size_t{64} << 10;
+    std::mt19937 random(13);
+    TempDir dir;
+    const std::string name = dir / "listing.lst";
+    for (int round = 0; round < 40; ++round) {
+        std::string text = RandomText(random, "ab; \t\r\n\x1A", 3 * kBlock + 500);
+        for (size_t boundary = kBlock; boundary + 1 < text.size(); boundary += kBlock) {
+            text[boundary - 1 + round % 3] = '\r'; // before, at and after the boundary
+            text[boundary + round % 3] = '\n';
+        }
+        if (round % 4 == 0) {
+            text.append(static_cast<size_t>(round % 3), '\x1A');
+        }
+        if (round % 5 == 0) {
+            text.insert(text.size() / 2, kBlock + 17, 'x'); // a line longer than a block
+        }
+        WriteFile(name, text);
+        std::vector<std::string> lines;
+        ForEachFileLine(name, [&](std::string_view line) { lines.emplace_back(line); });
+        ASSERT_EQ(lines, Split(WithoutEndMarks(text))) << "round " << round;
+    }
+}
+
 /// Names in a directory.
 std::vector<std::string> Entries(const fs::path& dir) {
     std::vector<std::string> names;
