@@ -385,25 +385,41 @@ bool PicCore::Step(int word) {
         const int r = Add(file[f], w, 0);
         setZero(r);
         Store(word, r);
+    } else if ((word & 0x3800) == 0x1000) { // 01 0sbb bfff ffff  BCF f,b (s 0), BSF f,b (s 1)
+        if (f == kPcl) {
+            return false; // a computed jump, which no sequence here makes
+        }
+        const auto mask = static_cast<uint8_t>(1 << bit);
+        file[f] = (word & 0x0400) != 0 ? static_cast<uint8_t>(file[f] | mask)
+                                       : static_cast<uint8_t>(file[f] & ~mask);
+        file[kPclath] &= 0x1F;              // bits 5 to 7 are unimplemented and read 0
     } else if ((word & 0x3C00) == 0x1800) { // 01 10bb bfff ffff  BTFSC f,b
-        pc += ((file[f] >> bit) & 1) == 0 ? 1 : 0;
+        pc += ((Read(f) >> bit) & 1) == 0 ? 1 : 0;
     } else if ((word & 0x3C00) == 0x1C00) { // 01 11bb bfff ffff  BTFSS f,b
-        pc += ((file[f] >> bit) & 1) != 0 ? 1 : 0;
+        pc += ((Read(f) >> bit) & 1) != 0 ? 1 : 0;
     } else if ((word & 0x3800) == 0x2800) { // 10 1kkk kkkk kkkk  GOTO k
-        pc = word & 0x7FF;
+        pc = Target(word);
         return true;
     } else if ((word & 0x3800) == 0x2000) { // 10 0kkk kkkk kkkk  CALL k
         if (stack.size() == 8) {
             return false; // the hardware stack would wrap
         }
         stack.push_back(pc + 1);
-        pc = word & 0x7FF;
+        pc = Target(word);
         return true;
     } else if (word != 0x0000) { // anything but NOP
         return false;
     }
     ++pc;
     return true;
+}
+
+int PicCore::Read(int f) const {
+    return f == kPcl ? (pc + 1) & 0xFF : file[static_cast<size_t>(f)];
+}
+
+int PicCore::Target(int word) const {
+    return ((file[kPclath] & 0x18) << 8) | (word & 0x7FF);
 }
 
 bool PicCore::Return() {

@@ -117,11 +117,14 @@ size_t ExpectListedWords(const Assembly& a, const std::vector<ListedLine>& liste
                          const std::string& asmText);
 
 /// The part of a 14-bit PIC core that converted instruction sequences use: W, bank 0 of the
-/// register file, the program counter and the return stack. Instructions are decoded from
-/// their machine words as the published instruction set encodes them, and the arithmetic
+/// register file, the 13-bit program counter with the page bits of PCLATH, and the return
+/// stack. Instructions are decoded from their machine words as the published instruction
+/// set encodes them, and the arithmetic
 /// is done the way the core's adder does it, so that carries come out as the hardware's.
 struct PicCore {
+    static constexpr int kPcl = 0x02;
     static constexpr int kStatus = 0x03;
+    static constexpr int kPclath = 0x0A;
     static constexpr int kCarry = 0x01;
     static constexpr int kDigitCarry = 0x02;
     static constexpr int kZero = 0x04;
@@ -137,6 +140,11 @@ struct PicCore {
     bool Step(int word);
 
 private:
+    /// A register as an instruction reads it: PCL gives the low byte of the next
+    /// instruction's address, as the pipeline has it.
+    int Read(int f) const;
+    /// Where CALL and GOTO go: their eleven bits, on the page that PCLATH selects.
+    int Target(int word) const;
     /// a + b + carryIn through the eight-bit adder: sets C and DC, gives the sum's low byte.
     int Add(int a, int b, int carryIn);
     /// Writes an instruction's result to W or to its register, by the word's d bit.

@@ -1,6 +1,6 @@
 // Conversion from the source alone: symbols from the source's own equates, page selection
 // left to the assembler, skips by a bit that always reads the same. The converted programs
-// are assembled by gpasm and run on a model of the 14-bit core's paging.
+// are assembled by gpasm and run on the model of the 14-bit core, its paging included.
 #include "Harness.h"
 
 #include <gtest/gtest.h>
@@ -16,74 +16,34 @@ namespace {
 
 const std::string kFixtures = std::string(MARNOLT_SOURCE_DIR) + "/tests/fixtures/";
 
-/// The part of a 14-bit core that long branches and skips use: the 13-bit program counter
-/// with PCLATH, the return stack, W loaded by MOVLW, and the bit instructions on the
-/// register file. Reading PCL gives the low byte of the next instruction's address, as the
-/// pipeline has it; bits 5 to 7 of PCLATH are unimplemented and read 0.
-struct PagedCore {
-    static constexpr int kPcl = 0x02;
-    static constexpr int kPclath = 0x0A;
-
-    const std::map<int, int>& program;
-    std::array<uint8_t, 128> file{};
-    std::vector<int> stack;
-    int pc = 0;
-    std::vector<int> loads;   // every value MOVLW put in W, in order
-    std::vector<int> visited; // the address of every instruction run, in order
-
-    int Read(int f) const { return f == kPcl ? (pc + 1) & 0xFF : file[static_cast<size_t>(f)]; }
-
-    /// Runs one instruction; false at SLEEP, at a word the model does not know, or off the
-    /// program.
-    bool Step() {
-        const auto at = program.find(pc);
-        if (at == program.end()) {
-            return false;
-        }
-        visited.push_back(pc);
-        const int word = at->second;
-        const int f = word & 0x7F;
-        const int bit = (word >> 7) & 7;
-        const int page = (file[kPclath] & 0x18) << 8;
-        int next = pc + 1;
-        if (word == 0x0000) {                                     // NOP
-        } else if (word == 0x0008 || (word & 0x3C00) == 0x3400) { // RETURN, RETLW k
-            if (stack.empty()) {
-                return false;
-            }
-            next = stack.back();
-            stack.pop_back();
-        } else if ((word & 0x3C00) == 0x3000) { // MOVLW k
-            loads.push_back(word & 0xFF);
-        } else if ((word & 0x3800) == 0x2000 || (word & 0x3800) == 0x2800) { // CALL, GOTO
-            if ((word & 0x3800) == 0x2000) {
-                stack.push_back(pc + 1);
-            }
-            next = page | (word & 0x7FF);
-        } else if ((word & 0x3800) == 0x1000) { // BCF, BSF f,b
-            if (f == kPcl) {
-                return false;
-            }
-            const auto mask = static_cast<uint8_t>(1 << bit);
-            uint8_t& r = file[static_cast<size_t>(f)];
-            r = (word & 0x0400) != 0 ? static_cast<uint8_t>(r | mask)
-                                     : static_cast<uint8_t>(r & ~mask);
-            file[kPclath] &= 0x1F;
-        } else if ((word & 0x3800) == 0x1800) { // BTFSC, BTFSS f,b
-            const bool set = ((Read(f) >> bit) & 1) != 0;
-            next += set == ((word & 0x0400) != 0) ? 1 : 0;
-        } else { // SLEEP and anything else ends the run
-            return false;
-        }
-        pc = next & 0x1FFF;
-        return true;
-    }
-
-    void Run(int maxSteps) {
-        for (int i = 0; i < maxSteps && Step(); ++i) {
-        }
-    }
+/// What a program did on the core from address 0: the address of every instruction run,
+/// every value MOVLW put in W, and where it stopped (at SLEEP, a word the core does not
+/// know, the end of the program, or after maxSteps).
+struct Trace {
+    std::vector<int> visited;
+    std::vector<int> loads;
+    int end = 0;
 };
+
+Trace RunProgram(const std::map<int, int>& program, int maxSteps) {
+    PicCore core;
+    Trace run;
+    for (int step = 0; step < maxSteps; ++step) {
+        const auto at = program.find(core.pc);
+        if (at == program.end()) {
+            break;
+        }
+        run.visited.push_back(core.pc);
+        if ((at->second & 0x3C00) == 0x3000) { // MOVLW k
+            run.loads.push_back(at->second & 0xFF);
+        }
+        if (!core.Step(at->second)) {
+            break;
+        }
+    }
+    run.end = core.pc;
+    return run;
+}
 
 Conversion ConvertFixture(const std::string& name, bool withListing) {
     const std::string src = ReadFile(kFixtures + name + ".src");
@@ -101,13 +61,12 @@ TEST(WithoutListing, CallsJumpsAndSkipsReachTheirOwnPlacesOnEveryPage) {
     const Assembly a = Assemble(c.asmText, "16f877");
     ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
 
-    PagedCore core{a.words, {}, {}, 0, {}, {}};
-    core.Run(1000);
+    const Trace core = RunProgram(a.words, 1000);
     EXPECT_EQ(core.loads, (std::vector<int>{1, 11, 2, 21, 22, 3, 31, 4, 41, 12, 23, 24, 50}))
         << "a 99 is a skip that did not skip; a missing number a branch that went astray\n"
         << c.asmText;
-    ASSERT_TRUE(a.words.count(core.pc)) << "the run left the program";
-    EXPECT_EQ(a.words.at(core.pc), 0x0063) << "the run ended before SLEEP";
+    ASSERT_TRUE(a.words.count(core.end)) << "the run left the program";
+    EXPECT_EQ(a.words.at(core.end), 0x0063) << "the run ended before SLEEP";
 
     // The labels lie on all four pages, and the skips stand at even and odd addresses.
     std::array<bool, 4> pages{};
@@ -135,10 +94,8 @@ TEST(WithoutListing, ProgramWithAListingBehavesTheSameConvertedWithout) {
 
     // The program ends in a loop: the same places are reached in the same order for as
     // long as it runs, whatever page-select words each program holds.
-    PagedCore withListing{a.words, {}, {}, 0, {}, {}};
-    PagedCore withoutListing{b.words, {}, {}, 0, {}, {}};
-    withListing.Run(300);
-    withoutListing.Run(300);
+    const Trace withListing = RunProgram(a.words, 300);
+    const Trace withoutListing = RunProgram(b.words, 300);
     EXPECT_EQ(withListing.visited.size(), 300u);
     EXPECT_EQ(withoutListing.visited, withListing.visited) << alone.asmText;
 }
