@@ -10,14 +10,14 @@ namespace {
 
 enum class TOptionId { Output, OutputDir, Listing, WithoutListing, Check, Quiet, Help, Version };
 
-struct TOptionSpec {
+struct TOption {
     char shortName;
     std::string_view longName;
     bool takesValue;
     TOptionId id;
 };
 
-constexpr std::array<TOptionSpec, 8> kOptions = {{
+constexpr std::array<TOption, 8> kOptions = {{
     {'o', "output", true, TOptionId::Output},
     {'d', "output-dir", true, TOptionId::OutputDir},
     {'l', "listing", true, TOptionId::Listing},
@@ -70,18 +70,18 @@ private:
     bool Long(std::string_view text) {
         const size_t equals = text.find('=');
         const std::string_view name = text.substr(0, equals);
-        const TOptionSpec* found = nullptr;
+        const TOption* found = nullptr;
         std::string candidates;
-        for (const TOptionSpec& spec : kOptions) {
-            if (spec.longName == name) {
-                found = &spec;
+        for (const TOption& option : kOptions) {
+            if (option.longName == name) {
+                found = &option;
                 candidates.clear();
                 break;
             }
-            if (spec.longName.substr(0, name.size()) == name) {
+            if (option.longName.substr(0, name.size()) == name) {
                 candidates += std::string(candidates.empty() ? "" : " ") + "'--" +
-                              std::string(spec.longName) + "'";
-                found = found == nullptr ? &spec : found;
+                              std::string(option.longName) + "'";
+                found = found == nullptr ? &option : found;
             }
         }
         const std::string given = "--" + std::string(name);
@@ -110,9 +110,9 @@ private:
     /// "-x", grouped flags "-nq", and a value joined ("-oFILE") or next ("-o FILE").
     bool Short(std::string_view group) {
         for (size_t i = 0; i < group.size(); ++i) {
-            const TOptionSpec* found = nullptr;
-            for (const TOptionSpec& spec : kOptions) {
-                found = spec.shortName == group[i] ? &spec : found;
+            const TOption* found = nullptr;
+            for (const TOption& option : kOptions) {
+                found = option.shortName == group[i] ? &option : found;
             }
             const std::string spelled = std::string("-") + group[i];
             if (found == nullptr) {
@@ -135,11 +135,11 @@ private:
         return true;
     }
 
-    bool Apply(const TOptionSpec& spec, const std::string& spelled, std::string value) {
-        if (spec.takesValue && value.empty()) {
+    bool Apply(const TOption& option, const std::string& spelled, std::string value) {
+        if (option.takesValue && value.empty()) {
             return Fail("the name given to '" + spelled + "' is empty");
         }
-        switch (spec.id) {
+        switch (option.id) {
         case TOptionId::Output:
             line_.output = std::move(value);
             break;
