@@ -28,7 +28,11 @@ constexpr std::string_view kProgram = "marnolt-convert: ";
 std::string FileKey(const std::string& name) {
     struct stat st {};
     if (stat(name.c_str(), &st) == 0) {
-        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        std::string key = "i";
+        key += std::to_string(st.st_dev);
+        key += ':';
+        key += std::to_string(st.st_ino);
+        return key;
     }
     std::error_code ec;
     const fs::path absolute = fs::absolute(name, ec);
@@ -36,7 +40,9 @@ std::string FileKey(const std::string& name) {
     if (ec) {
         resolved = absolute.lexically_normal();
     }
-    return "p" + resolved.string();
+    std::string key = "p";
+    key += resolved.string();
+    return key;
 }
 
 /// Writes the pieces and a line end, then flushes: with both streams on one terminal or

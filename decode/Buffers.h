@@ -1,4 +1,4 @@
-// The text of a whole file, the views of its lines, and the output being built.
+// The views of a text's lines, and the output being built.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,6 @@
 #include <vector>
 
 namespace marnolt {
-
-/// A whole file's bytes, as read: never transcoded.
-using TByteBuffer = std::string;
 
 /// Views of the lines of a text that outlives them.
 using TLineViews = std::vector<std::string_view>;

@@ -34,6 +34,9 @@ constexpr std::array<Translator, 64> kTranslators = {
 };
 
 constexpr int32_t kLabelColumns = 13;
+/// The output is handed to its file in blocks of about this many bytes, so that a run holds
+/// a block of it rather than all of it.
+constexpr size_t kOutputBlock = size_t{256} << 10;
 constexpr int32_t kCommentColumn = 40;
 
 /// Position (1-based) of the storage directive "ds" in line, or 0: the two letters in
@@ -124,9 +127,6 @@ bool TForm1::ExtractPicfromParallax() {
         SetProgress(0);
     };
     try {
-        if (!sourceLoaded_) {
-            LoadLines(SourceFileName, SourceText, SourceLines);
-        }
         ConvertSourceLines();
     } catch (...) {
         closing();
@@ -137,23 +137,39 @@ bool TForm1::ExtractPicfromParallax() {
 }
 
 void TForm1::ConvertSourceLines() {
-    // Most lines give one or two output lines a little longer than their own; room for
-    // three times the source spares the copy of a buffer grown late.
-    OutputLines.reserve(OutputLines.size() + SourceLines.size() * 2,
-                        OutputLines.Text().size() + SourceText.size() * 3 + 4096);
-    for (size_t i = 0; i < SourceLines.size() && !SxProcessorNamed; ++i) {
-        ConvertLine(i);
-    }
+    // The progress needs the number of lines before the first is converted.
+    SourceLineCount = CountFileLines(SourceFileName);
+    OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
+    size_t i = 0;
+    ForEachFileBlock(SourceFileName, SourceLines, [this, &i](const TLineViews& lines) {
+        for (const std::string_view line : lines) {
+            if (SxProcessorNamed) {
+                return;
+            }
+            ConvertLine(i++, line);
+            if (OutputLines.Text().size() >= kOutputBlock) {
+                SaveOutputBlock();
+            }
+        }
+    });
 }
 
-void TForm1::ConvertLine(size_t i) {
+void TForm1::SaveOutputBlock() {
+    if (outputFile_) {
+        outputFile_->Write(OutputLines.Text());
+    }
+    OutputLines.clear();
+}
+
+void TForm1::ConvertLine(size_t i, std::string_view line) {
     services_.ProcessMessages();
-    SetProgress(
-        static_cast<int>(static_cast<int64_t>(i) * 100 / static_cast<int64_t>(SourceLines.size())));
+    // A file that grew since its lines were counted must not take the bar past its end.
+    const size_t count = std::max(SourceLineCount, i + 1);
+    SetProgress(static_cast<int>(static_cast<uint64_t>(i) * 100 / count));
     const int32_t errorsBefore = ErrorCount;
-    ConvertLineText(SourceLines[i]);
+    ConvertLineText(line);
     if (ErrorCount != errorsBefore) {
-        FailedLines.push_back({i + 1, std::string(SourceLines[i])});
+        FailedLines.push_back({i + 1, std::string(line)});
     }
 }
 

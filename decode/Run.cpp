@@ -23,7 +23,6 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
     SymbolTable = {};
     SourceLines = {};
-    SourceText = {};
     LongTable = {};
     OutputLines.release();
     SymbolIndex = {};
@@ -38,16 +37,16 @@ void TForm1::SetProgress(int position) {
 
 namespace {
 
-/// Clears a flag when the scope ends, whichever way it is left.
-class FlagGuard {
+/// Calls a function when the scope ends, whichever way it is left.
+template <typename F> class TAtExit {
 public:
-    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
+    explicit TAtExit(F f) : f_(std::move(f)) {}
+    ~TAtExit() { f_(); }
+    TAtExit(const TAtExit&) = delete;
+    TAtExit& operator=(const TAtExit&) = delete;
 
 private:
-    bool& flag_;
+    F f_;
 };
 
 } // namespace
@@ -56,7 +55,12 @@ void TForm1::StartButtClick() {
     if (running_) {
         return;
     }
-    FlagGuard guard(running_);
+    running_ = true;
+    // An output file that the run began and did not finish is removed with it.
+    const TAtExit ended([this] {
+        outputFile_.reset();
+        running_ = false;
+    });
     ClearRun();
 
     std::string fileName;
@@ -71,6 +75,9 @@ void TForm1::StartButtClick() {
         if (!ReadSymbolsAndBranches()) {
             return;
         }
+        if (WriteOutput) {
+            outputFile_ = std::make_unique<TSaveFile>(outputFileName_);
+        }
         AddBanner();
         AddFormattedLine(kRadixLine, 2);
         if (FromSourceAlone) {
@@ -78,14 +85,16 @@ void TForm1::StartButtClick() {
         }
         if (!ExtractPicfromParallax()) {
             OutputLines.clear();
+            outputFile_.reset();
             services_.ShowMessage(MessageKind::Error, std::string(kSxNotSupported));
             return;
         }
         converted_ = true;
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
-        if (WriteOutput) {
-            SaveText(outputFileName_, OutputLines.Text());
+        if (outputFile_) {
+            outputFile_->Write(OutputLines.Text());
+            outputFile_->Commit();
             outputSaved_ = true;
         }
     } catch (const std::bad_alloc&) {
@@ -105,13 +114,12 @@ void TForm1::ClearRun() {
     SymbolTable.clear();
     SymbolIndex.clear();
     SourceLines.clear();
-    SourceText = {};
+    SourceLineCount = 0;
     OutputLines.clear();
     ErrorCount = 0;
     ScopeLabel.clear();
     TwelveBitPart = false;
     FromSourceAlone = false;
-    sourceLoaded_ = false;
     ProcessorName.clear();
     SxProcessorNamed = false;
 }
@@ -139,8 +147,6 @@ bool TForm1::ReadSymbolsAndBranches() {
     }
     // The source's own equates are its symbols; they are read before any line is converted,
     // so that a bit name defined below its use resolves as it would from a listing.
-    LoadLines(SourceFileName, SourceText, SourceLines);
-    sourceLoaded_ = true;
     ExtractSourceEquates();
     return true;
 }

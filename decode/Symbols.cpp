@@ -74,9 +74,7 @@ bool TForm1::ExtractLabelsAndEquates() {
 }
 
 void TForm1::ExtractSourceEquates() {
-    for (const std::string_view line : SourceLines) {
-        ExtractSourceEquate(line);
-    }
+    ForEachFileLine(SourceFileName, [this](std::string_view line) { ExtractSourceEquate(line); });
 }
 
 void TForm1::ExtractSourceEquate(std::string_view line) {

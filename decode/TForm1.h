@@ -5,6 +5,7 @@
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,10 +81,14 @@ public:
     /// False when the run must stop unsaved: the source names an SX processor.
     bool ExtractPicfromParallax();
     void AddFormattedLine(std::string_view text, int32_t mode);
-    /// Converts the lines of SourceLines (already loaded) into OutputLines.
+    /// Converts the lines of the source file into OutputLines, a block at a time.
     void ConvertSourceLines();
-    /// Converts line i of SourceLines, letting the window breathe and moving the progress.
-    void ConvertLine(size_t i);
+    /// Converts the source line of index i, letting the window breathe and moving the
+    /// progress.
+    void ConvertLine(size_t i, std::string_view line);
+    /// Hands the lines of OutputLines to the output file (when the run writes one) and
+    /// empties the list.
+    void SaveOutputBlock();
     /// The conversion of one line's text into OutputLines.
     void ConvertLineText(std::string_view line);
     /// The outcome of a line with a code part that is no equate (index from recognition):
@@ -117,8 +122,8 @@ public:
     // --- symbols (Symbols.cpp) ---
     void SeedSymbolTable();
     bool ExtractLabelsAndEquates();
-    /// Reads the equates of the source itself (SourceLines) into the symbol table, by the
-    /// rules of the listing's equate lines, when there is no listing to take them from.
+    /// Reads the equates of the source file itself into the symbol table, by the rules of
+    /// the listing's equate lines, when there is no listing to take them from.
     void ExtractSourceEquates();
     /// Reads one source line for an equate: a name, "=" or "equ", and the value.
     void ExtractSourceEquate(std::string_view line);
@@ -260,11 +265,15 @@ public:
     /// Set by a DEVICE that names an SX processor: the run stops unsaved.
     bool SxProcessorNamed = false;
     TStringList SymbolTable;
-    /// The lines of the source file, as views of SourceText.
+    /// The lines of the block of the source file under conversion, as views of the block's
+    /// text: the source is read a block at a time, and held no longer than its block.
     TLineViews SourceLines;
+    /// The number of lines of the source file of the run.
+    size_t SourceLineCount = 0;
     TStringList LongTable;
+    /// The output lines not yet handed to the output file: the run hands them over
+    /// whenever they fill a block, and the rest once the whole source is converted.
     TOutputList OutputLines;
-    TByteBuffer SourceText;
 
     /// Hashes names and views of names alike, so that lookups need no copy.
     struct TNameHash {
@@ -291,8 +300,8 @@ private:
     bool running_ = false;
     bool outputSaved_ = false;
     bool converted_ = false;
-    // Whether SourceLines already holds the source of the run under way.
-    bool sourceLoaded_ = false;
+    // The output file of the run under way, while it is written.
+    std::unique_ptr<TSaveFile> outputFile_;
     std::string outputFileName_;
     std::string lookedForListing_;
     int lastProgress_ = -1;

@@ -62,88 +62,94 @@ size_t TFileReader::Read(char* data, size_t size) {
     }
 }
 
-TByteBuffer ReadWholeFile(const std::string& fileName) {
-    TFileReader file(fileName);
-    // One byte more than the file's size, so that a file that has not grown is read in
-    // one go and its end seen at once.
-    TByteBuffer text(file.Size() > 0 ? file.Size() + 1 : 4096, '\0');
-    size_t got = 0;
-    for (;;) {
-        if (got == text.size()) {
-            text.resize(text.size() * 2);
-        }
-        const size_t n = file.Read(text.data() + got, text.size() - got);
-        if (n == 0) {
-            break;
-        }
-        got += n;
+size_t CountFileLines(const std::string& fileName) {
+    size_t count = 0;
+    TLineViews lines;
+    ForEachFileBlock(fileName, lines, [&count](const TLineViews& block) { count += block.size(); });
+    return count;
+}
+
+TSaveFile::~TSaveFile() {
+    if (fd_ >= 0) {
+        close(fd_);
     }
-    text.resize(WithoutEndMarks(std::string_view(text.data(), got)).size());
-    return text;
+    if (!tempName_.empty()) {
+        unlink(tempName_.c_str());
+    }
 }
 
-void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines) {
-    lines.clear();
-    text = ReadWholeFile(fileName);
-    const std::string_view all = text;
-    lines.reserve(all.size() / 16 + 16);
-    ForEachLine(all, [&](std::string_view line) { lines.push_back(line); });
+void TSaveFile::Fail(int err) {
+    if (error_ == 0) {
+        error_ = err == 0 ? EIO : err;
+    }
 }
 
-void SaveText(const std::string& fileName, std::string_view text) {
-    const auto fail = [&](int err) {
-        throw EFileError("Cannot create file \"" + fileName + "\". " + Reason(err));
-    };
+void TSaveFile::Open() {
     struct stat old {};
-    mode_t mode = 0;
-    if (stat(fileName.c_str(), &old) == 0) {
+    if (stat(name_.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
-            fail(EISDIR);
+            Fail(EISDIR);
+            return;
         }
-        mode = old.st_mode & 07777;
+        mode_ = old.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
-        mode = 0666 & ~mask;
+        mode_ = 0666 & ~mask;
     }
-
     // The temporary name is the file's own with six random characters behind it, cut
     // short where needed: a file name of the longest length a directory allows must not
     // make the save fail.
-    const size_t start = FileNamePartStart(fileName);
-    std::string tempName = fileName.substr(0, std::min(fileName.size(), start + NAME_MAX - 7));
-    tempName += ".XXXXXX";
-    const int fd = mkstemp(tempName.data());
-    if (fd < 0) {
-        fail(errno);
+    const size_t start = FileNamePartStart(name_);
+    std::string temp = name_.substr(0, std::min(name_.size(), start + NAME_MAX - 7));
+    temp += ".XXXXXX";
+    fd_ = mkstemp(temp.data());
+    if (fd_ < 0) {
+        Fail(errno);
+        return;
     }
-    bool ok = true;
-    int err = 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
+    tempName_ = std::move(temp);
+}
+
+void TSaveFile::Write(std::string_view text) {
+    if (fd_ < 0 && error_ == 0) {
+        Open();
+    }
+    for (size_t done = 0; error_ == 0 && done < text.size();) {
+        const ssize_t put = write(fd_, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
         if (put <= 0) {
-            ok = false;
-            err = put < 0 ? errno : EIO;
+            Fail(put < 0 ? errno : EIO);
         } else {
             done += static_cast<size_t>(put);
         }
     }
-    fchmod(fd, mode);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
+}
+
+void TSaveFile::Commit() {
+    Write({}); // an empty file is made too
+    if (fd_ >= 0) {
+        fchmod(fd_, static_cast<mode_t>(mode_));
+        if (close(fd_) != 0) {
+            Fail(errno);
+        }
+        fd_ = -1;
     }
-    if (ok && std::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        ok = false;
-        err = errno;
+    if (error_ == 0 && std::rename(tempName_.c_str(), name_.c_str()) != 0) {
+        Fail(errno);
     }
-    if (!ok) {
-        unlink(tempName.c_str());
-        fail(err == 0 ? EIO : err);
+    if (error_ != 0) {
+        throw EFileError("Cannot create file \"" + name_ + "\". " + Reason(error_));
     }
+    tempName_.clear(); // the file has its name: nothing to remove
+}
+
+void SaveText(const std::string& fileName, std::string_view text) {
+    TSaveFile file(fileName);
+    file.Write(text);
+    file.Commit();
 }
 
 bool FileExists(const std::string& fileName) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace marnolt {
@@ -40,10 +41,6 @@ private:
     int fd_ = -1;
     size_t size_ = 0;
 };
-
-/// Reads the whole file, without a final DOS end-of-file mark (Ctrl-Z); throws EFileError
-/// when it cannot be opened or read.
-TByteBuffer ReadWholeFile(const std::string& fileName);
 
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
@@ -82,23 +79,31 @@ inline std::string_view WithoutEndMarks(std::string_view text) {
     return text;
 }
 
-/// Calls f(line) for each line of the file, as ForEachLine does for the text that
-/// ReadWholeFile gives, but reads the file a block at a time: only a block and a line not
-/// yet ended are held. Throws EFileError as TFileReader does.
-template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
-    // Small enough to come from the heap, so that the second pass reuses the first one's
-    // memory rather than mapping fresh pages.
+/// Reads the file a block at a time and calls f(lines) for each block, lines holding the
+/// lines that the block completes as views of text held only until f returns: only a block
+/// and a line not yet ended are held. The lines are those that ForEachLine gives for the
+/// whole file without the DOS end-of-file marks (Ctrl-Z) that end it. Throws EFileError as
+/// TFileReader does.
+template <typename F> void ForEachFileBlock(const std::string& fileName, TLineViews& lines, F&& f) {
+    // Small enough to come from the heap, so that later reads reuse the memory of earlier
+    // ones rather than mapping fresh pages.
     constexpr size_t kBlock = size_t{64} << 10;
     TFileReader file(fileName);
     std::string buffer;
     size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
+    const auto handOver = [&lines, &f](std::string_view text) {
+        lines.clear();
+        ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
+        f(lines);
+        lines.clear();
+    };
     for (;;) {
         buffer.resize(kept + kBlock);
         const size_t got = file.Read(buffer.data() + kept, kBlock);
         buffer.resize(kept + got);
         const std::string_view text = buffer;
         if (got == 0) {
-            ForEachLine(WithoutEndMarks(text), f);
+            handOver(WithoutEndMarks(text));
             return;
         }
         // The lines are certain up to the last line end in the new bytes (or the last kept
@@ -112,18 +117,54 @@ template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
             }
         }
         if (cut > 0) {
-            ForEachLine(text.substr(0, cut), f);
+            handOver(text.substr(0, cut));
             buffer.erase(0, cut);
         }
         kept = buffer.size();
     }
 }
 
-/// Reads the file into text and replaces lines with views of its lines.
-void LoadLines(const std::string& fileName, TByteBuffer& text, TLineViews& lines);
+/// Calls f(line) for each line of the file, as ForEachFileBlock reads them.
+template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
+    TLineViews lines;
+    ForEachFileBlock(fileName, lines, [&f](const TLineViews& block) {
+        for (const std::string_view line : block) {
+            f(line);
+        }
+    });
+}
 
-/// Writes text, replacing the file only once all is written: the text goes to a
-/// temporary file in the same directory that is then renamed.
+/// The number of lines of the file, as ForEachFileLine counts them.
+size_t CountFileLines(const std::string& fileName);
+
+/// A file written piece by piece that takes its name only once all is written: the pieces
+/// go to a temporary file in the same directory, which Commit renames over the name. The
+/// first failure is kept and thrown by Commit, so that a run may finish before it reports
+/// it; a file never committed is removed.
+class TSaveFile {
+public:
+    explicit TSaveFile(std::string fileName) : name_(std::move(fileName)) {}
+    ~TSaveFile();
+    TSaveFile(const TSaveFile&) = delete;
+    TSaveFile& operator=(const TSaveFile&) = delete;
+
+    /// Appends text; the temporary file is made at the first piece.
+    void Write(std::string_view text);
+    /// Gives the file its name; throws EFileError when any step failed.
+    void Commit();
+
+private:
+    void Open();
+    void Fail(int err);
+
+    std::string name_;
+    std::string tempName_;
+    int fd_ = -1;
+    int error_ = 0; // the first failure's errno, 0 while all is well
+    unsigned mode_ = 0;
+};
+
+/// Writes text, replacing the file only once all is written (see TSaveFile).
 void SaveText(const std::string& fileName, std::string_view text);
 
 /// True when a regular file (or a link to one) of that name exists.

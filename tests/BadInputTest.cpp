@@ -63,6 +63,14 @@ struct Refusal {
     const char* out = ""; // what stdout shows: the summary where the save came to fail
 };
 
+std::string Repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 const char* const kSummary = "prog.src: 0 error(s) were detected during conversion.\n";
 
 void Put(const fs::path& dir, const std::string& name, const std::string& bytes) {
@@ -177,6 +185,20 @@ TEST(BadInput, RefusalsChangeNothing) {
              Put(d, "prog.lst", kEmptyListing);
          },
          "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary},
+        // Output of many blocks: the first block already finds no room.
+        {"no room for a long output",
+         [](const fs::path& d) {
+             Put(d, "prog.src", Repeated(kNop, 50000));
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary},
+        // Blocks of output are written before the DEVICE line is reached.
+        {"an SX part named late",
+         [](const fs::path& d) {
+             Put(d, "prog.src", Repeated(kNop, 50000) + "\tdevice\tSX28\r\n");
+             Put(d, "prog.lst", kEmptyListing);
+         },
+         "prog.src", "Cannot convert. SX processors are not supported."},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -196,7 +196,9 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
     if (c.saved) {
         c.asmText = ReadFile(dir / "prog.asm");
     }
-    const auto out = form.OutputLines.Lines();
+    // The saved file holds all the output; the list holds only what was not yet handed to
+    // it, which for a run that saved nothing is all there is.
+    const auto out = c.saved ? SplitCrLf(c.asmText) : form.OutputLines.Lines();
     // Banner, radix line and, from the source alone, the note that says so.
     const size_t head = withoutListing ? 8 : 7;
     if (out.size() >= head + 3) {

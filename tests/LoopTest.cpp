@@ -278,6 +278,33 @@ TEST(Loop, EmptySourceGivesOnlyTheClosingLines) {
     EXPECT_EQ(c.asmText.substr(c.asmText.size() - 2), "\r\n");
 }
 
+// The source is read and the output saved a block at a time: a program of many blocks
+// converts line for line as its parts do, whatever line of a part a block boundary cuts.
+TEST(Loop, ProgramOfManyBlocksConvertsAsItsParts) {
+    const std::string part = "start\tmov\tw,#12\t; load the count\r\n"
+                             ":loop\tdjnz\tcount,:loop\r\n"
+                             "\tcja\ttemp,#3,start\r\n"
+                             "; a comment line of some length to move the block boundaries on\r\n"
+                             "  jmp\r\n" // fails: no target
+                             "\tmovb\tflags.2,/status.0\n"
+                             "\tsetb\tflags.1\r";
+    const Conversion one = Convert(part);
+    ASSERT_TRUE(one.saved);
+    ASSERT_EQ(one.errorCount, 1);
+    constexpr int kCopies = 12345; // about 2 MB of source, more of output
+    std::string source;
+    std::vector<std::string> expected;
+    for (int k = 0; k < kCopies; ++k) {
+        source += part;
+        expected.insert(expected.end(), one.body.begin(), one.body.end());
+    }
+    const Conversion many = Convert(source);
+    ASSERT_TRUE(many.saved);
+    EXPECT_EQ(many.errorCount, kCopies);
+    EXPECT_EQ(many.body.size(), expected.size());
+    EXPECT_TRUE(many.body == expected) << "the body is not the parts' bodies in turn";
+}
+
 TEST(Loop, ProgressPerLineAndEventsProcessed) {
     TempDir dir;
     WriteFile(dir / "p.src", "nop\r\nnop\r\nnop\r\n");
@@ -291,7 +318,8 @@ TEST(Loop, ProgressPerLineAndEventsProcessed) {
 }
 
 TEST(Loop, ProgressTakesEveryValueOfLineTimesHundredByCount) {
-    for (const int n : {1, 2, 7, 101, 250, 1000}) {
+    // 30,000 lines are read in several blocks.
+    for (const int n : {1, 2, 7, 101, 250, 1000, 30000}) {
         TempDir dir;
         std::string source;
         for (int i = 0; i < n; ++i) {

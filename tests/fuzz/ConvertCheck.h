@@ -102,7 +102,7 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
         form.StartButtClick();
         saved = form.OutputSaved();
         errors = form.ErrorCount;
-        sourceLines = form.SourceLines.size();
+        sourceLines = form.SourceLineCount;
         form.FormClose();
     }
     // The two refusals an input may earn: an empty listing, and a DEVICE for an SX part.
