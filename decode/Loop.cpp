@@ -76,7 +76,10 @@ std::string_view WordAt(std::string_view code, size_t from, size_t& end) {
     while (from < code.size() && code[from] == ' ') {
         ++from;
     }
-    end = std::min(code.find(' ', from), code.size());
+    end = std::min(from, code.size());
+    while (end < code.size() && code[end] != ' ') {
+        ++end;
+    }
     return code.substr(std::min(from, code.size()), end - std::min(from, end));
 }
 

@@ -90,8 +90,11 @@ std::string SuffixNotation(std::string_view x) {
 /// The Microchip notation of a number written plainly or with a suffix "h" or "b"; any
 /// other text unchanged.
 std::string FormatSuffixNumber(std::string_view x) {
+    std::string r;
     if (All(x, IsDigit)) {
-        return "d'" + std::string(x) + "'";
+        r.reserve(x.size() + 3);
+        r.append("d'").append(x).append("'");
+        return r;
     }
     const char last = LowerChar(x.back());
     const std::string_view digits = x.substr(0, x.size() - 1);
@@ -101,11 +104,15 @@ std::string FormatSuffixNumber(std::string_view x) {
         }
         // Binary numbers longer than eight digits keep all their digits.
         const size_t pad = digits.size() < 8 ? 8 - digits.size() : 0;
-        return "b'" + std::string(pad, '0') + std::string(digits) + "'";
+        r.reserve(pad + digits.size() + 3);
+        r.append("b'").append(pad, '0').append(digits).append("'");
+        return r;
     }
     if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
         const bool odd = digits.size() == 1 || digits.size() == 3;
-        return "0x" + std::string(odd ? "0" : "") + std::string(digits);
+        r.reserve(digits.size() + 3);
+        r.append(odd ? "0x0" : "0x").append(digits);
+        return r;
     }
     return std::string(x);
 }
@@ -219,21 +226,38 @@ std::string TForm1::PrepareOperandText() const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
+    // The text goes over in runs: a quoted part, or what lies between blanks and quotes.
     std::string s;
     s.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = i;
         if (const size_t q = QuoteEnd(text, i); q != kNone) {
-            s.append(text.substr(i, q + 1 - i));
-            i = q;
-        } else if (text[i] != ' ') {
-            s += text[i];
+            end = q + 1;
+        } else if (text[i] == ' ') {
+            ++i;
+            continue;
+        } else {
+            // A quote without a partner behind it is an ordinary character, and so is every
+            // quote after it: none of them has a partner either.
+            end = i + 1;
+            while (end < text.size() && text[end] != ' ' &&
+                   (text[end] != '\'' || QuoteEnd(text, end) == kNone)) {
+                ++end;
+            }
         }
+        s.append(text.substr(i, end - i));
+        i = end;
     }
     return s;
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
-    return TestForHiLoOperator(FormatNumber(x));
+    std::string formatted = FormatNumber(x);
+    if (!HasCharOf(formatted, kHiLoMark)) {
+        return formatted; // nothing for TestForHiLoOperator to change, and no copy
+    }
+    return TestForHiLoOperator(formatted);
 }
 
 bool TForm1::ExtractSingleParameter() {
@@ -327,10 +351,11 @@ std::string TForm1::FormatNumber(std::string_view x) const {
             return std::string(reg.mpasm);
         }
     }
-    if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
-        return FormatSuffixNumber(suffixed);
-    }
-    if (FindFirstOf(x, "[$%_") != kNone) {
+    // Only a "$", "%", "_" or "[" makes a term that MPASM would not read.
+    if (HasCharOf(x, kTermMark)) {
+        if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
+            return FormatSuffixNumber(suffixed);
+        }
         if (std::string terms = RewriteTerms(x); terms != x) {
             return terms;
         }
@@ -341,7 +366,7 @@ std::string TForm1::FormatNumber(std::string_view x) const {
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
     const auto isAngle = [](char c) { return c == '<' || c == '>'; };
     size_t i = FindFirstOf(x, "<>'");
-    if (i == std::string_view::npos) {
+    if (i == kNone) {
         return std::string(x);
     }
     while (i < x.size()) {

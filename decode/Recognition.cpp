@@ -5,8 +5,9 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace marnolt {
 
@@ -16,36 +17,58 @@ constexpr size_t kLongestMnemonic = 6;
 
 /// Where a mnemonic stands: its index in its table, and which table that is.
 struct TMnemonic {
+    uint64_t key;
     int32_t index;
     bool microchip;
 };
 
-/// Both mnemonic tables by lower-case name; a word in both (call, nop, sleep) keeps its
+/// A word of up to kLongestMnemonic bytes folded to lower case, one byte after another, with
+/// its length on top: two words have the same key only when they are the same word.
+uint64_t MnemonicKey(std::string_view word) {
+    uint64_t key = word.size();
+    for (const char c : word) {
+        key = (key << 8) | static_cast<unsigned char>(LowerChar(c));
+    }
+    return key;
+}
+
+/// Both mnemonic tables by key, sorted; a word in both (call, nop, sleep) keeps its
 /// Parallax entry, since that table is searched first.
-std::unordered_map<std::string, TMnemonic> BuildMnemonicIndex() {
-    std::unordered_map<std::string, TMnemonic> index;
+std::vector<TMnemonic> BuildMnemonicIndex() {
+    std::vector<TMnemonic> index;
+    const auto add = [&index](std::string_view name, size_t i, bool microchip) {
+        const uint64_t key = MnemonicKey(name);
+        if (std::none_of(index.begin(), index.end(),
+                         [key](const TMnemonic& m) { return m.key == key; })) {
+            index.push_back({key, static_cast<int32_t>(i), microchip});
+        }
+    };
     for (size_t i = 0; i < VarsMemo.size(); ++i) {
-        index.emplace(LowerCase(VarsMemo[i]), TMnemonic{static_cast<int32_t>(i), false});
+        add(VarsMemo[i], i, false);
     }
     for (size_t i = 0; i < MChipMemo.size(); ++i) {
-        index.emplace(LowerCase(MChipMemo[i]), TMnemonic{static_cast<int32_t>(i), true});
+        add(MChipMemo[i], i, true);
     }
+    std::sort(index.begin(), index.end(),
+              [](const TMnemonic& a, const TMnemonic& b) { return a.key < b.key; });
     return index;
 }
 
 /// Looks a word up in VarsMemo, then in MChipMemo; -1 when in neither.
 int32_t LookUpMnemonic(std::string_view word, bool& microchip) {
-    static const std::unordered_map<std::string, TMnemonic> index = BuildMnemonicIndex();
+    static const std::vector<TMnemonic> index = BuildMnemonicIndex();
     microchip = false;
     if (word.empty() || word.size() > kLongestMnemonic) {
         return -1;
     }
-    const auto it = index.find(LowerCase(word)); // short enough to stay off the heap
-    if (it == index.end()) {
+    const uint64_t key = MnemonicKey(word);
+    const auto it = std::lower_bound(index.begin(), index.end(), key,
+                                     [](const TMnemonic& m, uint64_t k) { return m.key < k; });
+    if (it == index.end() || it->key != key) {
         return -1;
     }
-    microchip = it->second.microchip;
-    return it->second.index;
+    microchip = it->microchip;
+    return it->index;
 }
 
 } // namespace

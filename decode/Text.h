@@ -1,6 +1,7 @@
 // Text helpers with 1-based positions, as the converter's algorithms count them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -149,6 +150,34 @@ inline void TabsToBlanks(std::string& s, size_t count = std::string::npos) {
 
 inline bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// Kinds of bytes that operand handling looks for, as bits.
+enum TCharMark : uint8_t {
+    kTermMark = 1, // "$", "%", "_" and "[": a term that MPASM would not read may follow
+    kHiLoMark = 2, // "<", ">" and "'": a high or low byte operator, or a quoted character
+};
+
+/// The marks of every byte.
+inline constexpr std::array<uint8_t, 256> kCharMarks = [] {
+    std::array<uint8_t, 256> marks{};
+    for (const char c : {'$', '%', '_', '['}) {
+        marks[static_cast<unsigned char>(c)] |= kTermMark;
+    }
+    for (const char c : {'<', '>', '\''}) {
+        marks[static_cast<unsigned char>(c)] |= kHiLoMark;
+    }
+    return marks;
+}();
+
+/// True when s holds a byte with one of the marks.
+inline bool HasCharOf(std::string_view s, uint8_t marks) {
+    for (const char c : s) {
+        if ((kCharMarks[static_cast<unsigned char>(c)] & marks) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace marnolt
