@@ -119,13 +119,21 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-/// The bytes a keyword can start with: "l" and "s" in either case.
-constexpr std::array<bool, 256> kKeywordStarts = [] {
-    std::array<bool, 256> starts{};
-    for (const char c : {'l', 'L', 's', 'S'}) {
-        starts[static_cast<unsigned char>(c)] = true;
+/// Marks of the bytes that keywords are made of: kStart for "l" and "s", which a keyword
+/// can start with, kLetter for every letter of "lcall", "ljmp", "lset" and "skip"; in either
+/// case.
+constexpr uint8_t kStart = 1;
+constexpr uint8_t kLetter = 2;
+constexpr std::array<uint8_t, 256> kKeywordBytes = [] {
+    std::array<uint8_t, 256> marks{};
+    for (const char c : std::string_view("lcajmpsetki")) {
+        marks[static_cast<unsigned char>(c)] |= kLetter;
+        marks[static_cast<unsigned char>(c - 'a' + 'A')] |= kLetter;
     }
-    return starts;
+    for (const char c : {'l', 'L', 's', 'S'}) {
+        marks[static_cast<unsigned char>(c)] |= kStart;
+    }
+    return marks;
 }();
 
 /// Whether the line holds a keyword in its code part; most listing lines hold none and
@@ -133,10 +141,18 @@ constexpr std::array<bool, 256> kKeywordStarts = [] {
 /// record needs its keyword in front of the first ";".
 bool MayHoldKeyword(std::string_view line) {
     line = line.substr(0, std::min(line.find(';'), line.size()));
-    for (size_t i = 0; i + 4 <= line.size(); ++i) {
-        if (kKeywordStarts[static_cast<unsigned char>(line[i])] && KeywordAt(line, i)) {
+    for (size_t i = 0; i + 4 <= line.size();) {
+        // A byte that is no keyword letter cannot lie inside a keyword: none of the four
+        // places that end at it can start one. Blanks and digits are most of a listing.
+        if ((kKeywordBytes[static_cast<unsigned char>(line[i + 3])] & kLetter) == 0) {
+            i += 4;
+            continue;
+        }
+        if ((kKeywordBytes[static_cast<unsigned char>(line[i])] & kStart) != 0 &&
+            KeywordAt(line, i)) {
             return true;
         }
+        ++i;
     }
     return false;
 }
@@ -165,20 +181,38 @@ void ScanListingLine(TForm1& form, std::string_view line) {
 } // namespace
 
 bool TForm1::FindLInstructs() {
-    LongTable.clear();
-    LongCursor = 0;
-    LCallGroups.clear();
-    LJmpGroups.clear();
-    LSetGroups.clear();
-    SkipGroups.clear();
-    SkipCursor = 0;
+    return ReadListing(false, true);
+}
 
+bool TForm1::ReadListing(bool labels, bool branches) {
+    if (branches) {
+        LongTable.clear();
+        LongCursor = 0;
+        LCallGroups.clear();
+        LJmpGroups.clear();
+        LSetGroups.clear();
+        SkipGroups.clear();
+        SkipCursor = 0;
+    }
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
-    ForEachFileLine(listName, [this](std::string_view line) { ScanListingLine(*this, line); });
+    bool anyLine = false;
+    ForEachFileLine(listName, [&](std::string_view line) {
+        if (labels) {
+            ExtractLabelOrEquate(line);
+        }
+        if (branches) {
+            ScanListingLine(*this, line);
+        }
+        anyLine = true;
+    });
+    if (labels && !anyLine) {
+        services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
+        return false;
+    }
     return true;
 }
 

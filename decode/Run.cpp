@@ -143,7 +143,8 @@ bool TForm1::ChooseListing() {
 bool TForm1::ReadSymbolsAndBranches() {
     SeedSymbolTable();
     if (!FromSourceAlone) {
-        return ExtractLabelsAndEquates() && FindLInstructs();
+        // Both passes over the listing, in one reading of it.
+        return ReadListing(true, true);
     }
     // The source's own equates are its symbols; they are read before any line is converted,
     // so that a bit name defined below its use resolves as it would from a listing.

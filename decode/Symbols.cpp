@@ -57,20 +57,7 @@ std::string TForm1::LocalLoop(std::string_view text) const {
 }
 
 bool TForm1::ExtractLabelsAndEquates() {
-    const std::string listName = ListFileName();
-    if (!FileExists(listName)) {
-        services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
-        return false;
-    }
-    bool anyLine = false;
-    ForEachFileLine(listName, [&](std::string_view line) {
-        ExtractLabelOrEquate(line);
-        anyLine = true;
-    });
-    if (!anyLine) {
-        services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
-    }
-    return anyLine;
+    return ReadListing(true, false);
 }
 
 void TForm1::ExtractSourceEquates() {

@@ -152,6 +152,10 @@ public:
 
     // --- listing analysis (Listing.cpp) ---
     bool FindLInstructs();
+    /// Reads the listing once for the labels and equates (ExtractLabelsAndEquates), the long
+    /// branches and skips (FindLInstructs), or both, each line handed to both in turn; false,
+    /// after the message, when the listing is missing or, read for labels, empty.
+    bool ReadListing(bool labels, bool branches);
     std::string ExtractLHexCode(std::string_view w) const;
     /// The bit instruction of a 14-bit listing word of the form 01 xsbb bfff ffff: ifClear
     /// or ifSet by its s bit, then the register and the bit; empty when w is no such word.

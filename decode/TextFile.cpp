@@ -63,10 +63,35 @@ size_t TFileReader::Read(char* data, size_t size) {
 }
 
 size_t CountFileLines(const std::string& fileName) {
-    size_t count = 0;
-    TLineViews lines;
-    ForEachFileBlock(fileName, lines, [&count](const TLineViews& block) { count += block.size(); });
-    return count;
+    // Every LF ends a line, and so does every CR that no LF follows; a last line without an
+    // end counts too. The Ctrl-Z marks that end the file are no line, nor part of one.
+    TFileReader file(fileName);
+    std::string block(size_t{64} << 10, '\0');
+    size_t lineFeeds = 0;
+    size_t returns = 0;
+    size_t pairs = 0;
+    char before = '\0';   // the byte in front of the block
+    char lastReal = '\n'; // the last byte so far that is no Ctrl-Z ('\n' before any)
+    for (size_t got = 0; (got = file.Read(block.data(), block.size())) > 0;) {
+        const char* const b = block.data();
+        pairs += before == '\r' && b[0] == '\n';
+        for (size_t k = 0; k < got; ++k) {
+            lineFeeds += b[k] == '\n';
+            returns += b[k] == '\r';
+        }
+        for (size_t k = 1; k < got; ++k) {
+            pairs += b[k - 1] == '\r' && b[k] == '\n';
+        }
+        for (size_t k = got; k > 0; --k) {
+            if (b[k - 1] != '\x1A') {
+                lastReal = b[k - 1];
+                break;
+            }
+        }
+        before = b[got - 1];
+    }
+    const bool unended = lastReal != '\n' && lastReal != '\r';
+    return lineFeeds + returns - pairs + (unended ? 1 : 0);
 }
 
 TSaveFile::~TSaveFile() {

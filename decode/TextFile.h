@@ -89,7 +89,7 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
     // ones rather than mapping fresh pages.
     constexpr size_t kBlock = size_t{64} << 10;
     TFileReader file(fileName);
-    std::string buffer;
+    std::string buffer(kBlock, '\0');
     size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
     const auto handOver = [&lines, &f](std::string_view text) {
         lines.clear();
@@ -98,10 +98,11 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
         lines.clear();
     };
     for (;;) {
-        buffer.resize(kept + kBlock);
+        if (buffer.size() < kept + kBlock) {
+            buffer.resize(kept + kBlock); // a line longer than a block
+        }
         const size_t got = file.Read(buffer.data() + kept, kBlock);
-        buffer.resize(kept + got);
-        const std::string_view text = buffer;
+        const std::string_view text(buffer.data(), kept + got);
         if (got == 0) {
             handOver(WithoutEndMarks(text));
             return;
@@ -118,9 +119,9 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
         }
         if (cut > 0) {
             handOver(text.substr(0, cut));
-            buffer.erase(0, cut);
+            std::memmove(buffer.data(), buffer.data() + cut, text.size() - cut);
         }
-        kept = buffer.size();
+        kept = text.size() - cut;
     }
 }
 

@@ -100,6 +100,15 @@ TEST(FileLayer, FileReadBlockByBlockGivesTheLinesOfTheWholeText) {
         std::vector<std::string> lines;
         ForEachFileLine(name, [&](std::string_view line) { lines.emplace_back(line); });
         ASSERT_EQ(lines, Split(WithoutEndMarks(text))) << "round " << round;
+        EXPECT_EQ(CountFileLines(name), lines.size()) << "round " << round;
+    }
+    // Short files: the counter's first and last bytes are the whole file.
+    std::mt19937 shortRandom(17);
+    for (int round = 0; round < 500; ++round) {
+        const std::string text = RandomText(shortRandom, "a\r\n\x1A", 8);
+        WriteFile(name, text);
+        EXPECT_EQ(CountFileLines(name), Split(WithoutEndMarks(text)).size())
+            << testing::PrintToString(text);
     }
 }
 
