@@ -46,7 +46,8 @@ int32_t FindStorageDirective(std::string_view line) {
     // Only the part in front of the first ";" can hold the directive.
     const size_t n = std::min(line.size(), line.find(';'));
     for (size_t i = 0; i + 2 < n; ++i) {
-        if (LowerChar(line[i]) != 'd' || LowerChar(line[i + 1]) != 's') {
+        // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
+        if ((line[i] | 0x20) != 'd' || (line[i + 1] | 0x20) != 's') {
             continue;
         }
         if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t') {
@@ -105,20 +106,27 @@ constexpr std::array<std::string_view, 4> kBitMnemonics = {"bcf", "bsf", "btfsc"
 
 void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
     std::string& out = OutputLines.OpenLine();
-    const size_t start = out.size();
-    const auto width = [&out, start] { return static_cast<int32_t>(out.size() - start); };
-    if (mode == 1) {
-        out.append(LabelField);
-        out.append(width() >= kLabelColumns ? 2 : static_cast<size_t>(kLabelColumns - width()),
-                   ' ');
-        out.append(text);
-        out.append(width() > kCommentColumn ? 2 : static_cast<size_t>(kCommentColumn - width()),
-                   ' ');
-        out.append(CommentField);
-    } else {
+    if (mode != 1) {
         out.append(static_cast<size_t>(kLabelColumns), ' ');
         out.append(text);
+        OutputLines.CloseLine();
+        return;
     }
+    // The text starts in its column, or two blanks behind a longer label; the comment
+    // likewise. The line is laid out in blanks first and the three parts copied in.
+    constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
+    constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
+    const size_t textAt = LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
+    const size_t textEnd = textAt + text.size();
+    const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
+    const size_t start = out.size();
+    out.append(commentAt + CommentField.size(), ' ');
+    const auto at = [&out, start](size_t column) {
+        return out.begin() + static_cast<std::ptrdiff_t>(start + column);
+    };
+    std::copy(LabelField.begin(), LabelField.end(), at(0));
+    std::copy(text.begin(), text.end(), at(textAt));
+    std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
     OutputLines.CloseLine();
 }
 

@@ -43,8 +43,15 @@ bool IsNameChar(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-template <typename Pred> bool All(std::string_view s, Pred pred) {
-    return std::all_of(s.begin(), s.end(), pred);
+/// True when every byte of s satisfies pred. A plain loop, so that pred is inlined: an
+/// operand's few bytes are tested one call each otherwise.
+template <typename Pred> inline bool All(std::string_view s, Pred pred) {
+    for (const char c : s) {
+        if (!pred(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 /// The digits of a number grouped by "_", the "_"s taken out; empty when a "_" stands first,

@@ -5,9 +5,9 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace marnolt {
 
@@ -32,43 +32,62 @@ uint64_t MnemonicKey(std::string_view word) {
     return key;
 }
 
-/// Both mnemonic tables by key, sorted; a word in both (call, nop, sleep) keeps its
-/// Parallax entry, since that table is searched first.
-std::vector<TMnemonic> BuildMnemonicIndex() {
-    std::vector<TMnemonic> index;
-    const auto add = [&index](std::string_view name, size_t i, bool microchip) {
-        const uint64_t key = MnemonicKey(name);
-        if (std::none_of(index.begin(), index.end(),
-                         [key](const TMnemonic& m) { return m.key == key; })) {
-            index.push_back({key, static_cast<int32_t>(i), microchip});
+/// Both mnemonic tables by key, in a table with room to spare: a key's slot comes from the
+/// key, and a taken slot passes it on to the next. A word in both tables (call, nop, sleep)
+/// keeps its Parallax entry, since that table is entered first.
+class TMnemonicIndex {
+public:
+    TMnemonicIndex() {
+        for (size_t i = 0; i < VarsMemo.size(); ++i) {
+            Add(VarsMemo[i], i, false);
         }
-    };
-    for (size_t i = 0; i < VarsMemo.size(); ++i) {
-        add(VarsMemo[i], i, false);
+        for (size_t i = 0; i < MChipMemo.size(); ++i) {
+            Add(MChipMemo[i], i, true);
+        }
     }
-    for (size_t i = 0; i < MChipMemo.size(); ++i) {
-        add(MChipMemo[i], i, true);
+
+    /// The entry of the key, or nullptr.
+    const TMnemonic* Find(uint64_t key) const {
+        for (size_t at = Slot(key); slots_[at].key != 0; at = (at + 1) % kSlots) {
+            if (slots_[at].key == key) {
+                return &slots_[at];
+            }
+        }
+        return nullptr;
     }
-    std::sort(index.begin(), index.end(),
-              [](const TMnemonic& a, const TMnemonic& b) { return a.key < b.key; });
-    return index;
-}
+
+private:
+    static constexpr size_t kSlots = 512; // four times the mnemonics: short probes
+    static size_t Slot(uint64_t key) { return (key * 0x9E3779B97F4A7C15u) >> 55; }
+
+    void Add(std::string_view name, size_t index, bool microchip) {
+        const uint64_t key = MnemonicKey(name);
+        size_t at = Slot(key);
+        while (slots_[at].key != 0) {
+            if (slots_[at].key == key) {
+                return;
+            }
+            at = (at + 1) % kSlots;
+        }
+        slots_[at] = {key, static_cast<int32_t>(index), microchip};
+    }
+
+    std::array<TMnemonic, kSlots> slots_{}; // key 0: free (every word's key holds its length)
+};
 
 /// Looks a word up in VarsMemo, then in MChipMemo; -1 when in neither.
 int32_t LookUpMnemonic(std::string_view word, bool& microchip) {
-    static const std::vector<TMnemonic> index = BuildMnemonicIndex();
+    static const TMnemonicIndex index;
     microchip = false;
     if (word.empty() || word.size() > kLongestMnemonic) {
         return -1;
     }
-    const uint64_t key = MnemonicKey(word);
-    const auto it = std::lower_bound(index.begin(), index.end(), key,
-                                     [](const TMnemonic& m, uint64_t k) { return m.key < k; });
-    if (it == index.end() || it->key != key) {
+    const TMnemonic* const found = index.Find(MnemonicKey(word));
+    if (found == nullptr) {
         return -1;
     }
-    microchip = it->microchip;
-    return it->index;
+    microchip = found->microchip;
+    return found->index;
 }
 
 } // namespace

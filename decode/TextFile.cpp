@@ -66,21 +66,26 @@ size_t CountFileLines(const std::string& fileName) {
     // Every LF ends a line, and so does every CR that no LF follows; a last line without an
     // end counts too. The Ctrl-Z marks that end the file are no line, nor part of one.
     TFileReader file(fileName);
-    std::string block(size_t{64} << 10, '\0');
+    constexpr size_t kBlock = size_t{64} << 10;
+    const std::unique_ptr<char[]> block(new char[kBlock]); // only what is read is looked at
     size_t lineFeeds = 0;
     size_t returns = 0;
     size_t pairs = 0;
     char before = '\0';   // the byte in front of the block
     char lastReal = '\n'; // the last byte so far that is no Ctrl-Z ('\n' before any)
-    for (size_t got = 0; (got = file.Read(block.data(), block.size())) > 0;) {
-        const char* const b = block.data();
+    for (size_t got = 0; (got = file.Read(block.get(), kBlock)) > 0;) {
+        const char* const b = block.get();
+        const char* const end = b + got;
+        const auto next = [end](const char* from, char c) {
+            return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+        };
         pairs += before == '\r' && b[0] == '\n';
-        for (size_t k = 0; k < got; ++k) {
-            lineFeeds += b[k] == '\n';
-            returns += b[k] == '\r';
+        for (const char* p = next(b, '\n'); p != nullptr; p = next(p + 1, '\n')) {
+            ++lineFeeds;
         }
-        for (size_t k = 1; k < got; ++k) {
-            pairs += b[k - 1] == '\r' && b[k] == '\n';
+        for (const char* p = next(b, '\r'); p != nullptr; p = next(p + 1, '\r')) {
+            ++returns;
+            pairs += p + 1 < end && p[1] == '\n';
         }
         for (size_t k = got; k > 0; --k) {
             if (b[k - 1] != '\x1A') {

@@ -3,8 +3,10 @@
 
 #include "Buffers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,7 +91,10 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
     // ones rather than mapping fresh pages.
     constexpr size_t kBlock = size_t{64} << 10;
     TFileReader file(fileName);
-    std::string buffer(kBlock, '\0');
+    // Not cleared first: only the bytes read are ever looked at, and a small file touches
+    // no more of the block than it fills.
+    size_t capacity = kBlock;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
     size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
     const auto handOver = [&lines, &f](std::string_view text) {
         lines.clear();
@@ -98,11 +103,15 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
         lines.clear();
     };
     for (;;) {
-        if (buffer.size() < kept + kBlock) {
-            buffer.resize(kept + kBlock); // a line longer than a block
+        if (capacity < kept + kBlock) {
+            // A line longer than a block: room for it and a block more, grown by half.
+            capacity = std::max(kept + kBlock, capacity + capacity / 2);
+            std::unique_ptr<char[]> larger(new char[capacity]);
+            std::memcpy(larger.get(), buffer.get(), kept);
+            buffer = std::move(larger);
         }
-        const size_t got = file.Read(buffer.data() + kept, kBlock);
-        const std::string_view text(buffer.data(), kept + got);
+        const size_t got = file.Read(buffer.get() + kept, kBlock);
+        const std::string_view text(buffer.get(), kept + got);
         if (got == 0) {
             handOver(WithoutEndMarks(text));
             return;
@@ -119,7 +128,7 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
         }
         if (cut > 0) {
             handOver(text.substr(0, cut));
-            std::memmove(buffer.data(), buffer.data() + cut, text.size() - cut);
+            std::memmove(buffer.get(), buffer.get() + cut, text.size() - cut);
         }
         kept = text.size() - cut;
     }
