@@ -47,7 +47,13 @@ int32_t FindStorageDirective(std::string_view line) {
     const size_t n = std::min(line.size(), line.find(';'));
     for (size_t i = 0; i + 2 < n; ++i) {
         // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
-        if ((line[i] | 0x20) != 'd' || (line[i + 1] | 0x20) != 's') {
+        const char second = static_cast<char>(line[i + 1] | 0x20);
+        if (second != 's') {
+            // Nor can the next place start the two letters unless this byte is a "d".
+            i += second == 'd' ? 0 : 1;
+            continue;
+        }
+        if ((line[i] | 0x20) != 'd') {
             continue;
         }
         if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t') {
@@ -341,8 +347,17 @@ bool TForm1::IsEquateLine() const {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
     size_t end = 0;
     WordAt(code, 0, end);
-    const std::string_view second = WordAt(code, end, end);
-    return EqualsLower(second, "=") || EqualsLower(second, "equ");
+    // Only the start of the second word is looked at: it is "=" or "equ" when what follows
+    // them is a blank or the end.
+    while (end < code.size() && code[end] == ' ') {
+        ++end;
+    }
+    const std::string_view rest = code.substr(end);
+    const auto isWord = [rest](std::string_view word) {
+        return StartsWithLower(rest, word) &&
+               (rest.size() == word.size() || rest[word.size()] == ' ');
+    };
+    return isWord("=") || isWord("equ");
 }
 
 int32_t TForm1::ExtractEquate() {

@@ -223,9 +223,41 @@ std::string RewriteTerms(std::string_view x) {
     return out;
 }
 
+/// True when FinishOperand would give x back as it is, for the plainest operands only: a
+/// name of letters and digits that starts with a letter, is no port or Parallax register,
+/// and ends in no "h" (a hex number may start with a letter). False says nothing.
+bool StaysAsWritten(std::string_view x) {
+    if (x.empty()) {
+        return true;
+    }
+    const char first = LowerChar(x[0]);
+    const char last = LowerChar(x.back());
+    if (first < 'a' || first > 'z' || last == 'h' || x.size() == 2 || x.size() == 5) {
+        return false;
+    }
+    for (const char c : x) {
+        if (!IsDigit(c) && (LowerChar(c) < 'a' || LowerChar(c) > 'z')) {
+            return false;
+        }
+    }
+    for (const TNameAlias& reg : ParallaxRegisters) {
+        if (EqualsLower(x, reg.parallax)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Finishes an operand in its own string, which most operands, plain names, keep untouched.
+void FinishInPlace(const TForm1& form, std::string& operand) {
+    if (!StaysAsWritten(operand)) {
+        operand = form.FinishOperand(operand);
+    }
+}
+
 } // namespace
 
-std::string TForm1::PrepareOperandText() const {
+void TForm1::PrepareOperandText(std::string& s) const {
     const int32_t count = CodeLength - OperandStart + 1;
     const std::string_view text = TrimView(
         count > 0 ? std::string_view(CurrentLine)
@@ -234,8 +266,7 @@ std::string TForm1::PrepareOperandText() const {
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
     // The text goes over in runs: a quoted part, or what lies between blanks and quotes.
-    std::string s;
-    s.reserve(text.size());
+    s.clear();
     size_t i = 0;
     while (i < text.size()) {
         size_t end = i;
@@ -256,7 +287,6 @@ std::string TForm1::PrepareOperandText() const {
         s.append(text.substr(i, end - i));
         i = end;
     }
-    return s;
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
@@ -268,23 +298,24 @@ std::string TForm1::FinishOperand(std::string_view x) const {
 }
 
 bool TForm1::ExtractSingleParameter() {
-    Operand1 = PrepareOperandText();
+    PrepareOperandText(Operand1);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return false;
     }
-    Operand1 = FinishOperand(Operand1);
+    FinishInPlace(*this, Operand1);
     return true;
 }
 
 int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
-    const std::string s = PrepareOperandText();
+    PrepareOperandText(operandText_);
+    const std::string& s = operandText_;
     const size_t c = FindComma(s, 0);
-    Operand1 = s.substr(0, c);
+    Operand1.assign(s, 0, c);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return 0;
     }
-    Operand1 = FinishOperand(Operand1);
+    FinishInPlace(*this, Operand1);
     size_t p = c + 1;
     if (p >= s.size()) {
         return 1;
@@ -293,24 +324,25 @@ int32_t TForm1::ExtractDualParameters() {
         ImmediateFlag = true;
         ++p;
     }
-    Operand2 = s.substr(std::min(p, s.size()));
+    Operand2.assign(s, std::min(p, s.size()));
     if (Operand2.empty()) {
         return 1;
     }
-    Operand2 = FinishOperand(Operand2);
+    FinishInPlace(*this, Operand2);
     return 3;
 }
 
 int32_t TForm1::ExtractTripleParameters() {
     Operand2.clear();
     Operand3.clear();
-    const std::string s = PrepareOperandText();
+    PrepareOperandText(operandText_);
+    const std::string& s = operandText_;
     const size_t c1 = FindComma(s, 0);
-    Operand1 = s.substr(0, c1);
+    Operand1.assign(s, 0, c1);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return 0;
     }
-    Operand1 = FinishOperand(Operand1);
+    FinishInPlace(*this, Operand1);
     size_t p = c1 + 1;
     if (p >= s.size()) {
         return 1;
@@ -320,16 +352,18 @@ int32_t TForm1::ExtractTripleParameters() {
         ++p;
     }
     const size_t c2 = FindComma(s, p);
-    Operand2 = s.substr(std::min(p, s.size()), c2 - std::min(p, c2));
+    Operand2.assign(s, std::min(p, s.size()), c2 - std::min(p, c2));
     if (Operand2.empty()) {
         return 1;
     }
-    Operand2 = FinishOperand(Operand2);
-    Operand3 = c2 < s.size() ? s.substr(c2 + 1) : std::string();
+    FinishInPlace(*this, Operand2);
+    if (c2 < s.size()) {
+        Operand3.assign(s, c2 + 1);
+    }
     if (Operand3.empty() || Operand3.find('#') != std::string::npos) {
         return 3;
     }
-    Operand3 = FinishOperand(Operand3);
+    FinishInPlace(*this, Operand3);
     return 7;
 }
 
@@ -430,10 +464,8 @@ bool TForm1::ExtractBitData(std::string_view operand) {
     if (dot == std::string_view::npos) {
         return false;
     }
-    const std::string reg(text.substr(0, dot));
-    const std::string bit(text.substr(dot + 1));
-    BitRegister = FormatNumber(reg);
-    BitIndex = FormatNumber(bit);
+    BitRegister = FormatNumber(text.substr(0, dot));
+    BitIndex = FormatNumber(text.substr(dot + 1));
     return true;
 }
 

@@ -147,8 +147,8 @@ public:
     bool ExtractBitData(std::string_view operand);
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
-    /// The operand text of the line, trimmed and without blanks.
-    std::string PrepareOperandText() const;
+    /// Puts the operand text of the line, trimmed and without blanks, into s.
+    void PrepareOperandText(std::string& s) const;
 
     // --- listing analysis (Listing.cpp) ---
     bool FindLInstructs();
@@ -304,6 +304,8 @@ private:
     bool running_ = false;
     bool outputSaved_ = false;
     bool converted_ = false;
+    // The operand text of the line being split into operands; kept, so that its room is.
+    std::string operandText_;
     // The output file of the run under way, while it is written.
     std::unique_ptr<TSaveFile> outputFile_;
     std::string outputFileName_;
