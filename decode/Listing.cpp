@@ -275,20 +275,26 @@ std::string TForm1::ExtractBits(std::string_view w) const {
 std::string TForm1::DecodeBitWord(std::string_view w, std::string_view ifClear,
                                   std::string_view ifSet) const {
     // 14-bit: 01 xsbb bfff ffff, where s tells the two instructions apart (BCF and BSF,
-    // BTFSC and BTFSS); d2 is xsbb, d3 is bfff and d4 is ffff.
+    // BTFSC and BTFSS); the digits after the first are xsbb, bfff and ffff. The register
+    // is written as two hex digits behind "0x", the bit as one behind which stands "h".
     if (w.size() != 4) {
         return {};
     }
-    const std::string d2 = HexToBin(w[1]);
-    const std::string d3 = HexToBin(w[2]);
-    const std::string d4 = HexToBin(w[3]);
-    if (d2.empty() || d3.empty() || d4.empty()) {
+    const int xsbb = HexValue(w[1]);
+    const int bfff = HexValue(w[2]);
+    const int ffff = HexValue(w[3]);
+    if (xsbb < 0 || bfff < 0 || ffff < 0) {
         return {};
     }
-    const std::string bit = BinToHex(d2.substr(2) + d3.substr(0, 1), 0);
-    const std::string file = BinToHex(d3.substr(1) + d4, 1);
-    std::string text(d2[1] == '0' ? ifClear : ifSet);
-    return text + file + ", " + bit;
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string text((xsbb & 4) == 0 ? ifClear : ifSet);
+    text += "0x";
+    text += kHex[static_cast<size_t>(bfff & 7)];
+    text += kHex[static_cast<size_t>(ffff)];
+    text += ", ";
+    text += kHex[static_cast<size_t>(((xsbb & 3) << 1) | (bfff >> 3))];
+    text += 'h';
+    return text;
 }
 
 std::string TForm1::ExtractLHexCode(std::string_view w) const {

@@ -236,7 +236,7 @@ bool StaysAsWritten(std::string_view x) {
         return false;
     }
     for (const char c : x) {
-        if (!IsDigit(c) && (LowerChar(c) < 'a' || LowerChar(c) > 'z')) {
+        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) == 0) {
             return false;
         }
     }

@@ -77,8 +77,18 @@ inline std::string_view TrimBlanksView(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+/// Every byte with the letters A to Z folded to lower case.
+inline constexpr std::array<char, 256> kLowerChars = [] {
+    std::array<char, 256> lower{};
+    for (size_t i = 0; i < lower.size(); ++i) {
+        const auto c = static_cast<char>(static_cast<unsigned char>(i));
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return lower;
+}();
+
 inline char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return kLowerChars[static_cast<unsigned char>(c)];
 }
 inline char UpperChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -148,14 +158,29 @@ inline void TabsToBlanks(std::string& s, size_t count = std::string::npos) {
     }
 }
 
+/// The value of a hex digit in either case, or -1.
+inline int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 inline bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 /// Kinds of bytes that operand handling looks for, as bits.
 enum TCharMark : uint8_t {
-    kTermMark = 1, // "$", "%", "_" and "[": a term that MPASM would not read may follow
-    kHiLoMark = 2, // "<", ">" and "'": a high or low byte operator, or a quoted character
+    kTermMark = 1,  // "$", "%", "_" and "[": a term that MPASM would not read may follow
+    kHiLoMark = 2,  // "<", ">" and "'": a high or low byte operator, or a quoted character
+    kAlnumMark = 4, // the letters and the digits
 };
 
 /// The marks of every byte.
@@ -166,6 +191,13 @@ inline constexpr std::array<uint8_t, 256> kCharMarks = [] {
     }
     for (const char c : {'<', '>', '\''}) {
         marks[static_cast<unsigned char>(c)] |= kHiLoMark;
+    }
+    for (unsigned char c = '0'; c <= '9'; ++c) {
+        marks[c] |= kAlnumMark;
+    }
+    for (unsigned char c = 'a'; c <= 'z'; ++c) {
+        marks[c] |= kAlnumMark;
+        marks[c - 'a' + 'A'] |= kAlnumMark;
     }
     return marks;
 }();
