@@ -1,7 +1,9 @@
 // marnolt-convert: converts Parallax-style PIC sources to MPASM syntax without a window.
 #include "Batch.h"
 #include "Options.h"
+#include "TextFile.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,9 +35,20 @@ constexpr const char* kUsage =
     "Exit status: 0 every source converted and every line translated; 1 some lines\n"
     "could not be translated; 2 a source was not converted, or bad usage.\n";
 
+/// An interrupted run leaves no temporary output file behind; then the signal does what
+/// it would have done.
+extern "C" void OnStopSignal(int signal) {
+    marnolt::RemovePendingSave();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(stop, OnStopSignal);
+    }
     const marnolt::TCommandLine line =
         marnolt::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.error.empty()) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,18 @@ namespace {
 
 std::string Reason(int err) {
     return std::strerror(err);
+}
+
+// The temporary file of the latest save under way, for RemovePendingSave: a fixed buffer
+// and a flag, which a signal handler may read.
+char pendingName[PATH_MAX];
+volatile std::sig_atomic_t pending = 0;
+
+/// Forgets the pending name when it is this one.
+void ForgetPending(const std::string& tempName) {
+    if (pending != 0 && std::strcmp(pendingName, tempName.c_str()) == 0) {
+        pending = 0;
+    }
 }
 
 size_t FileNamePartStart(const std::string& fileName) {
@@ -104,7 +117,14 @@ TSaveFile::~TSaveFile() {
         close(fd_);
     }
     if (!tempName_.empty()) {
+        ForgetPending(tempName_);
         unlink(tempName_.c_str());
+    }
+}
+
+void RemovePendingSave() noexcept {
+    if (pending != 0) {
+        unlink(pendingName);
     }
 }
 
@@ -139,6 +159,11 @@ void TSaveFile::Open() {
         return;
     }
     tempName_ = std::move(temp);
+    if (tempName_.size() < sizeof pendingName) {
+        pending = 0;
+        std::memcpy(pendingName, tempName_.c_str(), tempName_.size() + 1);
+        pending = 1;
+    }
 }
 
 void TSaveFile::Write(std::string_view text) {
@@ -167,6 +192,7 @@ void TSaveFile::Commit() {
         }
         fd_ = -1;
     }
+    ForgetPending(tempName_); // once renamed, the name is no longer a temporary file's
     if (error_ == 0 && std::rename(tempName_.c_str(), name_.c_str()) != 0) {
         Fail(errno);
     }

@@ -174,6 +174,11 @@ private:
     unsigned mode_ = 0;
 };
 
+/// Removes the temporary file of the save under way, if there is one. Safe to call from a
+/// signal handler: the command calls it when it is interrupted, so that a run cut short
+/// leaves no temporary file behind.
+void RemovePendingSave() noexcept;
+
 /// Writes text, replacing the file only once all is written (see TSaveFile).
 void SaveText(const std::string& fileName, std::string_view text);
 

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <sstream>
@@ -583,6 +584,55 @@ TEST(Cli, ProgressBarOnATerminalOnly) {
     EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
     EXPECT_EQ(RunOnTerminal(dir.path(), {"-q", "prog.src"}), "");
     EXPECT_EQ(RunCommand(dir.path(), {"prog.src"}).err, "") << "no bar off a terminal";
+}
+
+// A long run writes its output to a temporary file as it goes; stopped by a signal, it
+// removes that file, and the previous output stays as it was.
+TEST(Cli, StoppedRunLeavesNoTemporaryFile) {
+    TempDir dir;
+    std::string src;
+    for (int i = 0; i < 1500000; ++i) {
+        src += "  nop\r\n";
+    }
+    WriteFile(dir / "prog.src", src);
+    WriteFile(dir / "prog.lst", "\r\n");
+    WriteFile(dir / "prog.asm", "previous\r\n");
+    const auto temporaries = [&dir] {
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            count += e.path().filename().string().rfind("prog.asm.", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            if (chdir(dir.path().c_str()) == 0) {
+                execl(MARNOLT_CONVERT, MARNOLT_CONVERT, "prog.src", static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        // Wait until the first block of output is on its way.
+        int raw = 0;
+        bool seen = false;
+        for (int wait = 0; wait < 20000 && !seen; ++wait) {
+            seen = temporaries() > 0;
+            if (!seen && waitpid(pid, &raw, WNOHANG) == pid) {
+                break;
+            }
+            usleep(500);
+        }
+        ASSERT_TRUE(seen) << "the run ended before its temporary file was seen";
+        kill(pid, stop);
+        waitpid(pid, &raw, 0);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == stop) << "signal " << stop;
+        EXPECT_EQ(temporaries(), 0) << "signal " << stop;
+        EXPECT_EQ(ReadFile(dir / "prog.asm"), "previous\r\n") << "signal " << stop;
+    }
 }
 
 } // namespace
