@@ -241,7 +241,7 @@ done
 # --- Times -----------------------------------------------------------------------------
 
 # converter_vs_awk NAME TARGET: the converter and a plain copy of the same lines (the
-# source and the listing twice, as the converter goes through the listing twice) in one
+# source and the listing twice, the yardstick the targets were set with) in one
 # hyperfine run.
 converter_vs_awk() {
     base=$work/$1
