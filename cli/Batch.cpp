@@ -45,15 +45,30 @@ std::string FileKey(const std::string& name) {
     return key;
 }
 
-/// Writes the pieces and a line end, then flushes: with both streams on one terminal or
-/// file, the lines keep the order in which they were made.
-void PutLine(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
-    for (const std::string_view piece : pieces) {
-        std::fwrite(piece.data(), 1, piece.size(), stream);
-    }
-    std::fputc('\n', stream);
+/// Writes the text in one go, then flushes: with both streams on one terminal or file, the
+/// lines keep the order in which they were made. Standard error is unbuffered, so one
+/// write per piece would be one system call per piece.
+void Put(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
+
+/// Appends the pieces and a line end to text.
+void AppendLine(std::string& text, std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    text += '\n';
+}
+
+/// Writes the pieces and a line end, as Put does.
+void PutLine(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
+    std::string line;
+    AppendLine(line, pieces);
+    Put(stream, line);
+}
+
+constexpr size_t kReportBlock = size_t{64} << 10;
 
 class TBatch {
 public:
@@ -159,9 +174,19 @@ private:
 
     void Report(const std::string& source, const TForm1& form) {
         const auto messages = services_.TakeMessages();
+        // The reports go out some tens of kilobytes at a time: a program may have
+        // thousands of lines that cannot be translated.
+        std::string reports;
         for (const TForm1::TFailedLine& failed : form.FailedLines) {
-            PutLine(err_, {source, ":", std::to_string(failed.number),
-                           ": cannot translate: ", failed.text});
+            AppendLine(reports, {source, ":", std::to_string(failed.number),
+                                 ": cannot translate: ", failed.text});
+            if (reports.size() >= kReportBlock) {
+                Put(err_, reports);
+                reports.clear();
+            }
+        }
+        if (!reports.empty()) {
+            Put(err_, reports);
         }
         for (const auto& [kind, text] : messages) {
             if (kind == MessageKind::Information) {
