@@ -249,10 +249,26 @@ bool StaysAsWritten(std::string_view x) {
 }
 
 /// Finishes an operand in its own string, which most operands, plain names, keep untouched.
+/// Decimal numbers and hex numbers with their "h", the commonest of the rest, are written
+/// where they stand, as FormatSuffixNumber writes them; nothing else in FinishOperand
+/// touches them (no port, register or expression is all digits, or all hex digits and an
+/// "h").
 void FinishInPlace(const TForm1& form, std::string& operand) {
-    if (!StaysAsWritten(operand)) {
-        operand = form.FinishOperand(operand);
+    if (StaysAsWritten(operand)) {
+        return;
     }
+    if (All(operand, IsDigit)) {
+        operand.insert(0, "d'");
+        operand += '\'';
+        return;
+    }
+    const std::string_view digits = std::string_view(operand).substr(0, operand.size() - 1);
+    if (LowerChar(operand.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
+        operand.pop_back();
+        operand.insert(0, digits.size() == 1 || digits.size() == 3 ? "0x0" : "0x");
+        return;
+    }
+    operand = form.FinishOperand(operand);
 }
 
 } // namespace

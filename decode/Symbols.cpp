@@ -89,6 +89,9 @@ void TForm1::ExtractSourceEquate(std::string_view line) {
 
 void TForm1::ExtractLabelOrEquate(std::string_view line) {
     // Shape: "... =HHHH<blank> name [= | equ value] ... ; ..."
+    if (line.find('=') == std::string_view::npos) {
+        return; // most listing lines: an instruction, a comment, a heading
+    }
     const std::string_view trimmed = TrimView(line);
     const int32_t p = Pos("=", trimmed);
     if (p <= 1 || p == Length(trimmed) || At(trimmed, p + 1) == '=') {
