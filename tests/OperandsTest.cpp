@@ -257,6 +257,36 @@ TEST_F(Operands, Splitters) {
     }
 }
 
+// The splitters finish the commonest operands (plain names, decimal and hex numbers) in
+// place; every operand must come out exactly as FinishOperand writes it.
+TEST_F(Operands, SplitOperandsAreFinishedAsFinishOperandFinishesThem) {
+    const char* const operands[] = {
+        "count",   "w",       "W",      "x1",       "abc12", "lamb",  "flagsh", "temp_1",
+        "_x",      "ra",      "rb",     "re",       "rf",    "porta", "PORTB",  "porte",
+        "portf",   "rtcc",    "RTCC",   "indirect", "0",     "7",     "10",     "255",
+        "0007",    "1234567", "0h",     "Fh",       "fH",    "0Fh",   "3Ch",    "0F9h",
+        "ACh",     "beh",     "1234h",  "12345h",   "h",     "1h2",   "0x1F",   "101b",
+        "102b",    "b",       "$FF",    "%1010",    "1_000", "12_h",  "buf[2]", "total3-1",
+        "count+1", "<Send1",  ">Send1", "'A'",      "' '",   "ab'",   "a.b",    "status.0",
+        "10.2"};
+    for (const char* const x : operands) {
+        const std::string expected = form.FinishOperand(x);
+        SetLine(x);
+        ASSERT_TRUE(form.ExtractSingleParameter()) << x;
+        EXPECT_EQ(form.Operand1, expected) << x;
+        SetLine(std::string("w,") + x);
+        ASSERT_EQ(form.ExtractDualParameters(), 3) << x;
+        EXPECT_EQ(form.Operand2, expected) << x;
+        if (std::string_view(x).find('\'') != std::string_view::npos) {
+            continue; // two lone quotes in one line would quote the comma between them
+        }
+        SetLine(std::string("y,") + x + "," + x);
+        ASSERT_EQ(form.ExtractTripleParameters(), 7) << x;
+        EXPECT_EQ(form.Operand2, expected) << x;
+        EXPECT_EQ(form.Operand3, expected) << x;
+    }
+}
+
 TEST_F(Operands, OperandTextEndsAtTheComment) {
     form.CurrentLine = " mov a , b ; c,d";
     form.OperandStart = 5;
