@@ -224,21 +224,23 @@ std::string RewriteTerms(std::string_view x) {
 }
 
 /// True when FinishOperand would give x back as it is, for the plainest operands only: a
-/// name of letters and digits that starts with a letter, is no port or Parallax register,
-/// and ends in no "h" (a hex number may start with a letter). False says nothing.
-bool StaysAsWritten(std::string_view x) {
+/// name of letters, digits and ":" (local labels) that starts with no digit, is no port or
+/// Parallax register, and ends in no "h" (a hex number may start with a letter). False
+/// says nothing.
+bool StaysAsWritten(const TForm1& form, std::string_view x) {
     if (x.empty()) {
         return true;
     }
-    const char first = LowerChar(x[0]);
-    const char last = LowerChar(x.back());
-    if (first < 'a' || first > 'z' || last == 'h' || x.size() == 2 || x.size() == 5) {
+    if (IsDigit(x[0]) || LowerChar(x.back()) == 'h') {
         return false;
     }
     for (const char c : x) {
-        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) == 0) {
+        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) == 0 && c != ':') {
             return false;
         }
+    }
+    if ((x.size() == 2 || x.size() == 5) && !form.ExtractPortData(x).empty()) {
+        return false;
     }
     for (const TNameAlias& reg : ParallaxRegisters) {
         if (EqualsLower(x, reg.parallax)) {
@@ -254,7 +256,7 @@ bool StaysAsWritten(std::string_view x) {
 /// touches them (no port, register or expression is all digits, or all hex digits and an
 /// "h").
 void FinishInPlace(const TForm1& form, std::string& operand) {
-    if (StaysAsWritten(operand)) {
+    if (StaysAsWritten(form, operand)) {
         return;
     }
     if (All(operand, IsDigit)) {

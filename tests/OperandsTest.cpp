@@ -261,14 +261,18 @@ TEST_F(Operands, Splitters) {
 // place; every operand must come out exactly as FinishOperand writes it.
 TEST_F(Operands, SplitOperandsAreFinishedAsFinishOperandFinishesThem) {
     const char* const operands[] = {
-        "count",   "w",       "W",      "x1",       "abc12", "lamb",  "flagsh", "temp_1",
-        "_x",      "ra",      "rb",     "re",       "rf",    "porta", "PORTB",  "porte",
-        "portf",   "rtcc",    "RTCC",   "indirect", "0",     "7",     "10",     "255",
-        "0007",    "1234567", "0h",     "Fh",       "fH",    "0Fh",   "3Ch",    "0F9h",
-        "ACh",     "beh",     "1234h",  "12345h",   "h",     "1h2",   "0x1F",   "101b",
-        "102b",    "b",       "$FF",    "%1010",    "1_000", "12_h",  "buf[2]", "total3-1",
-        "count+1", "<Send1",  ">Send1", "'A'",      "' '",   "ab'",   "a.b",    "status.0",
-        "10.2"};
+        "count",   "w",        "W",      "x1",    "abc12",        "lamb",
+        "flagsh",  "temp_1",   "_x",     "ra",    "rb",           "re",
+        "rf",      "porta",    "PORTB",  "porte", "portf",        "rtcc",
+        "RTCC",    "indirect", "0",      "7",     "10",           "255",
+        "0007",    "1234567",  "0h",     "Fh",    "fH",           "0Fh",
+        "3Ch",     "0F9h",     "ACh",    "beh",   "1234h",        "12345h",
+        "h",       "1h2",      "0x1F",   "101b",  "102b",         "b",
+        "$FF",     "%1010",    "1_000",  "12_h",  "buf[2]",       "total3-1",
+        "count+1", "<Send1",   ">Send1", "'A'",   "' '",          "ab'",
+        "a.b",     "status.0", "10.2",   ":next", "Update2:exit", "a:b",
+        ":",       "ptr12",    "temp1",  "portA", "Porta",        "rA",
+        "Rb",      ":rb"};
     for (const char* const x : operands) {
         const std::string expected = form.FinishOperand(x);
         SetLine(x);
