@@ -192,9 +192,13 @@ void TSaveFile::Commit() {
         }
         fd_ = -1;
     }
-    ForgetPending(tempName_); // once renamed, the name is no longer a temporary file's
     if (error_ == 0 && std::rename(tempName_.c_str(), name_.c_str()) != 0) {
         Fail(errno);
+    }
+    if (error_ == 0) {
+        // Forgotten only now, so that no moment is left when a stop would keep the
+        // temporary file; once renamed, its old name names nothing.
+        ForgetPending(tempName_);
     }
     if (error_ != 0) {
         throw EFileError("Cannot create file \"" + name_ + "\". " + Reason(error_));
