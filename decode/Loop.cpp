@@ -111,19 +111,29 @@ constexpr std::array<std::string_view, 4> kBitMnemonics = {"bcf", "bsf", "btfsc"
 } // namespace
 
 void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
+    AddFormattedLine({text}, mode);
+}
+
+void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode) {
     std::string& out = OutputLines.OpenLine();
     if (mode != 1) {
         out.append(static_cast<size_t>(kLabelColumns), ' ');
-        out.append(text);
+        for (const std::string_view piece : pieces) {
+            out.append(piece);
+        }
         OutputLines.CloseLine();
         return;
     }
     // The text starts in its column, or two blanks behind a longer label; the comment
-    // likewise. The line is laid out in blanks first and the three parts copied in.
+    // likewise. The line is laid out in blanks first and the parts copied in.
+    size_t textSize = 0;
+    for (const std::string_view piece : pieces) {
+        textSize += piece.size();
+    }
     constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
     constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
     const size_t textAt = LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
-    const size_t textEnd = textAt + text.size();
+    const size_t textEnd = textAt + textSize;
     const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
     const size_t start = out.size();
     out.append(commentAt + CommentField.size(), ' ');
@@ -131,7 +141,10 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
         return out.begin() + static_cast<std::ptrdiff_t>(start + column);
     };
     std::copy(LabelField.begin(), LabelField.end(), at(0));
-    std::copy(text.begin(), text.end(), at(textAt));
+    auto to = at(textAt);
+    for (const std::string_view piece : pieces) {
+        to = std::copy(piece.begin(), piece.end(), to);
+    }
     std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
     OutputLines.CloseLine();
 }

@@ -5,6 +5,7 @@
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,8 @@ public:
     /// False when the run must stop unsaved: the source names an SX processor.
     bool ExtractPicfromParallax();
     void AddFormattedLine(std::string_view text, int32_t mode);
+    /// AddFormattedLine of the pieces one after another, without joining them first.
+    void AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode);
     /// Converts the lines of the source file into OutputLines, a block at a time.
     void ConvertSourceLines();
     /// Converts the source line of index i, letting the window breathe and moving the

@@ -33,26 +33,26 @@ int32_t TwoOperand(TForm1& f, TwoOperandKind kind) {
     if (f.ExtractDualParameters() != 3) {
         return 0;
     }
-    const std::string reg(form.reg);
+    const std::string_view reg = form.reg;
     if (f.ImmediateFlag) {
         if (IsW(f.Operand1) && !form.literal.empty()) {
-            f.AddFormattedLine(std::string(form.literal) + f.Operand2, 1);
+            f.AddFormattedLine({form.literal, f.Operand2}, 1);
             return 1;
         }
-        f.AddFormattedLine("MOVLW " + f.Operand2, 1);
-        f.AddFormattedLine(reg + f.Operand1, 2);
+        f.AddFormattedLine({"MOVLW ", f.Operand2}, 1);
+        f.AddFormattedLine({reg, f.Operand1}, 2);
         return 1;
     }
     if (IsW(f.Operand1) && form.resultToW) {
-        f.AddFormattedLine(reg + f.Operand2 + ",w", 1);
+        f.AddFormattedLine({reg, f.Operand2, ",w"}, 1);
         return 1;
     }
     if (IsW(f.Operand2)) {
-        f.AddFormattedLine(reg + f.Operand1, 1);
+        f.AddFormattedLine({reg, f.Operand1}, 1);
         return 1;
     }
-    f.AddFormattedLine("MOVF " + f.Operand2 + ",w", 1);
-    f.AddFormattedLine(reg + f.Operand1, 2);
+    f.AddFormattedLine({"MOVF ", f.Operand2, ",w"}, 1);
+    f.AddFormattedLine({reg, f.Operand1}, 2);
     return 1;
 }
 
@@ -87,7 +87,7 @@ int32_t OneOperand(TForm1& f, OneOperandKind kind) {
     } else if (!form.onWdt.empty() && EqualsLower(f.Operand1, "wdt")) {
         f.AddFormattedLine(form.onWdt, 1);
     } else {
-        f.AddFormattedLine(std::string(form.other) + f.Operand1, 1);
+        f.AddFormattedLine({form.other, f.Operand1}, 1);
     }
     return 1;
 }
@@ -103,7 +103,7 @@ int32_t BitOperation(TForm1& f, BitKind kind) {
     if (!f.ExtractSingleParameter() || !f.ExtractBitData(f.Operand1)) {
         return 0;
     }
-    f.AddFormattedLine(std::string(instruction) + f.BitRegister + "," + f.BitIndex, 1);
+    f.AddFormattedLine({instruction, f.BitRegister, ",", f.BitIndex}, 1);
     return 1;
 }
 
@@ -127,9 +127,9 @@ int32_t StepOnBit(TForm1& f, StepKind kind) {
     if (!f.ExtractBitData(f.Operand2)) {
         return 0;
     }
-    const std::string skip = inverted ? "BTFSS " : "BTFSC ";
-    f.AddFormattedLine(skip + f.BitRegister + "," + f.BitIndex, 1);
-    f.AddFormattedLine(std::string(step) + f.Operand1, 2);
+    const std::string_view skip = inverted ? "BTFSS " : "BTFSC ";
+    f.AddFormattedLine({skip, f.BitRegister, ",", f.BitIndex}, 1);
+    f.AddFormattedLine({step, f.Operand1}, 2);
     return 1;
 }
 

@@ -118,23 +118,22 @@ std::string Grouped(const TForm1& form, const std::string& literal) {
     return literal;
 }
 
-std::string Text(const TForm1& form, const CompareLine& line) {
-    std::string text(line.head);
+/// Writes one line of a compare in the given mode.
+void Write(TForm1& form, const CompareLine& line, int32_t mode) {
     switch (line.source) {
     case Source::None:
+        form.AddFormattedLine({line.head, line.tail}, mode);
         break;
     case Source::First:
-        text += form.Operand1;
+        form.AddFormattedLine({line.head, form.Operand1, line.tail}, mode);
         break;
     case Source::Second:
-        text += form.Operand2;
+        form.AddFormattedLine({line.head, form.Operand2, line.tail}, mode);
         break;
     case Source::Grouped:
-        text += Grouped(form, form.Operand2);
+        form.AddFormattedLine({line.head, Grouped(form, form.Operand2), line.tail}, mode);
         break;
     }
-    text += line.tail;
-    return text;
 }
 
 int32_t Compare(TForm1& form, const CompareForm& compare) {
@@ -142,12 +141,12 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
         return 0;
     }
     const auto& lines = form.ImmediateFlag ? compare.literal : compare.registers;
-    form.AddFormattedLine(Text(form, lines[0]), 1);
-    form.AddFormattedLine(Text(form, lines[1]), 2);
-    form.AddFormattedLine(Text(form, lines[2]), 2);
+    Write(form, lines[0], 1);
+    Write(form, lines[1], 2);
+    Write(form, lines[2], 2);
     if (compare.jump) {
         form.Operand3 = form.LocalLoop(form.Operand3);
-        form.AddFormattedLine("GOTO " + form.Operand3, 2);
+        form.AddFormattedLine({"GOTO ", form.Operand3}, 2);
     }
     return 1;
 }

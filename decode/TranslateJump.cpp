@@ -68,7 +68,7 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
     if (jump.target != Target::None) {
         std::string& target = jump.target == Target::First ? form.Operand1 : form.Operand2;
         target = form.LocalLoop(target);
-        form.AddFormattedLine("GOTO " + target, 2);
+        form.AddFormattedLine({"GOTO ", target}, 2);
     }
     return 1;
 }
@@ -117,7 +117,7 @@ int32_t TForm1::ExtractJMP() {
         AddFormattedLine("ADDWF pcl", 1); // computed jump into a table behind this line
     } else {
         Operand1 = LocalLoop(Operand1);
-        AddFormattedLine("GOTO " + Operand1, 1);
+        AddFormattedLine({"GOTO ", Operand1}, 1);
     }
     return 1;
 }

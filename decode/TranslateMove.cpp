@@ -57,8 +57,7 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
         if (f.Operand2.empty()) {
             return 0;
         }
-        f.AddFormattedLine(
-            std::string(form.instruction) + f.FormatNumber(f.Operand2) + std::string(form.tail), 1);
+        f.AddFormattedLine({form.instruction, f.FormatNumber(f.Operand2), form.tail}, 1);
         return 1;
     }
     return -1;
@@ -119,7 +118,7 @@ int32_t TForm1::ExtractMOV() {
     if (ImmediateFlag) {
         // The literal is loaded before the destination is looked at, so a bad "!"
         // destination leaves this line in front of the error block.
-        AddFormattedLine("MOVLW " + Operand2, 1);
+        AddFormattedLine({"MOVLW ", Operand2}, 1);
         if (IsW(Operand1)) {
             return 1;
         }
@@ -135,7 +134,7 @@ int32_t TForm1::ExtractMOV() {
         if (done >= 0) {
             return done;
         }
-        AddFormattedLine("MOVF " + Operand2 + ",w", 1);
+        AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
         return 1;
     }
     if (!StoreLine(*this, store)) {
@@ -145,7 +144,7 @@ int32_t TForm1::ExtractMOV() {
         AddFormattedLine(store, 1);
         return 1;
     }
-    AddFormattedLine("MOVF " + Operand2 + ",w", 1);
+    AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
     AddFormattedLine(store, 2);
     return 1;
 }
@@ -167,7 +166,7 @@ int32_t TForm1::ExtractMOVB() {
             return 0; // earlier lines stay: a bad destination is found after the first test
         }
         const std::string_view instruction = inverted ? step.inverted : step.straight;
-        AddFormattedLine(std::string(instruction) + BitRegister + "," + BitIndex, mode);
+        AddFormattedLine({instruction, BitRegister, ",", BitIndex}, mode);
         mode = 2;
     }
     return 1;
