@@ -9,6 +9,11 @@ namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     const auto index = static_cast<int32_t>(SymbolTable.size());
+    if (SymbolIndex.size() >= SymbolIndex.bucket_count()) {
+        // Grown four times over rather than twice: each rebuild of the index visits every
+        // entry, and a listing of labels alone brings hundreds of thousands of them.
+        SymbolIndex.reserve(4 * SymbolIndex.size() + 64);
+    }
     SymbolIndex.emplace(name, index); // keeps the earliest entry of a name
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
