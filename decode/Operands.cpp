@@ -223,6 +223,16 @@ std::string RewriteTerms(std::string_view x) {
     return out;
 }
 
+/// The Parallax register that x names, in any case, or nullptr.
+const TNameAlias* FindParallaxRegister(std::string_view x) {
+    for (const TNameAlias& reg : ParallaxRegisters) {
+        if (EqualsLower(x, reg.parallax)) {
+            return &reg;
+        }
+    }
+    return nullptr;
+}
+
 /// True when FinishOperand would give x back as it is, for the plainest operands only: a
 /// name of letters, digits and ":" (local labels) that starts with no digit, is no port or
 /// Parallax register, and ends in no "h" (a hex number may start with a letter). False
@@ -242,35 +252,21 @@ bool StaysAsWritten(const TForm1& form, std::string_view x) {
     if ((x.size() == 2 || x.size() == 5) && !form.ExtractPortData(x).empty()) {
         return false;
     }
-    for (const TNameAlias& reg : ParallaxRegisters) {
-        if (EqualsLower(x, reg.parallax)) {
-            return false;
-        }
-    }
-    return true;
+    return FindParallaxRegister(x) == nullptr;
 }
 
 /// Finishes an operand in its own string, which most operands, plain names, keep untouched.
-/// Decimal numbers and hex numbers with their "h", the commonest of the rest, are written
-/// where they stand, as FormatSuffixNumber writes them; nothing else in FinishOperand
-/// touches them (no port, register or expression is all digits, or all hex digits and an
-/// "h").
+/// Decimal numbers and hex numbers with their "h", the commonest of the rest, go straight to
+/// FormatSuffixNumber; nothing else in FinishOperand touches them (no port, register or expression
+/// is all digits, or all hex digits and an "h").
 void FinishInPlace(const TForm1& form, std::string& operand) {
     if (StaysAsWritten(form, operand)) {
         return;
     }
-    if (All(operand, IsDigit)) {
-        operand.insert(0, "d'");
-        operand += '\'';
-        return;
-    }
     const std::string_view digits = std::string_view(operand).substr(0, operand.size() - 1);
-    if (LowerChar(operand.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
-        operand.pop_back();
-        operand.insert(0, digits.size() == 1 || digits.size() == 3 ? "0x0" : "0x");
-        return;
-    }
-    operand = form.FinishOperand(operand);
+    const bool hex = LowerChar(operand.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit);
+    operand =
+        hex || All(operand, IsDigit) ? FormatSuffixNumber(operand) : form.FinishOperand(operand);
 }
 
 } // namespace
@@ -405,10 +401,8 @@ std::string TForm1::FormatNumber(std::string_view x) const {
     if (std::string port = ExtractPortData(x); !port.empty()) {
         return port;
     }
-    for (const TNameAlias& reg : ParallaxRegisters) {
-        if (EqualsLower(x, reg.parallax)) {
-            return std::string(reg.mpasm);
-        }
+    if (const TNameAlias* reg = FindParallaxRegister(x)) {
+        return std::string(reg->mpasm);
     }
     // Only a "$", "%", "_" or "[" makes a term that MPASM would not read.
     if (HasCharOf(x, kTermMark)) {

@@ -94,11 +94,14 @@ void TForm1::ExtractSourceEquate(std::string_view line) {
 
 void TForm1::ExtractLabelOrEquate(std::string_view line) {
     // Shape: "... =HHHH<blank> name [= | equ value] ... ; ..."
-    if (line.find('=') == std::string_view::npos) {
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
         return; // most listing lines: an instruction, a comment, a heading
     }
+    // Trimming takes only blanks and control bytes, so the "=" stays in the trimmed text.
     const std::string_view trimmed = TrimView(line);
-    const int32_t p = Pos("=", trimmed);
+    const auto p =
+        static_cast<int32_t>(equals - static_cast<size_t>(trimmed.data() - line.data())) + 1;
     if (p <= 1 || p == Length(trimmed) || At(trimmed, p + 1) == '=') {
         return;
     }

@@ -79,14 +79,13 @@ size_t CountFileLines(const std::string& fileName) {
     // Every LF ends a line, and so does every CR that no LF follows; a last line without an
     // end counts too. The Ctrl-Z marks that end the file are no line, nor part of one.
     TFileReader file(fileName);
-    constexpr size_t kBlock = size_t{64} << 10;
-    const std::unique_ptr<char[]> block(new char[kBlock]); // only what is read is looked at
+    const std::unique_ptr<char[]> block(new char[kReadBlock]); // only what is read is looked at
     size_t lineFeeds = 0;
     size_t returns = 0;
     size_t pairs = 0;
     char before = '\0';   // the byte in front of the block
     char lastReal = '\n'; // the last byte so far that is no Ctrl-Z ('\n' before any)
-    for (size_t got = 0; (got = file.Read(block.get(), kBlock)) > 0;) {
+    for (size_t got = 0; (got = file.Read(block.get(), kReadBlock)) > 0;) {
         const char* const b = block.get();
         const char* const end = b + got;
         const auto next = [end](const char* from, char c) {

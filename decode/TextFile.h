@@ -81,19 +81,20 @@ inline std::string_view WithoutEndMarks(std::string_view text) {
     return text;
 }
 
+/// The size of the blocks files are read in: small enough to come from the heap, so that
+/// later reads reuse the memory of earlier ones rather than mapping fresh pages.
+inline constexpr size_t kReadBlock = size_t{64} << 10;
+
 /// Reads the file a block at a time and calls f(lines) for each block, lines holding the
 /// lines that the block completes as views of text held only until f returns: only a block
 /// and a line not yet ended are held. The lines are those that ForEachLine gives for the
 /// whole file without the DOS end-of-file marks (Ctrl-Z) that end it. Throws EFileError as
 /// TFileReader does.
 template <typename F> void ForEachFileBlock(const std::string& fileName, TLineViews& lines, F&& f) {
-    // Small enough to come from the heap, so that later reads reuse the memory of earlier
-    // ones rather than mapping fresh pages.
-    constexpr size_t kBlock = size_t{64} << 10;
     TFileReader file(fileName);
     // Not cleared first: only the bytes read are ever looked at, and a small file touches
     // no more of the block than it fills.
-    size_t capacity = kBlock;
+    size_t capacity = kReadBlock;
     std::unique_ptr<char[]> buffer(new char[capacity]);
     size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
     const auto handOver = [&lines, &f](std::string_view text) {
@@ -103,14 +104,14 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
         lines.clear();
     };
     for (;;) {
-        if (capacity < kept + kBlock) {
+        if (capacity < kept + kReadBlock) {
             // A line longer than a block: room for it and a block more, grown by half.
-            capacity = std::max(kept + kBlock, capacity + capacity / 2);
+            capacity = std::max(kept + kReadBlock, capacity + capacity / 2);
             std::unique_ptr<char[]> larger(new char[capacity]);
             std::memcpy(larger.get(), buffer.get(), kept);
             buffer = std::move(larger);
         }
-        const size_t got = file.Read(buffer.get() + kept, kBlock);
+        const size_t got = file.Read(buffer.get() + kept, kReadBlock);
         const std::string_view text(buffer.get(), kept + got);
         if (got == 0) {
             handOver(WithoutEndMarks(text));

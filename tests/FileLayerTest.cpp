@@ -80,7 +80,7 @@ TEST(FileLayer, FileReadBlockByBlockGivesTheLinesOfTheWholeText) {
     // Texts longer than a block of the reader, with a line end on each side of every block
     // boundary (a CR LF cut in two among them), long lines that span blocks, and Ctrl-Z
     // marks at the end: the lines must be those of the whole text.
-    constexpr size_t kBlock = size_t{64} << 10;
+    constexpr size_t kBlock = kReadBlock;
     std::mt19937 random(13);
     TempDir dir;
     const std::string name = dir / "listing.lst";
