@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -136,20 +137,19 @@ constexpr std::array<uint8_t, 256> kKeywordBytes = [] {
     return marks;
 }();
 
-/// Whether the line holds a keyword in its code part; most listing lines hold none and
-/// need no further look. A keyword that only a comment holds leads to no group: every
-/// record needs its keyword in front of the first ";".
-bool MayHoldKeyword(std::string_view line) {
-    line = line.substr(0, std::min(line.find(';'), line.size()));
-    for (size_t i = 0; i + 4 <= line.size();) {
+/// Whether the code part of a line (the part in front of its first ";") holds a keyword;
+/// most listing lines hold none and need no further look. A keyword that only a comment
+/// holds leads to no group: every record needs its keyword in front of the first ";".
+bool MayHoldKeyword(std::string_view code) {
+    for (size_t i = 0; i + 4 <= code.size();) {
         // A byte that is no keyword letter cannot lie inside a keyword: none of the four
         // places that end at it can start one. Blanks and digits are most of a listing.
-        if ((kKeywordBytes[static_cast<unsigned char>(line[i + 3])] & kLetter) == 0) {
+        if ((kKeywordBytes[static_cast<unsigned char>(code[i + 3])] & kLetter) == 0) {
             i += 4;
             continue;
         }
-        if ((kKeywordBytes[static_cast<unsigned char>(line[i])] & kStart) != 0 &&
-            KeywordAt(line, i)) {
+        if ((kKeywordBytes[static_cast<unsigned char>(code[i])] & kStart) != 0 &&
+            KeywordAt(code, i)) {
             return true;
         }
         ++i;
@@ -157,8 +157,9 @@ bool MayHoldKeyword(std::string_view line) {
     return false;
 }
 
-void ScanListingLine(TForm1& form, std::string_view line) {
-    if (!MayHoldKeyword(line)) {
+/// Records the group of a listing line, when it has one; code is the line's code part.
+void ScanListingLine(TForm1& form, std::string_view line, std::string_view code) {
+    if (!MayHoldKeyword(code)) {
         return;
     }
     std::string s = LowerCase(line);
@@ -176,6 +177,27 @@ void ScanListingLine(TForm1& form, std::string_view line) {
         return;
     }
     RecordSkip(form, s);
+}
+
+/// Makes room in the tables that a read of the listing fills.
+void ReserveListingEntries(TForm1& form, const std::string& listName, bool labels, bool branches) {
+    // Room for about an entry per 64 bytes of listing, so that the tables seldom move their
+    // strings as they grow. Memory that no entry reaches is never touched, and so costs
+    // nothing; the cap keeps a huge listing from asking for more than it may need.
+    constexpr uintmax_t kBytesPerEntry = 64;
+    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(listName, error);
+    if (error) {
+        return; // the read reports it
+    }
+    const auto entries = static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
+    if (labels) {
+        form.SymbolTable.reserve(form.SymbolTable.size() + entries);
+    }
+    if (branches) {
+        form.LongTable.reserve(entries);
+    }
 }
 
 } // namespace
@@ -199,13 +221,19 @@ bool TForm1::ReadListing(bool labels, bool branches) {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
         return false;
     }
+    ReserveListingEntries(*this, listName, labels, branches);
     bool anyLine = false;
     ForEachFileLine(listName, [&](std::string_view line) {
-        if (labels) {
+        // Both look at the code part only: a symbol's "=" and a keyword stand in front of
+        // the first ";", and a symbol line has one.
+        const size_t semicolon = line.find(';');
+        const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
+        if (labels && semicolon != std::string_view::npos &&
+            code.find('=') != std::string_view::npos) {
             ExtractLabelOrEquate(line);
         }
         if (branches) {
-            ScanListingLine(*this, line);
+            ScanListingLine(*this, line, code);
         }
         anyLine = true;
     });

@@ -41,10 +41,10 @@ constexpr int32_t kCommentColumn = 40;
 
 /// Position (1-based) of the storage directive "ds" in line, or 0: the two letters in
 /// any case, starting a word, followed by a blank or tab, with something after it, and
-/// no ";" in front. Letters that end a longer word (a label such as "seconds") do not count.
-int32_t FindStorageDirective(std::string_view line) {
-    // Only the part in front of the first ";" can hold the directive.
-    const size_t n = std::min(line.size(), line.find(';'));
+/// within the code part (the codeLength bytes in front of the first ";"). Letters that end
+/// a longer word (a label such as "seconds") do not count.
+int32_t FindStorageDirective(std::string_view line, int32_t codeLength) {
+    const size_t n = std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0)));
     for (size_t i = 0; i + 2 < n; ++i) {
         // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
         const char second = static_cast<char>(line[i + 1] | 0x20);
@@ -233,7 +233,7 @@ int32_t TForm1::ConvertCode(int32_t index) {
         PassMicrochipLine();
         return 1;
     }
-    if (const int32_t ds = FindStorageDirective(CurrentLine); ds > 0) {
+    if (const int32_t ds = FindStorageDirective(CurrentLine, CodeLength); ds > 0) {
         return ExtractStorage(ds) ? 1 : -1;
     }
     if (translator >= 0 && translator < static_cast<int32_t>(kTranslators.size())) {

@@ -151,10 +151,15 @@ inline size_t FindFirstOf(std::string_view s, std::string_view set, size_t from 
 
 /// Turns the first count tabs of s into blanks (all of them by default).
 inline void TabsToBlanks(std::string& s, size_t count = std::string::npos) {
-    for (size_t at = s.find('\t'); count > 0 && at != std::string::npos;
-         at = s.find('\t', at + 1)) {
-        s[at] = ' ';
-        --count;
+    // A byte loop: lines are short and hold several tabs, a search call for each costs more.
+    for (char& c : s) {
+        if (c == '\t') {
+            if (count == 0) {
+                return;
+            }
+            c = ' ';
+            --count;
+        }
     }
 }
 

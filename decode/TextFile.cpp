@@ -86,19 +86,22 @@ size_t CountFileLines(const std::string& fileName) {
     char before = '\0';   // the byte in front of the block
     char lastReal = '\n'; // the last byte so far that is no Ctrl-Z ('\n' before any)
     for (size_t got = 0; (got = file.Read(block.get(), kReadBlock)) > 0;) {
+        // Plain counting loops over the block, which the compiler turns into wide
+        // compares: a search call per line would cost more than the bytes themselves.
         const char* const b = block.get();
-        const char* const end = b + got;
-        const auto next = [end](const char* from, char c) {
-            return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
-        };
-        pairs += before == '\r' && b[0] == '\n';
-        for (const char* p = next(b, '\n'); p != nullptr; p = next(p + 1, '\n')) {
-            ++lineFeeds;
+        uint32_t blockFeeds = 0;
+        uint32_t blockReturns = 0;
+        uint32_t blockPairs = (before == '\r') & (b[0] == '\n');
+        for (size_t k = 0; k < got; ++k) {
+            blockFeeds += b[k] == '\n';
+            blockReturns += b[k] == '\r';
         }
-        for (const char* p = next(b, '\r'); p != nullptr; p = next(p + 1, '\r')) {
-            ++returns;
-            pairs += p + 1 < end && p[1] == '\n';
+        for (size_t k = 1; k < got; ++k) {
+            blockPairs += (b[k - 1] == '\r') & (b[k] == '\n');
         }
+        lineFeeds += blockFeeds;
+        returns += blockReturns;
+        pairs += blockPairs;
         for (size_t k = got; k > 0; --k) {
             if (b[k - 1] != '\x1A') {
                 lastReal = b[k - 1];

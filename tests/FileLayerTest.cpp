@@ -44,6 +44,18 @@ std::string RandomText(std::mt19937& random, std::string_view bytes, size_t maxL
     return text;
 }
 
+/// The text with an LF put behind every CR that has none: CR LF and LF ends only.
+std::string WithPairedReturns(std::string_view text) {
+    std::string paired;
+    for (size_t i = 0; i < text.size(); ++i) {
+        paired += text[i];
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            paired += '\n';
+        }
+    }
+    return paired;
+}
+
 std::vector<std::string> Split(std::string_view text) {
     std::vector<std::string> lines;
     ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
@@ -68,11 +80,14 @@ TEST(FileLayer, LinesEndAtCrLfCrOrLfWhereverTheyFall) {
     for (const auto& [text, lines] : cases) {
         EXPECT_EQ(Split(text), lines) << testing::PrintToString(text);
     }
-    // Every mix of line ends and odd bytes, against the plain way.
+    // Every mix of line ends and odd bytes, against the plain way; and the same texts with
+    // CR LF and LF ends only, which are split another way.
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
         const std::string text = RandomText(random, "ab; \t\r\n\x1A\x80", 80);
         ASSERT_EQ(Split(text), SplitSlowly(text)) << testing::PrintToString(text);
+        const std::string paired = WithPairedReturns(text);
+        ASSERT_EQ(Split(paired), SplitSlowly(paired)) << testing::PrintToString(paired);
     }
 }
 
@@ -96,10 +111,13 @@ TEST(FileLayer, FileReadBlockByBlockGivesTheLinesOfTheWholeText) {
         if (round % 5 == 0) {
             text.insert(text.size() / 2, kBlock + 17, 'x'); // a line longer than a block
         }
+        if (round % 2 == 1) {
+            text = WithPairedReturns(text); // CR LF and LF ends only
+        }
         WriteFile(name, text);
         std::vector<std::string> lines;
         ForEachFileLine(name, [&](std::string_view line) { lines.emplace_back(line); });
-        ASSERT_EQ(lines, Split(WithoutEndMarks(text))) << "round " << round;
+        ASSERT_EQ(lines, SplitSlowly(WithoutEndMarks(text))) << "round " << round;
         EXPECT_EQ(CountFileLines(name), lines.size()) << "round " << round;
     }
     // Short files: the counter's first and last bytes are the whole file.
