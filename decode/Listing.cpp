@@ -120,39 +120,30 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-/// Marks of the bytes that keywords are made of: kStart for "l" and "s", which a keyword
-/// can start with, kLetter for every letter of "lcall", "ljmp", "lset" and "skip"; in either
-/// case.
-constexpr uint8_t kStart = 1;
-constexpr uint8_t kLetter = 2;
-constexpr std::array<uint8_t, 256> kKeywordBytes = [] {
-    std::array<uint8_t, 256> marks{};
-    for (const char c : std::string_view("lcajmpsetki")) {
-        marks[static_cast<unsigned char>(c)] |= kLetter;
-        marks[static_cast<unsigned char>(c - 'a' + 'A')] |= kLetter;
-    }
-    for (const char c : {'l', 'L', 's', 'S'}) {
-        marks[static_cast<unsigned char>(c)] |= kStart;
-    }
-    return marks;
-}();
-
 /// Whether the code part of a line (the part in front of its first ";") holds a keyword;
 /// most listing lines hold none and need no further look. A keyword that only a comment
 /// holds leads to no group: every record needs its keyword in front of the first ";".
 bool MayHoldKeyword(std::string_view code) {
-    for (size_t i = 0; i + 4 <= code.size();) {
-        // A byte that is no keyword letter cannot lie inside a keyword: none of the four
-        // places that end at it can start one. Blanks and digits are most of a listing.
-        if ((kKeywordBytes[static_cast<unsigned char>(code[i + 3])] & kLetter) == 0) {
-            i += 4;
-            continue;
-        }
-        if ((kKeywordBytes[static_cast<unsigned char>(code[i])] & kStart) != 0 &&
-            KeywordAt(code, i)) {
+    // Every keyword starts with "lc", "lj", "ls" or "sk" in either case, and few lines hold
+    // any of these pairs. Every pair is looked at, without stopping at the first: a loop
+    // the compiler turns into wide compares. Setting the 32 bit folds "L" to "l" and so on,
+    // and no other byte onto these letters.
+    unsigned pairs = 0;
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        const unsigned a = static_cast<unsigned char>(code[i]) | 0x20u;
+        const unsigned b = static_cast<unsigned char>(code[i + 1]) | 0x20u;
+        pairs |= (static_cast<unsigned>(a == 'l') &
+                  (static_cast<unsigned>(b == 'c') | static_cast<unsigned>(b == 'j') |
+                   static_cast<unsigned>(b == 's'))) |
+                 (static_cast<unsigned>(a == 's') & static_cast<unsigned>(b == 'k'));
+    }
+    if (pairs == 0) {
+        return false;
+    }
+    for (size_t i = 0; i + 4 <= code.size(); ++i) {
+        if (KeywordAt(code, i)) {
             return true;
         }
-        ++i;
     }
     return false;
 }
