@@ -1,5 +1,8 @@
-// The output list's ways of being read back line by line.
+// The output list's ways of being read back line by line, and the index of symbol names.
 #include "Buffers.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace marnolt {
 
@@ -22,6 +25,67 @@ bool operator==(const TOutputList& list, const std::vector<std::string>& lines) 
         }
     }
     return true;
+}
+
+uint32_t TSymbolIndex::Tag(std::string_view name) {
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+}
+
+size_t TSymbolIndex::Probe(std::string_view name, uint32_t tag,
+                           const std::vector<std::string>& names) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = tag & mask;; at = (at + 1) & mask) {
+        const TSlot& slot = slots_[at];
+        if (slot.entry < 0 || (slot.tag == tag && names[static_cast<size_t>(slot.entry)] == name)) {
+            return at;
+        }
+    }
+}
+
+int32_t TSymbolIndex::Find(std::string_view name, const std::vector<std::string>& names) const {
+    if (slots_.empty()) {
+        return -1;
+    }
+    return slots_[Probe(name, Tag(name), names)].entry;
+}
+
+void TSymbolIndex::Insert(int32_t entry, const std::vector<std::string>& names) {
+    if (2 * (taken_ + 1) > slots_.size()) {
+        Grow();
+    }
+    const std::string_view name = names[static_cast<size_t>(entry)];
+    const uint32_t tag = Tag(name);
+    TSlot& slot = slots_[Probe(name, tag, names)];
+    if (slot.entry < 0) {
+        slot = {tag, entry};
+        ++taken_;
+    }
+}
+
+void TSymbolIndex::Grow() {
+    // Every slot moves to its place in a table twice the size, found from its tag alone.
+    std::vector<TSlot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.entry >= 0) {
+            size_t at = slot.tag & mask;
+            while (slots_[at].entry >= 0) {
+                at = (at + 1) & mask;
+            }
+            slots_[at] = slot;
+        }
+    }
+}
+
+void TSymbolIndex::clear() {
+    std::fill(slots_.begin(), slots_.end(), TSlot{});
+    taken_ = 0;
+}
+
+void TSymbolIndex::release() {
+    slots_ = {};
+    taken_ = 0;
 }
 
 } // namespace marnolt

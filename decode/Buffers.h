@@ -1,7 +1,8 @@
-// The views of a text's lines, and the output being built.
+// The views of a text's lines, the output being built, and the index of symbol names.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,36 @@ public:
 private:
     std::string text_;
     std::vector<size_t> starts_;
+};
+
+/// For each symbol name, the entry of a name table where it first came. The index is one
+/// vector of slots: a name's hash gives its slot, and a taken slot passes the search on to
+/// the next. Each slot keeps 32 bits of its name's hash beside the entry, so that a search
+/// reads a name from the table only where those bits agree: the table is large, and each
+/// read of it may be a trip to main memory.
+class TSymbolIndex {
+public:
+    /// The entry of name in names, or -1.
+    int32_t Find(std::string_view name, const std::vector<std::string>& names) const;
+    /// Records entry as the place of names[entry], unless its name has a place already.
+    void Insert(int32_t entry, const std::vector<std::string>& names);
+    /// Forgets every name; keeps the memory.
+    void clear();
+    /// Forgets every name and gives the memory back.
+    void release();
+
+private:
+    struct TSlot {
+        uint32_t tag = 0;
+        int32_t entry = -1; // -1: free
+    };
+    static uint32_t Tag(std::string_view name);
+    /// The slot of name: the one that holds it, or the free one where the search ended.
+    size_t Probe(std::string_view name, uint32_t tag, const std::vector<std::string>& names) const;
+    void Grow();
+
+    std::vector<TSlot> slots_; // empty, or a power of two of them, at most half taken
+    size_t taken_ = 0;
 };
 
 } // namespace marnolt

@@ -25,7 +25,7 @@ void TForm1::FormClose() {
     SourceLines = {};
     LongTable = {};
     OutputLines.release();
-    SymbolIndex = {};
+    SymbolIndex.release();
 }
 
 void TForm1::SetProgress(int position) {

@@ -9,14 +9,9 @@ namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     const auto index = static_cast<int32_t>(SymbolTable.size());
-    if (SymbolIndex.size() >= SymbolIndex.bucket_count()) {
-        // Grown four times over rather than twice: each rebuild of the index visits every
-        // entry, and a listing of labels alone brings hundreds of thousands of them.
-        SymbolIndex.reserve(4 * SymbolIndex.size() + 64);
-    }
-    SymbolIndex.emplace(name, index); // keeps the earliest entry of a name
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
+    SymbolIndex.Insert(index, SymbolTable); // keeps the earliest entry of a name
 }
 
 void TForm1::SeedSymbolTable() {
@@ -47,8 +42,7 @@ int32_t TForm1::TestIfLabelExists(std::string_view name) const {
         folded = LowerCase(name);
         key = folded;
     }
-    const auto it = SymbolIndex.find(key);
-    return it == SymbolIndex.end() ? -1 : it->second;
+    return SymbolIndex.Find(key, SymbolTable);
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace marnolt {
@@ -282,15 +281,8 @@ public:
     /// whenever they fill a block, and the rest once the whole source is converted.
     TOutputList OutputLines;
 
-    /// Hashes names and views of names alike, so that lookups need no copy.
-    struct TNameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
     /// Index of each symbol name's first entry in SymbolTable.
-    std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> SymbolIndex;
+    TSymbolIndex SymbolIndex;
     /// Entry indices of the groups of each kind in LongTable, in table order, so that a
     /// search from LongCursor is a binary search rather than a walk.
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;

@@ -208,6 +208,13 @@ TEST(FileLayer, SymbolLookupKeepsTheEarliestEntryOfEachName) {
     }
     EXPECT_EQ(form.TestIfLabelExists("name20000"), -1);
     EXPECT_EQ(form.TestIfLabelExists(""), -1);
+    // The next run of a batch starts from an empty table in the memory of this one.
+    form.SymbolTable.clear();
+    form.SymbolIndex.clear();
+    form.AddSymbol("name6", "again");
+    EXPECT_EQ(form.TestIfLabelExists("name5"), -1);
+    ASSERT_EQ(form.TestIfLabelExists("name6"), 0);
+    EXPECT_EQ(form.SymbolTable[1], "again");
 }
 
 } // namespace
