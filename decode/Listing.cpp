@@ -120,26 +120,37 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-/// Whether the code part of a line (the part in front of its first ";") holds a keyword;
-/// most listing lines hold none and need no further look. A keyword that only a comment
-/// holds leads to no group: every record needs its keyword in front of the first ";".
-bool MayHoldKeyword(std::string_view code) {
-    // Every keyword starts with "lc", "lj", "ls" or "sk" in either case, and few lines hold
-    // any of these pairs. Every pair is looked at, without stopping at the first: a loop
-    // the compiler turns into wide compares. Setting the 32 bit folds "L" to "l" and so on,
-    // and no other byte onto these letters.
+/// What one look at every byte of a listing line finds: whether it holds an "=", which every
+/// symbol line does, and whether it holds the first two letters of a keyword ("lc", "lj",
+/// "ls" or "sk", in either case). Most lines hold neither and need no further look.
+struct TLineMarks {
+    bool equals;
+    bool keywordStart;
+};
+
+TLineMarks MarksOf(std::string_view line) {
+    // Every byte and pair is looked at, without stopping at the first find: a loop the
+    // compiler turns into wide compares. Setting the 32 bit folds "L" to "l" and so on, and
+    // no other byte onto these letters.
+    const size_t n = line.size();
+    unsigned equals = n > 0 && line[n - 1] == '=';
     unsigned pairs = 0;
-    for (size_t i = 0; i + 1 < code.size(); ++i) {
-        const unsigned a = static_cast<unsigned char>(code[i]) | 0x20u;
-        const unsigned b = static_cast<unsigned char>(code[i + 1]) | 0x20u;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const unsigned a = static_cast<unsigned char>(line[i]) | 0x20u;
+        const unsigned b = static_cast<unsigned char>(line[i + 1]) | 0x20u;
+        equals |= static_cast<unsigned>(line[i] == '=');
         pairs |= (static_cast<unsigned>(a == 'l') &
                   (static_cast<unsigned>(b == 'c') | static_cast<unsigned>(b == 'j') |
                    static_cast<unsigned>(b == 's'))) |
                  (static_cast<unsigned>(a == 's') & static_cast<unsigned>(b == 'k'));
     }
-    if (pairs == 0) {
-        return false;
-    }
+    return {equals != 0, pairs != 0};
+}
+
+/// Whether the code part of a line (the part in front of its first ";") holds a keyword. A
+/// keyword that only a comment holds leads to no group: every record needs its keyword in
+/// front of the first ";".
+bool HoldsKeyword(std::string_view code) {
     for (size_t i = 0; i + 4 <= code.size(); ++i) {
         if (KeywordAt(code, i)) {
             return true;
@@ -150,7 +161,7 @@ bool MayHoldKeyword(std::string_view code) {
 
 /// Records the group of a listing line, when it has one; code is the line's code part.
 void ScanListingLine(TForm1& form, std::string_view line, std::string_view code) {
-    if (!MayHoldKeyword(code)) {
+    if (!HoldsKeyword(code)) {
         return;
     }
     std::string s = LowerCase(line);
@@ -215,18 +226,22 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     ReserveListingEntries(*this, listName, labels, branches);
     bool anyLine = false;
     ForEachFileLine(listName, [&](std::string_view line) {
+        anyLine = true;
+        const TLineMarks marks = MarksOf(line);
+        if (!(labels && marks.equals) && !(branches && marks.keywordStart)) {
+            return;
+        }
         // Both look at the code part only: a symbol's "=" and a keyword stand in front of
         // the first ";", and a symbol line has one.
         const size_t semicolon = line.find(';');
         const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
-        if (labels && semicolon != std::string_view::npos &&
+        if (labels && marks.equals && semicolon != std::string_view::npos &&
             code.find('=') != std::string_view::npos) {
             ExtractLabelOrEquate(line);
         }
-        if (branches) {
+        if (branches && marks.keywordStart) {
             ScanListingLine(*this, line, code);
         }
-        anyLine = true;
     });
     if (labels && !anyLine) {
         services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
