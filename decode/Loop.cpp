@@ -169,6 +169,7 @@ bool TForm1::ExtractPicfromParallax() {
 void TForm1::ConvertSourceLines() {
     // The progress needs the number of lines before the first is converted.
     SourceLineCount = CountFileLines(SourceFileName);
+    nextProgressLine_ = 0;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
     size_t i = 0;
     ForEachFileBlock(SourceFileName, SourceLines, [this, &i](const TLineViews& lines) {
@@ -193,14 +194,24 @@ void TForm1::SaveOutputBlock() {
 
 void TForm1::ConvertLine(size_t i, std::string_view line) {
     services_.ProcessMessages();
-    // A file that grew since its lines were counted must not take the bar past its end.
-    const size_t count = std::max(SourceLineCount, i + 1);
-    SetProgress(static_cast<int>(static_cast<uint64_t>(i) * 100 / count));
+    if (i >= nextProgressLine_) {
+        ShowLineProgress(i);
+    }
     const int32_t errorsBefore = ErrorCount;
     ConvertLineText(line);
     if (ErrorCount != errorsBefore) {
         FailedLines.push_back({i + 1, std::string(line)});
     }
+}
+
+void TForm1::ShowLineProgress(size_t i) {
+    // The bar shows i * 100 / N for line i of N. The line where that next changes is worked
+    // out here, so that the other lines need no division.
+    // A file that grew since its lines were counted must not take the bar past its end.
+    const size_t count = std::max(SourceLineCount, i + 1);
+    const uint64_t position = static_cast<uint64_t>(i) * 100 / count;
+    SetProgress(static_cast<int>(position));
+    nextProgressLine_ = i + 1 < count ? ((position + 1) * count + 99) / 100 : i + 1;
 }
 
 void TForm1::ConvertLineText(std::string_view line) {

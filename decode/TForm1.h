@@ -306,8 +306,12 @@ private:
     std::string outputFileName_;
     std::string lookedForListing_;
     int lastProgress_ = -1;
+    // The first line whose number changes the progress shown.
+    size_t nextProgressLine_ = 0;
 
     void SetProgress(int position);
+    /// Shows the progress at line i and notes the line where it next changes.
+    void ShowLineProgress(size_t i);
 };
 
 } // namespace marnolt

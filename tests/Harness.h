@@ -20,6 +20,8 @@ public:
     bool cancel = false;
     std::vector<std::pair<MessageKind, std::string>> messages;
     std::vector<int> progress;
+    /// For each value of progress, how many times events had been processed before it.
+    std::vector<int> progressAt;
     int processed = 0;
 
     bool ChooseSourceFile(std::string& fileName) override {
@@ -32,7 +34,10 @@ public:
     void ShowMessage(MessageKind kind, const std::string& text) override {
         messages.emplace_back(kind, text);
     }
-    void SetProgress(int position) override { progress.push_back(position); }
+    void SetProgress(int position) override {
+        progress.push_back(position);
+        progressAt.push_back(processed);
+    }
     void ProcessMessages() override { ++processed; }
 };
 

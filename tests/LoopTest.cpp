@@ -319,7 +319,7 @@ TEST(Loop, ProgressPerLineAndEventsProcessed) {
 
 TEST(Loop, ProgressTakesEveryValueOfLineTimesHundredByCount) {
     // 30,000 lines are read in several blocks.
-    for (const int n : {1, 2, 7, 101, 250, 1000, 30000}) {
+    for (const int n : {1, 2, 7, 101, 250, 1000, 1234, 30000}) {
         TempDir dir;
         std::string source;
         for (int i = 0; i < n; ++i) {
@@ -331,17 +331,22 @@ TEST(Loop, ProgressTakesEveryValueOfLineTimesHundredByCount) {
         services.file = dir / "p.src";
         TForm1 form(services);
         form.StartButtClick();
+        // Each value is shown at the line that first gives it, after that line's events.
         std::vector<int> expected;
+        std::vector<int> expectedAt;
         for (int i = 0; i < n; ++i) {
             const int position = static_cast<int>(int64_t{i} * 100 / n);
             if (expected.empty() || expected.back() != position) {
                 expected.push_back(position);
+                expectedAt.push_back(i + 1);
             }
         }
         if (expected.back() != 0) {
             expected.push_back(0); // the bar goes back once the run is through
+            expectedAt.push_back(n);
         }
         EXPECT_EQ(services.progress, expected) << n << " lines";
+        EXPECT_EQ(services.progressAt, expectedAt) << n << " lines";
         EXPECT_EQ(services.processed, n);
     }
 }
