@@ -106,24 +106,18 @@ inline std::string_view WithoutEndMarks(std::string_view text) {
 /// later reads reuse the memory of earlier ones rather than mapping fresh pages.
 inline constexpr size_t kReadBlock = size_t{64} << 10;
 
-/// Reads the file a block at a time and calls f(lines) for each block, lines holding the
-/// lines that the block completes as views of text held only until f returns: only a block
-/// and a line not yet ended are held. The lines are those that ForEachLine gives for the
-/// whole file without the DOS end-of-file marks (Ctrl-Z) that end it. Throws EFileError as
-/// TFileReader does.
-template <typename F> void ForEachFileBlock(const std::string& fileName, TLineViews& lines, F&& f) {
+/// Reads the file a block at a time and calls f(text) for each block, text holding the
+/// lines that the block completes, held only until f returns: only a block and a line not
+/// yet ended are held. Together the texts are the whole file without the DOS end-of-file
+/// marks (Ctrl-Z) that end it, cut only behind line ends. Throws EFileError as TFileReader
+/// does.
+template <typename F> void ForEachFileText(const std::string& fileName, F&& f) {
     TFileReader file(fileName);
     // Not cleared first: only the bytes read are ever looked at, and a small file touches
     // no more of the block than it fills.
     size_t capacity = kReadBlock;
     std::unique_ptr<char[]> buffer(new char[capacity]);
     size_t kept = 0; // bytes at the front of buffer that belong to lines not yet handed over
-    const auto handOver = [&lines, &f](std::string_view text) {
-        lines.clear();
-        ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
-        f(lines);
-        lines.clear();
-    };
     for (;;) {
         if (capacity < kept + kReadBlock) {
             // A line longer than a block: room for it and a block more, grown by half.
@@ -135,7 +129,7 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
         const size_t got = file.Read(buffer.get() + kept, kReadBlock);
         const std::string_view text(buffer.get(), kept + got);
         if (got == 0) {
-            handOver(WithoutEndMarks(text));
+            f(WithoutEndMarks(text));
             return;
         }
         // The lines are certain up to the last line end in the new bytes (or the last kept
@@ -149,21 +143,28 @@ template <typename F> void ForEachFileBlock(const std::string& fileName, TLineVi
             }
         }
         if (cut > 0) {
-            handOver(text.substr(0, cut));
+            f(text.substr(0, cut));
             std::memmove(buffer.get(), buffer.get() + cut, text.size() - cut);
         }
         kept = text.size() - cut;
     }
 }
 
+/// Calls f(lines) for each block of the file that ForEachFileText reads, lines holding the
+/// lines that the block completes as views held only until f returns. The lines are those
+/// that ForEachLine gives for the whole file without its end-of-file marks.
+template <typename F> void ForEachFileBlock(const std::string& fileName, TLineViews& lines, F&& f) {
+    ForEachFileText(fileName, [&lines, &f](std::string_view text) {
+        lines.clear();
+        ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
+        f(lines);
+        lines.clear();
+    });
+}
+
 /// Calls f(line) for each line of the file, as ForEachFileBlock reads them.
 template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
-    TLineViews lines;
-    ForEachFileBlock(fileName, lines, [&f](const TLineViews& block) {
-        for (const std::string_view line : block) {
-            f(line);
-        }
-    });
+    ForEachFileText(fileName, [&f](std::string_view text) { ForEachLine(text, f); });
 }
 
 /// The number of lines of the file, as ForEachFileLine counts them.
