@@ -45,6 +45,18 @@ constexpr int32_t kCommentColumn = 40;
 /// a longer word (a label such as "seconds") do not count.
 int32_t FindStorageDirective(std::string_view line, int32_t codeLength) {
     const size_t n = std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0)));
+    // First every place is looked at without stopping at a find, a loop the compiler turns
+    // into wide compares: few lines hold the two letters with a blank or tab behind them.
+    unsigned seen = 0;
+    for (size_t i = 0; i + 2 < n; ++i) {
+        const char third = line[i + 2];
+        seen |= static_cast<unsigned>((line[i] | 0x20) == 'd') &
+                static_cast<unsigned>((line[i + 1] | 0x20) == 's') &
+                (static_cast<unsigned>(third == ' ') | static_cast<unsigned>(third == '\t'));
+    }
+    if (seen == 0) {
+        return 0;
+    }
     for (size_t i = 0; i + 2 < n; ++i) {
         // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
         const char second = static_cast<char>(line[i + 1] | 0x20);
