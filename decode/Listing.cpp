@@ -129,20 +129,18 @@ struct TLineMarks {
 };
 
 TLineMarks MarksOf(std::string_view line) {
-    // Every byte and pair is looked at, without stopping at the first find: a loop the
-    // compiler turns into wide compares. Setting the 32 bit folds "L" to "l" and so on, and
-    // no other byte onto these letters.
+    // Every byte and pair is looked at, without stopping at the first find, in byte-wide
+    // flags: a loop the compiler turns into wide compares. Setting the 32 bit folds "L" to
+    // "l" and so on, and no other byte onto these letters.
     const size_t n = line.size();
-    unsigned equals = n > 0 && line[n - 1] == '=';
-    unsigned pairs = 0;
+    uint8_t equals = n > 0 && line[n - 1] == '=';
+    uint8_t pairs = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
-        const unsigned a = static_cast<unsigned char>(line[i]) | 0x20u;
-        const unsigned b = static_cast<unsigned char>(line[i + 1]) | 0x20u;
-        equals |= static_cast<unsigned>(line[i] == '=');
-        pairs |= (static_cast<unsigned>(a == 'l') &
-                  (static_cast<unsigned>(b == 'c') | static_cast<unsigned>(b == 'j') |
-                   static_cast<unsigned>(b == 's'))) |
-                 (static_cast<unsigned>(a == 's') & static_cast<unsigned>(b == 'k'));
+        const auto a = static_cast<uint8_t>(line[i] | 0x20);
+        const auto b = static_cast<uint8_t>(line[i + 1] | 0x20);
+        equals |= static_cast<uint8_t>(line[i] == '=');
+        pairs |= static_cast<uint8_t>((a == 'l') & ((b == 'c') | (b == 'j') | (b == 's'))) |
+                 static_cast<uint8_t>((a == 's') & (b == 'k'));
     }
     return {equals != 0, pairs != 0};
 }

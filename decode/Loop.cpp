@@ -47,12 +47,11 @@ int32_t FindStorageDirective(std::string_view line, int32_t codeLength) {
     const size_t n = std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0)));
     // First every place is looked at without stopping at a find, a loop the compiler turns
     // into wide compares: few lines hold the two letters with a blank or tab behind them.
-    unsigned seen = 0;
+    uint8_t seen = 0;
     for (size_t i = 0; i + 2 < n; ++i) {
         const char third = line[i + 2];
-        seen |= static_cast<unsigned>((line[i] | 0x20) == 'd') &
-                static_cast<unsigned>((line[i + 1] | 0x20) == 's') &
-                (static_cast<unsigned>(third == ' ') | static_cast<unsigned>(third == '\t'));
+        seen |= static_cast<uint8_t>(((line[i] | 0x20) == 'd') & ((line[i + 1] | 0x20) == 's') &
+                                     ((third == ' ') | (third == '\t')));
     }
     if (seen == 0) {
         return 0;

@@ -48,9 +48,9 @@ private:
 inline bool HasLoneReturn(std::string_view text) {
     // A plain loop with no early exit, which the compiler turns into wide compares.
     const size_t n = text.size();
-    unsigned lone = n > 0 && text[n - 1] == '\r';
+    uint8_t lone = n > 0 && text[n - 1] == '\r';
     for (size_t k = 0; k + 1 < n; ++k) {
-        lone |= static_cast<unsigned>(text[k] == '\r') & static_cast<unsigned>(text[k + 1] != '\n');
+        lone |= static_cast<uint8_t>((text[k] == '\r') & (text[k + 1] != '\n'));
     }
     return lone != 0;
 }
