@@ -380,8 +380,7 @@ void TForm1::RewriteMicrochipOperands(int32_t index) {
 
 bool TForm1::IsEquateLine() const {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
-    size_t end = 0;
-    WordAt(code, 0, end);
+    size_t end = std::min(FirstWordEnd, code.size());
     // Only the start of the second word is looked at: it is "=" or "equ" when what follows
     // them is a blank or the end.
     while (end < code.size() && code[end] == ' ') {

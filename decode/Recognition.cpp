@@ -117,6 +117,7 @@ int32_t TForm1::ExtractParallaxInstruction() {
     size_t a = 0;
     size_t e = 0;
     const std::string_view first = wordAt(0, a, e);
+    FirstWordEnd = e;
     bool microchip = false;
     int32_t index = LookUpMnemonic(first, microchip);
     if (index >= 0) {

@@ -108,7 +108,8 @@ public:
     /// Parallax operands of a Microchip line (index in MChipMemo) in the forms the
     /// translators write: a single bit operand of a bit instruction, local jump targets.
     void RewriteMicrochipOperands(int32_t index);
-    /// True when the second word of the code part is "=" or "equ", whatever the first is.
+    /// True when the second word of the code part is "=" or "equ", whatever the first is;
+    /// after ExtractParallaxInstruction, which finds where the first word ends.
     bool IsEquateLine() const;
     /// An equate: a bit equate is written as a #define (1); any other is copied (-1).
     int32_t ExtractEquate();
@@ -261,6 +262,9 @@ public:
     std::string BitIndex;
     int32_t CodeLength = 0;
     int32_t OperandStart = 0;
+    /// Where the first word of the code part of CurrentLine ends (0-based), as
+    /// ExtractParallaxInstruction found it.
+    size_t FirstWordEnd = 0;
     int32_t CommentPos = 0;
     int32_t ErrorCount = 0;
     int32_t LongCursor = 0;
