@@ -39,7 +39,7 @@ public:
     void push_back(std::string_view line) {
         starts_.push_back(text_.size());
         text_.append(line);
-        text_.append("\r\n");
+        CloseLine();
     }
 
     /// Opens a line to be built at the end of the returned text; CloseLine ends it.
@@ -47,7 +47,11 @@ public:
         starts_.push_back(text_.size());
         return text_;
     }
-    void CloseLine() { text_.append("\r\n"); }
+    void CloseLine() {
+        // Two bytes on their own: the compiler writes them in place, with no copy call.
+        text_.push_back('\r');
+        text_.push_back('\n');
+    }
 
     /// Every line followed by CR LF.
     std::string_view Text() const { return text_; }
