@@ -138,9 +138,13 @@ TLineMarks MarksOf(std::string_view line) {
     for (size_t i = 0; i + 1 < n; ++i) {
         const auto a = static_cast<uint8_t>(line[i] | 0x20);
         const auto b = static_cast<uint8_t>(line[i + 1] | 0x20);
+        const uint8_t l = a == 'l';
+        const uint8_t s = a == 's';
+        const uint8_t afterL = static_cast<uint8_t>(b == 'c') | static_cast<uint8_t>(b == 'j') |
+                               static_cast<uint8_t>(b == 's');
+        const uint8_t afterS = b == 'k';
         equals |= static_cast<uint8_t>(line[i] == '=');
-        pairs |= static_cast<uint8_t>((a == 'l') & ((b == 'c') | (b == 'j') | (b == 's'))) |
-                 static_cast<uint8_t>((a == 's') & (b == 'k'));
+        pairs |= (l & afterL) | (s & afterS);
     }
     return {equals != 0, pairs != 0};
 }

@@ -49,9 +49,11 @@ int32_t FindStorageDirective(std::string_view line, int32_t codeLength) {
     // into wide compares: few lines hold the two letters with a blank or tab behind them.
     uint8_t seen = 0;
     for (size_t i = 0; i + 2 < n; ++i) {
-        const char third = line[i + 2];
-        seen |= static_cast<uint8_t>(((line[i] | 0x20) == 'd') & ((line[i + 1] | 0x20) == 's') &
-                                     ((third == ' ') | (third == '\t')));
+        const uint8_t d = (line[i] | 0x20) == 'd';
+        const uint8_t s = (line[i + 1] | 0x20) == 's';
+        const uint8_t blank =
+            static_cast<uint8_t>(line[i + 2] == ' ') | static_cast<uint8_t>(line[i + 2] == '\t');
+        seen |= d & s & blank;
     }
     if (seen == 0) {
         return 0;

@@ -91,13 +91,15 @@ size_t CountFileLines(const std::string& fileName) {
         const char* const b = block.get();
         uint32_t blockFeeds = 0;
         uint32_t blockReturns = 0;
-        uint32_t blockPairs = (before == '\r') & (b[0] == '\n');
+        uint32_t blockPairs = before == '\r' && b[0] == '\n';
         for (size_t k = 0; k < got; ++k) {
             blockFeeds += b[k] == '\n';
             blockReturns += b[k] == '\r';
         }
         for (size_t k = 1; k < got; ++k) {
-            blockPairs += (b[k - 1] == '\r') & (b[k] == '\n');
+            const uint8_t isFeed = b[k] == '\n';
+            const uint8_t returnBefore = b[k - 1] == '\r';
+            blockPairs += isFeed & returnBefore;
         }
         lineFeeds += blockFeeds;
         returns += blockReturns;

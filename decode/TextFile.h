@@ -50,7 +50,9 @@ inline bool HasLoneReturn(std::string_view text) {
     const size_t n = text.size();
     uint8_t lone = n > 0 && text[n - 1] == '\r';
     for (size_t k = 0; k + 1 < n; ++k) {
-        lone |= static_cast<uint8_t>((text[k] == '\r') & (text[k + 1] != '\n'));
+        const uint8_t isReturn = text[k] == '\r';
+        const uint8_t noFeedBehind = text[k + 1] != '\n';
+        lone |= isReturn & noFeedBehind;
     }
     return lone != 0;
 }
