@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace marnolt {
@@ -160,13 +161,24 @@ int32_t TForm1::ExtractMOVB() {
             return 0;
         }
     }
+    // Each operand's register and bit are worked out at its first step, and kept for its
+    // second.
+    struct TBit {
+        std::string reg;
+        std::string index;
+    };
+    std::array<std::optional<TBit>, 2> bits; // of the destination, of the source
     int32_t mode = 1;
     for (const BitCopyStep& step : kBitCopySteps) {
-        if (!ExtractBitData(step.fromSource ? Operand2 : Operand1)) {
-            return 0; // earlier lines stay: a bad destination is found after the first test
+        std::optional<TBit>& bit = bits[step.fromSource ? 1 : 0];
+        if (!bit) {
+            if (!ExtractBitData(step.fromSource ? Operand2 : Operand1)) {
+                return 0; // earlier lines stay: a bad destination is found after the first test
+            }
+            bit = TBit{BitRegister, BitIndex};
         }
         const std::string_view instruction = inverted ? step.inverted : step.straight;
-        AddFormattedLine({instruction, BitRegister, ",", BitIndex}, mode);
+        AddFormattedLine({instruction, bit->reg, ",", bit->index}, mode);
         mode = 2;
     }
     return 1;
