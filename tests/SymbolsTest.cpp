@@ -35,32 +35,36 @@ TEST_F(Symbols, SeedingGivesTheDefaultPairsInOrder) {
     EXPECT_EQ(ValueOf("rtcc"), "<none>"); // a register, rewritten where registers stand
 }
 
+/// Listing lines and the pair each adds (empty: none), applied in order: later rows may
+/// refer to earlier ones.
+const std::pair<const char*, const char*> kListingRows[] = {
+    {"0000 =000C   count   =   12   ; loop counter", "count=000c"},
+    {"0000 =0005   led   =   ra.2   ; lamp", "led=ra.2"},
+    {"0000 =0005   lamp   equ   led   ; alias", "lamp=ra.2"},
+    {"0000 =0006   mask   =   led+1   ; next pin", "mask=ra+1.2"},
+    {"0012 =0012   start   ; entry", "start=0012"},
+    {"0000 =000C   cnt2   =   12", ""},
+    {"=000C   cnt3   =   12   ; x", ""},
+    {"0000 =0003   flag0   =   status.0+1   ; moved", "flag0=status+1.0"},
+    {"0000 =0004   half   EQU   .5   ; dot first", "half=0004"},
+    {"0000 =0004   half2   =   5.   ; dot last", "half2=0004"},
+    {"0000 =0004   off   =   count+1   ; plain", "off=000c+1"},
+    {"0000 =0004   neg   =   nothere-1   ; unknown", "neg=-1"},
+    {"0000 =0004   other   =   nothere   ; unknown", "other=0004"},
+    {"0000 =00AB   Mixed   = 1   ; name lowered", "mixed=00ab"},
+    {"0000 =00ABx   bad   = 1   ; no blank after digits", ""},
+    {"0000 =00A   short   ; three digits", ""},
+    {"0000 =00", ""},
+    {"0000 ==00AB   eq   ; double", ""},
+    {"\t0000 =0020\tTabbed\t=\t32\t; tabs", "tabbed=0020"},
+    {"0000 =0007   c   =   7   ; shadows a default", "c=0007"},
+    {"0000 =0002   tick   =   rtif   ; an older name", "tick=intcon.t0if"},
+    {"0012   late   ; x = 1", ""},
+    {"0000 =0009   spare ; = 9", "spare=0009"},
+};
+
 TEST_F(Symbols, ListingLines) {
-    // Applied in order: later rows may refer to earlier ones.
-    const std::pair<const char*, const char*> rows[] = {
-        {"0000 =000C   count   =   12   ; loop counter", "count=000c"},
-        {"0000 =0005   led   =   ra.2   ; lamp", "led=ra.2"},
-        {"0000 =0005   lamp   equ   led   ; alias", "lamp=ra.2"},
-        {"0000 =0006   mask   =   led+1   ; next pin", "mask=ra+1.2"},
-        {"0012 =0012   start   ; entry", "start=0012"},
-        {"0000 =000C   cnt2   =   12", ""},
-        {"=000C   cnt3   =   12   ; x", ""},
-        {"0000 =0003   flag0   =   status.0+1   ; moved", "flag0=status+1.0"},
-        {"0000 =0004   half   EQU   .5   ; dot first", "half=0004"},
-        {"0000 =0004   half2   =   5.   ; dot last", "half2=0004"},
-        {"0000 =0004   off   =   count+1   ; plain", "off=000c+1"},
-        {"0000 =0004   neg   =   nothere-1   ; unknown", "neg=-1"},
-        {"0000 =0004   other   =   nothere   ; unknown", "other=0004"},
-        {"0000 =00AB   Mixed   = 1   ; name lowered", "mixed=00ab"},
-        {"0000 =00ABx   bad   = 1   ; no blank after digits", ""},
-        {"0000 =00A   short   ; three digits", ""},
-        {"0000 =00", ""},
-        {"0000 ==00AB   eq   ; double", ""},
-        {"\t0000 =0020\tTabbed\t=\t32\t; tabs", "tabbed=0020"},
-        {"0000 =0007   c   =   7   ; shadows a default", "c=0007"},
-        {"0000 =0002   tick   =   rtif   ; an older name", "tick=intcon.t0if"},
-    };
-    for (const auto& [line, pair] : rows) {
+    for (const auto& [line, pair] : kListingRows) {
         const size_t before = form.SymbolTable.size();
         form.ExtractLabelOrEquate(line);
         if (*pair == '\0') {
@@ -71,6 +75,24 @@ TEST_F(Symbols, ListingLines) {
         }
     }
     EXPECT_EQ(ValueOf("c"), "status.c"); // the earliest entry wins
+}
+
+TEST_F(Symbols, ListingLinesReadFromTheListingGiveTheSameTable) {
+    // The read of the listing passes over lines that cannot hold a symbol: it must pass
+    // over no line that adds one.
+    std::string listing;
+    for (const auto& [line, pair] : kListingRows) {
+        listing.append(line).append("\r\n");
+        form.ExtractLabelOrEquate(line);
+    }
+    TempDir dir;
+    WriteFile(dir / "prog.lst", listing);
+    TNullWindowServices readServices;
+    TForm1 read(readServices);
+    read.SourceFileName = dir / "prog.src";
+    read.SeedSymbolTable();
+    ASSERT_TRUE(read.ExtractLabelsAndEquates());
+    EXPECT_EQ(read.SymbolTable, form.SymbolTable);
 }
 
 TEST_F(Symbols, LocalLoop) {
