@@ -32,6 +32,9 @@ constexpr LongLine kSkipLine{"skip", " skip ", false, &TForm1::SkipGroups};
 
 constexpr std::string_view kNoWord = "ldummy";
 
+/// The hex digits, by value.
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
 /// Position of keyword in s when it stands in the code part (no ";" before it), else 0.
 int32_t CodeKeyword(std::string_view s, std::string_view keyword) {
     const int32_t at = Pos(keyword, s);
@@ -268,7 +271,6 @@ std::string TForm1::HexToBin(char c) const {
 
 std::string TForm1::BinToHex(std::string_view digits, int32_t form) const {
     // Nibble by nibble from the right, so that no length of input can overflow.
-    static constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string hex;
     for (size_t end = digits.size(); end > 0;) {
         const size_t begin = end >= 4 ? end - 4 : 0;
@@ -276,7 +278,7 @@ std::string TForm1::BinToHex(std::string_view digits, int32_t form) const {
         for (size_t k = begin; k < end; ++k) {
             value = value * 2 + (digits[k] == '1' ? 1 : 0);
         }
-        hex.insert(hex.begin(), kHex[static_cast<size_t>(value)]);
+        hex.insert(hex.begin(), kHexDigits[static_cast<size_t>(value)]);
         end = begin;
     }
     const size_t minDigits = form != 0 ? 2 : 1;
@@ -322,13 +324,12 @@ std::string TForm1::DecodeBitWord(std::string_view w, std::string_view ifClear,
     if (xsbb < 0 || bfff < 0 || ffff < 0) {
         return {};
     }
-    static constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string text((xsbb & 4) == 0 ? ifClear : ifSet);
     text += "0x";
-    text += kHex[static_cast<size_t>(bfff & 7)];
-    text += kHex[static_cast<size_t>(ffff)];
+    text += kHexDigits[static_cast<size_t>(bfff & 7)];
+    text += kHexDigits[static_cast<size_t>(ffff)];
     text += ", ";
-    text += kHex[static_cast<size_t>(((xsbb & 3) << 1) | (bfff >> 3))];
+    text += kHexDigits[static_cast<size_t>(((xsbb & 3) << 1) | (bfff >> 3))];
     text += 'h';
     return text;
 }

@@ -178,7 +178,7 @@ inline int HexValue(char c) {
 }
 
 inline bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexValue(c) >= 0;
 }
 
 /// Kinds of bytes that operand handling looks for, as bits.

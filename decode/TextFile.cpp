@@ -76,44 +76,27 @@ size_t TFileReader::Read(char* data, size_t size) {
 }
 
 size_t CountFileLines(const std::string& fileName) {
-    // Every LF ends a line, and so does every CR that no LF follows; a last line without an
-    // end counts too. The Ctrl-Z marks that end the file are no line, nor part of one.
-    TFileReader file(fileName);
-    const std::unique_ptr<char[]> block(new char[kReadBlock]); // only what is read is looked at
-    size_t lineFeeds = 0;
-    size_t returns = 0;
-    size_t pairs = 0;
-    char before = '\0';   // the byte in front of the block
-    char lastReal = '\n'; // the last byte so far that is no Ctrl-Z ('\n' before any)
-    for (size_t got = 0; (got = file.Read(block.get(), kReadBlock)) > 0;) {
-        // Plain counting loops over the block, which the compiler turns into wide
-        // compares: a search call per line would cost more than the bytes themselves.
-        const char* const b = block.get();
-        uint32_t blockFeeds = 0;
-        uint32_t blockReturns = 0;
-        uint32_t blockPairs = before == '\r' && b[0] == '\n';
-        for (size_t k = 0; k < got; ++k) {
-            blockFeeds += b[k] == '\n';
-            blockReturns += b[k] == '\r';
+    // The texts are those that the lines are read from. In each, every LF ends a line, and
+    // so does every CR that no LF follows; its last byte ends its last line, or that line
+    // has no end: it counts either way.
+    size_t lines = 0;
+    ForEachFileText(fileName, [&lines](std::string_view text) {
+        if (text.empty()) {
+            return;
         }
-        for (size_t k = 1; k < got; ++k) {
-            const uint8_t isFeed = b[k] == '\n';
-            const uint8_t returnBefore = b[k - 1] == '\r';
-            blockPairs += isFeed & returnBefore;
+        // A plain loop, which the compiler turns into wide compares. A text holds the line
+        // ends of one block at most (what came before them is a line not yet ended), so 32
+        // bits count them.
+        uint32_t ends = 0;
+        for (size_t k = 0; k + 1 < text.size(); ++k) {
+            const uint8_t isFeed = text[k] == '\n';
+            const uint8_t isReturn = text[k] == '\r';
+            const uint8_t noFeedBehind = text[k + 1] != '\n';
+            ends += isFeed | (isReturn & noFeedBehind);
         }
-        lineFeeds += blockFeeds;
-        returns += blockReturns;
-        pairs += blockPairs;
-        for (size_t k = got; k > 0; --k) {
-            if (b[k - 1] != '\x1A') {
-                lastReal = b[k - 1];
-                break;
-            }
-        }
-        before = b[got - 1];
-    }
-    const bool unended = lastReal != '\n' && lastReal != '\r';
-    return lineFeeds + returns - pairs + (unended ? 1 : 0);
+        lines += ends + 1;
+    });
+    return lines;
 }
 
 TSaveFile::~TSaveFile() {

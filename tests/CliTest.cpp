@@ -569,14 +569,19 @@ std::string RunOnTerminal(const fs::path& dir, const std::vector<std::string>& a
     return shown;
 }
 
-TEST(Cli, ProgressBarOnATerminalOnly) {
-    TempDir dir;
+/// Writes prog.src of count NOP lines, and an empty listing beside it.
+void WriteNopProgram(const TempDir& dir, int count) {
     std::string src;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         src += "  nop\r\n";
     }
     WriteFile(dir / "prog.src", src);
     WriteFile(dir / "prog.lst", "\r\n");
+}
+
+TEST(Cli, ProgressBarOnATerminalOnly) {
+    TempDir dir;
+    WriteNopProgram(dir, 40);
     const std::string shown = RunOnTerminal(dir.path(), {"prog.src"});
     EXPECT_NE(shown.find("\r[####"), std::string::npos) << shown;
     EXPECT_NE(shown.find("%"), std::string::npos);
@@ -590,12 +595,7 @@ TEST(Cli, ProgressBarOnATerminalOnly) {
 // removes that file, and the previous output stays as it was.
 TEST(Cli, StoppedRunLeavesNoTemporaryFile) {
     TempDir dir;
-    std::string src;
-    for (int i = 0; i < 1500000; ++i) {
-        src += "  nop\r\n";
-    }
-    WriteFile(dir / "prog.src", src);
-    WriteFile(dir / "prog.lst", "\r\n");
+    WriteNopProgram(dir, 1500000);
     WriteFile(dir / "prog.asm", "previous\r\n");
     const auto temporaries = [&dir] {
         int count = 0;
