@@ -1,0 +1,60 @@
+// The assembler of the Parallax source: the words the Parallax assembler made of each line,
+// computed on its own, apart from the converter, as the second path that verification needs.
+#pragma once
+
+#include "Chips.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marnolt::pasm {
+
+/// An error of the source, at its line (from 1; 0 when it belongs to no line).
+struct TMessage {
+    size_t line;
+    std::string text;
+};
+
+/// The program words one source line assembled to, from its first address on.
+struct TLineWords {
+    size_t line; // the line of the main source file (an included file's words: its INCLUDE)
+    uint32_t address;
+    std::vector<uint16_t> words;
+};
+
+/// A symbol the source defined and its value, for the listing.
+struct TSymbol {
+    std::string name;
+    int64_t value;
+};
+
+struct TAssembleOptions {
+    /// The processor to assemble for ("16f84", "pic16f84", any case); empty: as DEVICE
+    /// names it.
+    std::string processor;
+    /// Where INCLUDE looks for files given without a directory.
+    std::string includeDir;
+};
+
+struct TAssembly {
+    /// The processor, when the options or the source name one that is known.
+    const chips::TChip* chip = nullptr;
+    /// Program memory words, one entry per source line that assembled words, in order.
+    std::vector<TLineWords> lines;
+    std::vector<TSymbol> symbols;
+    /// Errors: an undefined name, a value out of range, a line that is no instruction ...
+    std::vector<TMessage> errors;
+};
+
+/// Assembles a source file (its bytes as they are, lines cut at CR LF, CR or LF).
+TAssembly AssembleFile(const std::string& sourcePath, const TAssembleOptions& options);
+/// Assembles a source text held in memory.
+TAssembly AssembleText(std::string_view text, const TAssembleOptions& options);
+/// The listing of an assembly in the shape the converter reads: symbol lines with "=" and
+/// four hex digits, instruction lines with the address, "-" and every word of the line,
+/// each followed by the source line.
+std::string ListingText(const TAssembly& assembly, std::string_view sourceText);
+
+} // namespace marnolt::pasm

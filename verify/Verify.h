@@ -1,0 +1,65 @@
+// Verification of a conversion: the output assembled by gpasm, its program words compared
+// address by address with the words the Parallax assembler made, every difference and
+// every gpasm message reported against the source line it comes from.
+#pragma once
+
+#include "Chips.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace marnolt::verify {
+
+/// The words one source line should assemble to, from its first address on.
+struct TExpectedLine {
+    size_t line; // source line, from 1
+    uint32_t address;
+    std::vector<uint16_t> words;
+};
+
+struct TVerifyRequest {
+    std::string sourceName;  // the source as messages name it ("prog.src")
+    std::string outputPath;  // the converted program to assemble
+    std::string processor;   // the processor to give gpasm; empty: as the output names it
+    std::string includeDir;  // the source's directory, on gpasm's include path
+    const chips::TChip* chip = nullptr; // the processor, when known
+    /// For each line of the output (index from 0) the source line (from 1) that wrote it,
+    /// 0 for lines no source line wrote (the banner, the closing lines).
+    std::vector<uint32_t> outputLineSources;
+    std::vector<TExpectedLine> expected;
+    /// True when the expected words come from the listing: every word must be equal. False
+    /// when they come from the assembler of the source: the page-select words and the skip
+    /// word the converter writes without a listing are accepted as their equivalents.
+    bool fromListing = false;
+};
+
+struct TVerifyReport {
+    bool gpasmMissing = false;
+    /// One line each, "prog.src:12: gpasm: ..." or "prog.src:12: verify: expected ...".
+    std::vector<std::string> messages;
+    /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
+    /// them", or how many differ, or why nothing could be compared.
+    std::string summary;
+    size_t compared = 0;    // words compared
+    size_t same = 0;        // equal words
+    size_t equivalent = 0;  // accepted equivalents (page selection, skip)
+    size_t differing = 0;   // words that differ
+    size_t gpasmErrors = 0; // errors gpasm reported
+    /// True only when gpasm ran, reported no error, and every word is the same or an
+    /// accepted equivalent.
+    bool proven = false;
+};
+
+/// Assembles the output with gpasm (found on PATH) in a temporary directory and compares.
+TVerifyReport Verify(const TVerifyRequest& request);
+
+/// The expected words of a listing: every line that prints an address and words, matched to
+/// the source line it shows. sourceLines are the lines of the source, as read.
+std::vector<TExpectedLine> ListingWords(const std::string& listingPath,
+                                        const std::vector<std::string>& sourceLines);
+
+/// A short Microchip disassembly of one program word ("BSF 0Ch,1").
+std::string Disassemble(uint16_t word, int coreBits);
+
+} // namespace marnolt::verify
