@@ -31,13 +31,13 @@ struct TChipConfig {
 
 /// One 12- or 14-bit part.
 struct TChip {
-    std::string_view name;   // lower case, without "pic": "16f877", "12c508a"
-    uint8_t coreBits;        // 12 or 14
-    bool enhanced;           // an enhanced mid-range part (16F1xxx), whose core is 14-bit
-    uint32_t programWords;   // words of program memory
-    uint32_t pageWords;      // words of one program page
-    uint32_t idAddress;      // address of the first ID location, 0 when the part has none
-    uint32_t configAddress;  // address of the (first) configuration word
+    std::string_view name;  // lower case, without "pic": "16f877", "12c508a"
+    uint8_t coreBits;       // 12 or 14
+    bool enhanced;          // an enhanced mid-range part (16F1xxx), whose core is 14-bit
+    uint32_t programWords;  // words of program memory
+    uint32_t pageWords;     // words of one program page
+    uint32_t idAddress;     // address of the first ID location, 0 when the part has none
+    uint32_t configAddress; // address of the (first) configuration word
     std::span<const TChipRegister> registers; // sorted by name
     std::span<const TChipBit> bits;           // sorted by name; the header's first listing
                                               // of a name only

@@ -19,10 +19,10 @@ struct TExpectedLine {
 };
 
 struct TVerifyRequest {
-    std::string sourceName;  // the source as messages name it ("prog.src")
-    std::string outputPath;  // the converted program to assemble
-    std::string processor;   // the processor to give gpasm; empty: as the output names it
-    std::string includeDir;  // the source's directory, on gpasm's include path
+    std::string sourceName; // the source as messages name it ("prog.src")
+    std::string outputPath; // the converted program to assemble
+    std::string processor;  // the processor to give gpasm; empty: as the output names it
+    std::string includeDir; // the source's directory, on gpasm's include path
     const chips::TChip* chip = nullptr; // the processor, when known
     /// For each line of the output (index from 0) the source line (from 1) that wrote it,
     /// 0 for lines no source line wrote (the banner, the closing lines).
