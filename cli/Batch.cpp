@@ -154,6 +154,7 @@ private:
         }
         form.ListingFile = line_.listing;
         form.WithoutListing = line_.withoutListing;
+        form.ProcessorOption = line_.processor;
         form.OutputFile = line_.output.empty() && line_.outputDir.empty() ? "" : output;
         form.WriteOutput = !line_.check;
         services_.SetNextFile(source);
@@ -177,6 +178,9 @@ private:
         // The reports go out some tens of kilobytes at a time: a program may have
         // thousands of lines that cannot be translated.
         std::string reports;
+        for (const TForm1::TNote& note : form.Notes) {
+            AppendLine(reports, {source, ":", std::to_string(note.number), ": ", note.text});
+        }
         for (const TForm1::TFailedLine& failed : form.FailedLines) {
             AppendLine(reports, {source, ":", std::to_string(failed.number),
                                  ": cannot translate: ", failed.text});
@@ -189,12 +193,15 @@ private:
             Put(err_, reports);
         }
         for (const auto& [kind, text] : messages) {
-            if (kind == MessageKind::Information) {
+            if (text == kNoProcessor) {
+                PutLine(err_, {source, ": ", text});
+            } else if (kind == MessageKind::Information) {
                 if (!line_.quiet) {
                     PutLine(out_, {source, ": ", text});
                 }
             } else if (text == kListFileMissing) {
-                Error(source, text + " (looked for " + form.LookedForListing() + ")");
+                Error(source, text + " (looked for " + form.LookedForListing() +
+                                  "); to convert from the source alone, use --without-listing");
             } else if (text == kOutputIsSource || text == kOutputIsListing) {
                 Error(source, text + " (output " + form.OutputFileName() + ")");
             } else {

@@ -1,6 +1,8 @@
 // The command line of marnolt-convert: options in the GNU manner, then the sources.
 #include "Options.h"
 
+#include "Chips.h"
+
 #include <array>
 #include <string_view>
 
@@ -8,7 +10,17 @@ namespace marnolt {
 
 namespace {
 
-enum class TOptionId { Output, OutputDir, Listing, WithoutListing, Check, Quiet, Help, Version };
+enum class TOptionId {
+    Output,
+    OutputDir,
+    Listing,
+    WithoutListing,
+    Processor,
+    Check,
+    Quiet,
+    Help,
+    Version
+};
 
 struct TOption {
     char shortName;
@@ -17,11 +29,12 @@ struct TOption {
     TOptionId id;
 };
 
-constexpr std::array<TOption, 8> kOptions = {{
+constexpr std::array<TOption, 9> kOptions = {{
     {'o', "output", true, TOptionId::Output},
     {'d', "output-dir", true, TOptionId::OutputDir},
     {'l', "listing", true, TOptionId::Listing},
     {'\0', "without-listing", false, TOptionId::WithoutListing},
+    {'p', "processor", true, TOptionId::Processor},
     {'n', "check", false, TOptionId::Check},
     {'q', "quiet", false, TOptionId::Quiet},
     {'h', "help", false, TOptionId::Help},
@@ -151,6 +164,12 @@ private:
             break;
         case TOptionId::WithoutListing:
             line_.withoutListing = true;
+            break;
+        case TOptionId::Processor:
+            if (chips::FindChip(value) == nullptr) {
+                return Fail("unknown processor '" + value + "'");
+            }
+            line_.processor = std::move(value);
             break;
         case TOptionId::Check:
             line_.check = true;

@@ -13,6 +13,7 @@ struct TCommandLine {
     std::string outputDir;       // -d: the directory every output goes to
     std::string listing;         // -l: the one source's listing
     bool withoutListing = false; // --without-listing: convert from the source alone
+    std::string processor;       // -p: the processor to convert for
     bool check = false;          // -n: convert and report, write nothing
     bool quiet = false;          // -q: errors only
     bool help = false;

@@ -42,6 +42,14 @@ public:
         CloseLine();
     }
 
+    /// Keeps the first lines and drops the rest.
+    void Truncate(size_t lines) {
+        if (lines < starts_.size()) {
+            text_.resize(starts_[lines]);
+            starts_.resize(lines);
+        }
+    }
+
     /// Opens a line to be built at the end of the returned text; CloseLine ends it.
     std::string& OpenLine() {
         starts_.push_back(text_.size());
@@ -73,8 +81,9 @@ class TSymbolIndex {
 public:
     /// The entry of name in names, or -1.
     int32_t Find(std::string_view name, const std::vector<std::string>& names) const;
-    /// Records entry as the place of names[entry], unless its name has a place already.
-    void Insert(int32_t entry, const std::vector<std::string>& names);
+    /// Records entry as the place of names[entry], unless its name has a place already at an
+    /// entry from replaceBelow on: a place before it is taken over.
+    void Insert(int32_t entry, const std::vector<std::string>& names, int32_t replaceBelow = 0);
     /// Forgets every name; keeps the memory.
     void clear();
     /// Forgets every name and gives the memory back.

@@ -110,14 +110,6 @@ bool IsSingleWord(std::string_view s) {
     });
 }
 
-/// The number of SymbolTable entries that the default bit names fill, ahead of the listing's.
-int32_t DefaultEntries() {
-    static const auto entries = static_cast<int32_t>(
-        2 * std::count_if(Defaultmemo.begin(), Defaultmemo.end(),
-                          [](std::string_view line) { return line.empty() || line[0] != ':'; }));
-    return entries;
-}
-
 /// The bit instructions whose operand may be one Parallax bit operand.
 constexpr std::array<std::string_view, 4> kBitMnemonics = {"bcf", "bsf", "btfsc", "btfss"};
 
@@ -199,6 +191,8 @@ void TForm1::ConvertSourceLines() {
 }
 
 void TForm1::SaveOutputBlock() {
+    NoteOutputLines();
+    outputLinesBefore_ += OutputLines.size();
     if (outputFile_) {
         outputFile_->Write(OutputLines.Text());
     }
@@ -211,10 +205,16 @@ void TForm1::ConvertLine(size_t i, std::string_view line) {
         ShowLineProgress(i);
     }
     const int32_t errorsBefore = ErrorCount;
+    currentSourceLine_ = static_cast<uint32_t>(i + 1);
     ConvertLineText(line);
+    NoteOutputLines();
     if (ErrorCount != errorsBefore) {
         FailedLines.push_back({i + 1, std::string(line)});
     }
+}
+
+void TForm1::NoteOutputLines() {
+    OutputSourceLines.resize(outputLinesBefore_ + OutputLines.size(), currentSourceLine_);
 }
 
 void TForm1::ShowLineProgress(size_t i) {
@@ -232,6 +232,7 @@ void TForm1::ConvertLineText(std::string_view line) {
     int32_t outcome = -1;
     if (CodeLength >= 3) {
         const int32_t index = ExtractParallaxInstruction();
+        RenameLineNames(index);
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
         outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(index);
     }
@@ -261,7 +262,17 @@ int32_t TForm1::ConvertCode(int32_t index) {
         return ExtractStorage(ds) ? 1 : -1;
     }
     if (translator >= 0 && translator < static_cast<int32_t>(kTranslators.size())) {
-        return (this->*kTranslators[static_cast<size_t>(translator)])();
+        const size_t firstLine = OutputLines.size();
+        const int32_t written = (this->*kTranslators[static_cast<size_t>(translator)])();
+        if (written == 1) {
+            KeepLineAddress(firstLine);
+        }
+        return written;
+    }
+    if (outcome == -1 && index == -1) {
+        if (const int32_t own = ConvertOwnDirective(); own != -2) {
+            return own;
+        }
     }
     if (outcome == -1) {
         RewriteDirective();
@@ -354,7 +365,7 @@ void TForm1::RewriteMicrochipOperands(int32_t index) {
     if (std::find(kBitMnemonics.begin(), kBitMnemonics.end(), mnemonic) != kBitMnemonics.end() &&
         text.find(',') == std::string_view::npos && ExtractSingleParameter() &&
         ExtractBitData(Operand1)) {
-        written = BitRegister + "," + BitIndex;
+        written = BitText();
     } else {
         // Each operand that names a local label takes the scoped name the label was given.
         for (size_t start = 0;;) {
@@ -364,6 +375,12 @@ void TForm1::RewriteMicrochipOperands(int32_t index) {
             if (at != std::string_view::npos && field[at] == ':' && at + 1 < field.size() &&
                 field[at + 1] != ' ') {
                 written.append(field.substr(0, at)).append(LocalLoop(field.substr(at)));
+            } else if (at != std::string_view::npos) {
+                // Numbers, indexed names and register names as MPASM reads them.
+                const size_t last = field.find_last_not_of(' ') + 1;
+                written.append(field.substr(0, at))
+                    .append(MpasmExpression(field.substr(at, last - at)))
+                    .append(field.substr(last));
             } else {
                 written.append(field);
             }
@@ -410,18 +427,24 @@ int32_t TForm1::ExtractEquate() {
     // A bit equate: its value is a register and a bit, neither of them empty, or an
     // expression (led+1) to which the listing gave a register and a bit. A default bit
     // name given another value (c = 5) is no bit equate.
+    if (restated_.count(LowerCase(name)) != 0) {
+        // The processor's header defines the name with this very value.
+        OutputLines.push_back("; " + CurrentLine);
+        return 1;
+    }
     const int32_t at = TestIfLabelExists(name);
     const bool listedBit =
-        at >= DefaultEntries() && Pos(".", SymbolTable[static_cast<size_t>(at) + 1]) > 0;
+        at >= BuiltinEnd && Pos(".", SymbolTable[static_cast<size_t>(at) + 1]) > 0;
     const bool valueBit =
         ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
     if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
+        RewriteEquateValue(end);
         return -1;
     }
     // The halves as a use of the name writes them, where the table gives it a bit.
     ExtractBitData(FinishOperand(name));
     LabelField.clear();
-    AddFormattedLine("#define " + name + " " + BitRegister + "," + BitIndex, 1);
+    AddFormattedLine("#define " + name + " " + BitText(), 1);
     return 1;
 }
 
@@ -447,6 +470,72 @@ bool TForm1::ExtractStorage(int32_t ds) {
         AddFormattedLine(origin, 2);
     }
     return true;
+}
+
+size_t TForm1::PageSelectWords() const {
+    if (Chip == nullptr || Chip->pageWords == 0) {
+        return TwelveBitPart ? 1 : 2;
+    }
+    const uint32_t pages = (Chip->programWords + Chip->pageWords - 1) / Chip->pageWords;
+    return pages <= 1 ? 0 : pages <= 2 ? 1 : pages <= 4 ? 2 : 3;
+}
+
+void TForm1::KeepLineAddress(size_t firstLine) {
+    if (CodePart(CurrentLine, CodeLength).find('$') == std::string_view::npos ||
+        OutputLines.size() <= firstLine + 1) {
+        return;
+    }
+    std::vector<std::string> lines;
+    for (size_t k = firstLine; k < OutputLines.size(); ++k) {
+        lines.emplace_back(OutputLines[k]);
+    }
+    OutputLines.Truncate(firstLine);
+    size_t words = 0;
+    for (std::string& line : lines) {
+        const size_t text = std::min(line.find_first_not_of(' '), line.size());
+        const bool pageSelect = StartsWithLower(std::string_view(line).substr(text), "pagesel ");
+        if (words > 0) {
+            // Every "$" outside quotes and the comment, as a term of its own.
+            const std::string back = "$-" + std::to_string(words);
+            for (size_t i = text; i < line.size() && line[i] != ';'; ++i) {
+                if (line[i] == '\'') {
+                    const size_t close = line.find('\'', i + 1);
+                    i = close == std::string::npos ? line.size() - 1 : close;
+                    continue;
+                }
+                if (line[i] != '$') {
+                    continue;
+                }
+                const char before = i > 0 ? line[i - 1] : ' ';
+                const char after = i + 1 < line.size() ? line[i + 1] : ' ';
+                const bool plain =
+                    std::string_view(" ,+(").find(before) != std::string_view::npos &&
+                    std::string_view(" ,+-);").find(after) != std::string_view::npos;
+                const std::string with = plain ? back : "(" + back + ")";
+                line.replace(i, 1, with);
+                i += with.size() - 1;
+            }
+        }
+        words += pageSelect ? PageSelectWords() : 1;
+        OutputLines.push_back(line);
+    }
+}
+
+void TForm1::RewriteEquateValue(size_t from) {
+    const size_t to = static_cast<size_t>(std::max(CodeLength, 0));
+    const std::string_view value =
+        TrimBlanksView(CodePart(CurrentLine, CodeLength).substr(std::min(from, to)));
+    if (value.empty()) {
+        return;
+    }
+    const std::string written = MpasmExpression(value);
+    if (written != value) {
+        const auto at = static_cast<size_t>(value.data() - CurrentLine.data());
+        const auto change =
+            static_cast<int32_t>(written.size()) - static_cast<int32_t>(value.size());
+        CurrentLine.replace(at, value.size(), written);
+        CodeLength += change;
+    }
 }
 
 void TForm1::RewriteDirective() {

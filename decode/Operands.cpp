@@ -124,8 +124,14 @@ std::string FormatSuffixNumber(std::string_view x) {
     return std::string(x);
 }
 
-/// One term of an expression: a new-notation number rewritten, anything else as written.
-std::string FormatTerm(std::string_view term) {
+/// One term of an expression: a new-notation number rewritten, a register name of the
+/// Parallax assembler in the header's spelling (with form), anything else as written.
+std::string FormatTerm(std::string_view term, const TForm1* form) {
+    if (form != nullptr && !term.empty() && !IsDigit(term[0])) {
+        if (std::string name = form->MpasmRegisterName(term); !name.empty()) {
+            return name;
+        }
+    }
     const std::string suffixed = SuffixNotation(term);
     return suffixed.empty() ? std::string(term) : FormatSuffixNumber(suffixed);
 }
@@ -177,12 +183,13 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
-std::string RewriteTerms(std::string_view x);
+std::string RewriteTerms(std::string_view x, const TForm1* form);
 
 /// base[index] as the sum it means, grouped where a neighbour would split it.
-std::string IndexSum(std::string_view x, size_t baseStart, size_t open, size_t close) {
-    const std::string base = FormatTerm(x.substr(baseStart, open - baseStart));
-    std::string index = RewriteTerms(x.substr(open + 1, close - open - 1));
+std::string IndexSum(std::string_view x, size_t baseStart, size_t open, size_t close,
+                     const TForm1* form) {
+    const std::string base = FormatTerm(x.substr(baseStart, open - baseStart), form);
+    std::string index = RewriteTerms(x.substr(open + 1, close - open - 1), form);
     if (!IsSingleTerm(index)) {
         index = "(" + index + ")";
     }
@@ -193,8 +200,9 @@ std::string IndexSum(std::string_view x, size_t baseStart, size_t open, size_t c
 }
 
 /// Rewrites the terms of an expression that MPASM would not read: new-notation numbers as
-/// FormatNumber writes them, indexed names as sums. Quoted characters stay as written.
-std::string RewriteTerms(std::string_view x) {
+/// FormatNumber writes them, indexed names as sums, and with form the Parallax assembler's
+/// register names as the header's. Quoted characters stay as written.
+std::string RewriteTerms(std::string_view x, const TForm1* form) {
     std::string out;
     out.reserve(x.size() + 8);
     size_t i = 0;
@@ -213,11 +221,13 @@ std::string RewriteTerms(std::string_view x) {
         const size_t e = TermEnd(x, i);
         const size_t close = e < x.size() && x[e] == '[' ? IndexEnd(x, e) : kNone;
         if (close != kNone && close > e + 1 && e > i) {
-            out += IndexSum(x, i, e, close);
+            out += IndexSum(x, i, e, close, form);
             i = close + 1;
             continue;
         }
-        out += FormatTerm(x.substr(i, e - i));
+        // A name behind "." is a bit of the register in front, which keeps its own name.
+        const bool bitName = i > 0 && x[i - 1] == '.';
+        out += FormatTerm(x.substr(i, e - i), bitName ? nullptr : form);
         i = e;
     }
     return out;
@@ -381,6 +391,32 @@ int32_t TForm1::ExtractTripleParameters() {
     return 7;
 }
 
+bool TForm1::IsSourceName(std::string_view name) const {
+    const int32_t at = TestIfLabelExists(name);
+    return at >= 0 && at >= BuiltinEnd;
+}
+
+std::string TForm1::MpasmRegisterName(std::string_view x) const {
+    if (x.size() > 8 || IsSourceName(x)) {
+        return {};
+    }
+    if (std::string port = ExtractPortData(x); !port.empty()) {
+        return port;
+    }
+    if (const TNameAlias* reg = FindParallaxRegister(x)) {
+        return std::string(reg->mpasm);
+    }
+    return {};
+}
+
+std::string TForm1::MpasmExpression(std::string_view x) const {
+    return RewriteTerms(x, this);
+}
+
+std::string TForm1::BitText() const {
+    return BitIndex.empty() ? BitRegister : BitRegister + "," + BitIndex;
+}
+
 std::string TForm1::ExtractPortData(std::string_view x) const {
     char port = 0;
     if (x.size() == 2 && LowerChar(x[0]) == 'r') {
@@ -391,25 +427,31 @@ std::string TForm1::ExtractPortData(std::string_view x) const {
     if (port < 'a' || port > 'e') {
         return {};
     }
-    return std::string(1, static_cast<char>('5' + (port - 'a'))) + "h";
+    // The port by the header's name, unless the processor has no such port: then its
+    // address, as the Parallax assembler had it whatever the part.
+    const std::string name = std::string("port") + port;
+    if (Chip != nullptr && chips::FindRegister(*Chip, name) == nullptr) {
+        return std::string(1, static_cast<char>('5' + (port - 'a'))) + "h";
+    }
+    return name;
 }
 
 std::string TForm1::FormatNumber(std::string_view x) const {
     if (x.empty()) {
         return {};
     }
-    if (std::string port = ExtractPortData(x); !port.empty()) {
-        return port;
-    }
-    if (const TNameAlias* reg = FindParallaxRegister(x)) {
-        return std::string(reg->mpasm);
+    if (std::string name = MpasmRegisterName(x); !name.empty()) {
+        return name;
     }
     // Only a "$", "%", "_" or "[" makes a term that MPASM would not read.
     if (HasCharOf(x, kTermMark)) {
         if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
             return FormatSuffixNumber(suffixed);
         }
-        if (std::string terms = RewriteTerms(x); terms != x) {
+    }
+    // An expression: its terms one by one.
+    if (!All(x, IsNameChar)) {
+        if (std::string terms = RewriteTerms(x, this); terms != x) {
             return terms;
         }
     }
@@ -472,6 +514,12 @@ bool TForm1::ExtractBitData(std::string_view operand) {
     const int32_t at = TestIfLabelExists(operand);
     const std::string_view text =
         at >= 0 ? std::string_view(SymbolTable[static_cast<size_t>(at) + 1]) : operand;
+    if (at >= 0 && text == kDefineMark) {
+        // A #define of the source: the assembler expands it into the register and the bit.
+        BitRegister = std::string(operand);
+        BitIndex.clear();
+        return true;
+    }
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos) {
         return false;

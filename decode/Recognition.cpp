@@ -92,6 +92,11 @@ int32_t LookUpMnemonic(std::string_view word, bool& microchip) {
 
 } // namespace
 
+bool IsKnownMnemonic(std::string_view word) {
+    bool microchip = false;
+    return LookUpMnemonic(word, microchip) >= 0;
+}
+
 int32_t TForm1::ExtractParallaxInstruction() {
     MicrochipLine = false;
 

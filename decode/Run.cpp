@@ -80,6 +80,7 @@ void TForm1::StartButtClick() {
         }
         AddBanner();
         AddFormattedLine(kRadixLine, 2);
+        AddProcessorHeader();
         if (FromSourceAlone) {
             OutputLines.push_back(kWithoutListingNote);
         }
@@ -92,6 +93,9 @@ void TForm1::StartButtClick() {
         converted_ = true;
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
+        if (ProcessorName.empty()) {
+            services_.ShowMessage(MessageKind::Information, std::string(kNoProcessor));
+        }
         if (outputFile_) {
             outputFile_->Write(OutputLines.Text());
             outputFile_->Commit();
@@ -122,6 +126,12 @@ void TForm1::ClearRun() {
     FromSourceAlone = false;
     ProcessorName.clear();
     SxProcessorNamed = false;
+    Chip = nullptr;
+    BuiltinEnd = 0;
+    Notes.clear();
+    OutputSourceLines.clear();
+    outputLinesBefore_ = 0;
+    currentSourceLine_ = 0;
 }
 
 bool TForm1::ChooseListing() {
@@ -141,14 +151,20 @@ bool TForm1::ChooseListing() {
 }
 
 bool TForm1::ReadSymbolsAndBranches() {
+    ScanSource();
     SeedSymbolTable();
     if (!FromSourceAlone) {
         // Both passes over the listing, in one reading of it.
-        return ReadListing(true, true);
+        if (!ReadListing(true, true)) {
+            return false;
+        }
+    } else {
+        // The source's own equates are its symbols; they are read before any line is
+        // converted, so that a bit name defined below its use resolves as it would from a
+        // listing.
+        ExtractSourceEquates();
     }
-    // The source's own equates are its symbols; they are read before any line is converted,
-    // so that a bit name defined below its use resolves as it would from a listing.
-    ExtractSourceEquates();
+    AddSourceNames();
     return true;
 }
 

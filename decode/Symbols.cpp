@@ -5,27 +5,58 @@
 #include "Tables.h"
 #include "Text.h"
 
+#include <algorithm>
+
 namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
-    SymbolIndex.Insert(index, SymbolTable); // keeps the earliest entry of a name
+    // The earliest entry of a name wins, except that the source's names take over from the
+    // built-in ones, which come first.
+    SymbolIndex.Insert(index, SymbolTable, BuiltinEnd);
+}
+
+void TForm1::AddSourceNames() {
+    // The listing's and the equates' entries, with their values, are in already; the names
+    // they do not give (#define, cblock, labels without a listing) follow, without a value,
+    // so that they too shadow the built-in names.
+    for (const TDefinition& d : definitions_) {
+        const bool define =
+            std::find(defines_.begin(), defines_.end(), LowerCase(d.name)) != defines_.end();
+        AddSymbol(LowerCase(WrittenName(d.name)),
+                  define ? std::string(kDefineMark) : std::string());
+    }
 }
 
 void TForm1::SeedSymbolTable() {
-    std::string_view reg;
-    for (const std::string_view line : Defaultmemo) {
-        if (!line.empty() && line[0] == ':') {
-            reg = line.substr(1);
-        } else {
-            AddSymbol(std::string(line), std::string(reg) + "." + std::string(line));
+    // RA to RE are the Parallax assembler's names of the ports, whatever bit a header gives
+    // the same letters (RD and WR are EECON1 bits on the 16F87x).
+    const auto isPort = [](std::string_view name) {
+        return name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e';
+    };
+    if (Chip != nullptr) {
+        for (const chips::TChipBit& bit : Chip->bits) {
+            if (!isPort(bit.name)) {
+                AddSymbol(std::string(bit.name),
+                          std::string(bit.reg) + "." + std::string(bit.name));
+            }
+        }
+    } else {
+        std::string_view reg;
+        for (const std::string_view line : Defaultmemo) {
+            if (!line.empty() && line[0] == ':') {
+                reg = line.substr(1);
+            } else if (!isPort(line)) {
+                AddSymbol(std::string(line), std::string(reg) + "." + std::string(line));
+            }
         }
     }
     for (const TNameAlias& bit : ParallaxBits) {
         AddSymbol(std::string(bit.parallax), std::string(bit.mpasm));
     }
+    BuiltinEnd = static_cast<int32_t>(SymbolTable.size());
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {
@@ -70,7 +101,7 @@ void TForm1::ExtractSourceEquate(std::string_view line) {
     TabsToBlanks(s);
     std::string_view rest = TrimView(s);
     const size_t nameEnd = std::min(rest.find(' '), rest.size());
-    const std::string_view name = rest.substr(0, nameEnd);
+    const std::string_view name = WrittenName(rest.substr(0, nameEnd));
     rest = TrimBlanksView(rest.substr(nameEnd));
     const size_t wordEnd = std::min(rest.find(' '), rest.size());
     const std::string word = LowerCase(rest.substr(0, wordEnd));
@@ -83,6 +114,7 @@ void TForm1::ExtractSourceEquate(std::string_view line) {
             expr += c;
         }
     }
+    RenameNames(expr, 0, expr.size());
     AddSymbol(LowerCase(name), LowerCase(EquateValue(expr, "")));
 }
 
@@ -117,7 +149,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     }
     std::string_view rest = TrimBlanksView(s);
     const size_t nameEnd = std::min(rest.find(' '), rest.size());
-    std::string name = LowerCase(rest.substr(0, nameEnd));
+    std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
     rest = TrimBlanksView(rest.substr(nameEnd));
     const size_t wordEnd = std::min(rest.find(' '), rest.size());
     const std::string word = LowerCase(rest.substr(0, wordEnd));
@@ -133,6 +165,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
         if (const int32_t semi = Pos(";", expr); semi > 0) {
             expr.resize(static_cast<size_t>(semi) - 1);
         }
+        RenameNames(expr, 0, expr.size());
         value = EquateValue(expr, hex);
     }
     AddSymbol(std::move(name), LowerCase(value));

@@ -1,6 +1,7 @@
 // TForm1: the converter's state and every operation on it, one method per step.
 #pragma once
 
+#include "Chips.h"
 #include "TextFile.h"
 #include "WindowServices.h"
 
@@ -9,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace marnolt {
@@ -52,6 +55,9 @@ public:
     /// True to convert from the source alone: no listing is read, its symbols come from the
     /// source's own equates, and the assembler selects the pages of long branches.
     bool WithoutListing = false;
+    /// The processor to convert for ("16f877", "PIC16F877", any case); empty: the one the
+    /// source names.
+    std::string ProcessorOption;
 
     /// A source line that could not be translated: its number (from 1) and its text as read.
     struct TFailedLine {
@@ -60,6 +66,17 @@ public:
     };
     /// The lines of the last run that ended behind the error marker, in source order.
     std::vector<TFailedLine> FailedLines;
+    /// A note on a source line that is no error: a name written otherwise, a processor that
+    /// disagrees. Its number (from 1) and its text.
+    struct TNote {
+        size_t number;
+        std::string text;
+    };
+    /// The notes of the last run, in source order.
+    std::vector<TNote> Notes;
+    /// For each output line of the last run (from 0), the source line (from 1) that wrote it;
+    /// 0 for the lines that no source line wrote (the banner, the header, the closing lines).
+    std::vector<uint32_t> OutputSourceLines;
     void AddBanner();
     /// Refuses a source that is missing or whose name makes no sense as one (an ".asm"
     /// or ".lst" file), with a message; true when it may be converted.
@@ -116,14 +133,48 @@ public:
     /// The storage directive at position ds: the name takes the origin, which moves on.
     /// False when nothing but a comment follows the directive.
     bool ExtractStorage(int32_t ds);
+    /// Where a translation of several words keeps "$" in a later word, it is written as the
+    /// address of the line's first word: the Parallax assembler's "$". The lines written from
+    /// firstLine on are the line's.
+    void KeepLineAddress(size_t firstLine);
+    /// The value of a copied equate, from position from of CurrentLine, in MPASM's spelling.
+    void RewriteEquateValue(size_t from);
+    /// The words a PAGESEL writes for the processor of the run.
+    size_t PageSelectWords() const;
     /// INCLUDE, EEORG and EEDATA in their MPASM spelling, in place in CurrentLine.
     void RewriteDirective();
+
+    // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
+    /// Reads the source once for the names it defines, the processor it names and the
+    /// settings of dot directives; decides the processor and the names written otherwise.
+    void ScanSource();
+    /// Writes LIST P, the processor's header and the dot directives' __CONFIG, when a
+    /// processor is known.
+    void AddProcessorHeader();
+    /// The name a source name is written as: itself, or its new name when MPASM cannot keep
+    /// it.
+    std::string_view WrittenName(std::string_view name) const;
+    /// Renames the source names that MPASM cannot keep in text[from, to); returns the change
+    /// in length.
+    int32_t RenameNames(std::string& text, size_t from, size_t to) const;
+    /// Renames the names of the line under conversion, after recognition: the label and the
+    /// operands.
+    void RenameLineNames(int32_t index);
+    /// True when the equate of the current line restates what the processor's header
+    /// defines, with the same value: it becomes a comment.
+    bool RestatesHeader(std::string_view name, std::string_view value) const;
+    /// The Parallax directives with no MPASM word of their own: ID, INCLUDE of a processor
+    /// file, the dot settings: 1 written, 0 failed, -2 none of them.
+    int32_t ConvertOwnDirective();
 
     // --- mnemonic recognition (Recognition.cpp) ---
     int32_t ExtractParallaxInstruction();
 
     // --- symbols (Symbols.cpp) ---
+    /// The built-in bit names: the processor's, or without one the default table.
     void SeedSymbolTable();
+    /// The names the source defines that neither the listing nor the equates gave.
+    void AddSourceNames();
     bool ExtractLabelsAndEquates();
     /// Reads the equates of the source file itself into the symbol table, by the rules of
     /// the listing's equate lines, when there is no listing to take them from.
@@ -145,6 +196,14 @@ public:
     int32_t ExtractTripleParameters();
     std::string FormatNumber(std::string_view x) const;
     std::string ExtractPortData(std::string_view x) const;
+    /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
+    /// INDIRECT, OPTION, RA to RE), unless the source defines the name; empty if none.
+    std::string MpasmRegisterName(std::string_view x) const;
+    /// True when the source itself defines the name (label, equate, storage, #define ...).
+    bool IsSourceName(std::string_view name) const;
+    /// An expression in MPASM's spelling: every number notation of the Parallax assembler,
+    /// indexed names as sums, the Parallax assembler's register names as the header's.
+    std::string MpasmExpression(std::string_view x) const;
     std::string TestForHiLoOperator(std::string_view x) const;
     int32_t TestForMathExpr(std::string_view x, int32_t start) const;
     bool ExtractBitData(std::string_view operand);
@@ -297,9 +356,41 @@ public:
     bool FromSourceAlone = false;
     /// Set by DEVICE when it names a part of the 12-bit family (16C5x, 12C5xx).
     bool TwelveBitPart = false;
+    /// The processor of the run, when it is one of the table's; its names resolve bits.
+    const chips::TChip* Chip = nullptr;
+    /// Where the built-in names end in SymbolTable: the entries from here on are the
+    /// source's, which take over a built-in name of the same spelling.
+    int32_t BuiltinEnd = 0;
+    /// The bit operand as written: register,bit, or a #define's name alone.
+    std::string BitText() const;
 
 private:
     TWindowServices& services_;
+    /// A name the source defines, where it is first defined.
+    struct TDefinition {
+        std::string name;
+        size_t line;
+    };
+    std::vector<TDefinition> definitions_;
+    /// The names defined by #define, which the assembler expands (lower case).
+    std::vector<std::string> defines_;
+    /// New names: by exact spelling (names that differ from another only by case), and by
+    /// lower-case spelling (names MPASM reserves, names the header defines otherwise).
+    std::unordered_map<std::string, std::string> renamedExact_, renamedFolded_;
+    /// Equates that restate the header's own value (lower case): written as comments.
+    std::unordered_set<std::string> restated_;
+    /// The processor the source names (DEVICE or the include of a processor file), where.
+    std::string sourceProcessor_;
+    size_t sourceProcessorLine_ = 0;
+    /// The configuration names of the dot directives, in the order given.
+    std::vector<std::string> dotConfig_;
+    /// The output lines handed to the file before the block under way.
+    size_t outputLinesBefore_ = 0;
+    /// The source line under conversion (from 1).
+    uint32_t currentSourceLine_ = 0;
+    /// Notes the source line's output lines with the line under conversion.
+    void NoteOutputLines();
+
     bool running_ = false;
     bool outputSaved_ = false;
     bool converted_ = false;

@@ -83,15 +83,20 @@ const std::array<TDirective, 3> Directives = {{
 // clang-format on
 
 // The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers
-// renamed them; INDIRECT is the Parallax assembler's own name for INDF.
-const std::array<TNameAlias, 2> ParallaxRegisters{{
+// renamed them; INDIRECT is the Parallax assembler's own name for INDF, OPTION its name for
+// the register the headers call OPTION_REG.
+const std::array<TNameAlias, 3> ParallaxRegisters{{
     {"rtcc", "tmr0"},
     {"indirect", "indf"},
+    {"option", "option_reg"},
 }};
 
-const std::array<TNameAlias, 2> ParallaxBits{{
+// The headers call the power-down and time-out bits NOT_PD and NOT_TO.
+const std::array<TNameAlias, 4> ParallaxBits{{
     {"rtif", "intcon.t0if"},
     {"rtie", "intcon.t0ie"},
+    {"pd", "status.not_pd"},
+    {"to", "status.not_to"},
 }};
 
 const std::array<std::string_view, 40> HelpTextHead = {

@@ -12,6 +12,8 @@ namespace marnolt {
 extern const std::array<std::string_view, 64> VarsMemo;
 /// The Microchip mnemonics that pass through unchanged.
 extern const std::array<std::string_view, 63> MChipMemo;
+/// True when the word, in any case, is a mnemonic of either table.
+bool IsKnownMnemonic(std::string_view word);
 /// Default bit names: ":register" header lines, each followed by the bits it holds.
 extern const std::array<std::string_view, 202> Defaultmemo;
 
@@ -20,10 +22,12 @@ struct TNameAlias {
     std::string_view parallax; // lower case
     std::string_view mpasm;
 };
+/// The value a #define's name takes in the symbol table: the assembler expands it.
+inline constexpr std::string_view kDefineMark = "#define";
 /// Register names older Parallax sources use where the headers have none.
-extern const std::array<TNameAlias, 2> ParallaxRegisters;
+extern const std::array<TNameAlias, 3> ParallaxRegisters;
 /// Bit names older Parallax sources use, with the register.bit they stand for.
-extern const std::array<TNameAlias, 2> ParallaxBits;
+extern const std::array<TNameAlias, 4> ParallaxBits;
 /// A DEVICE setting of the Parallax assembler (lower case) and its MPASM configuration name.
 struct TConfigName {
     std::string_view setting;
@@ -89,6 +93,7 @@ inline constexpr std::string_view kOutputIsListing =
 inline constexpr std::string_view kSxNotSupported =
     "Cannot convert. SX processors are not supported.";
 inline constexpr std::string_view kErrorsDetected = " error(s) were detected during conversion.";
+inline constexpr std::string_view kNoProcessor = "no processor named: give one with --processor";
 inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
 
 } // namespace marnolt

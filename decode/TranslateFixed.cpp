@@ -119,12 +119,15 @@ int32_t TForm1::ExtractDEVICE() {
             return 1;
         }
     }
+    // The processor is chosen before the first line, and its header included at the top.
     size_t settings = 0;
     if (StartsWithLower(fields[0], "pic")) {
-        ProcessorName = LowerCase(fields[0]);
-        TwelveBitPart = IsTwelveBitPart(std::string_view(ProcessorName).substr(3));
-        AddFormattedLine("LIST P = " + ProcessorName, 2);
-        AddFormattedLine("#include <p" + ProcessorName.substr(3) + ".inc>", 2);
+        if (ProcessorName.empty()) {
+            ProcessorName = LowerCase(fields[0]);
+        }
+        if (Chip == nullptr) {
+            TwelveBitPart = IsTwelveBitPart(std::string_view(ProcessorName).substr(3));
+        }
         settings = 1;
     }
     // A setting without an MPASM name is left out and the line fails, so that the user

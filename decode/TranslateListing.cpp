@@ -31,6 +31,22 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
     return 1;
 }
 
+/// Whether a listed word is the CALL or GOTO of a long branch without page words (14-bit
+/// 10 0kkk kkkk kkkk, 10 1kkk kkkk kkkk; 12-bit 1001 kkkk kkkk, 101k kkkk kkkk), or, for a
+/// page set, no word at all.
+bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
+    if (!transfer) {
+        return w.empty() || w[0] == 'l';
+    }
+    if (w.size() != 4 ||
+        !std::all_of(w.begin(), w.end(), [](char c) { return HexValue(c) >= 0; })) {
+        return false;
+    }
+    const int value = std::stoi(w, nullptr, 16);
+    return twelveBit ? (value & 0xF00) == 0x900 || (value & 0xE00) == 0xA00
+                     : (value & 0x3000) == 0x2000;
+}
+
 constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
 constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO "};
 constexpr LongForm kLSetForm{&TForm1::LSetGroups, nullptr};
@@ -53,9 +69,21 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     const auto i = static_cast<size_t>(*next);
     // The group counts as used even when its first word turns out not to decode.
     form.LongCursor = *next + 2;
-    const std::string first = form.ExtractLHexCode(form.LongTable[i + 1]);
+    const std::string& word = form.LongTable[i + 1];
+    const std::string first = form.ExtractLHexCode(word);
     if (first.empty()) {
-        return 0;
+        // A part with a single page has no page bits: the listing shows the transfer alone
+        // (a page set, nothing), and the line is a plain CALL or GOTO.
+        if (!IsTransferWord(word, f.transfer != nullptr, form.TwelveBitPart)) {
+            return 0;
+        }
+        form.Operand1 = form.LocalLoop(form.Operand1);
+        if (f.transfer != nullptr) {
+            form.AddFormattedLine(f.transfer + form.Operand1, 1);
+        } else {
+            form.OutputLines.push_back("; " + form.CurrentLine);
+        }
+        return 1;
     }
     form.AddFormattedLine(first, 1);
     if (const std::string second = form.ExtractLHexCode(form.LongTable[i + 2]); !second.empty()) {

@@ -1,0 +1,535 @@
+// What the source defines and names before any line is converted: the processor, however
+// it is given; the settings of dot directives; the names MPASM cannot keep as written.
+#include "TForm1.h"
+
+#include "Tables.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace marnolt {
+
+namespace {
+
+bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+bool IsName(std::string_view s) {
+    return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
+}
+
+/// The words of a line's code part (in front of its first ";"), blanks and tabs between.
+struct TWords {
+    std::array<std::string_view, 3> word{};
+    std::string_view afterFirst; // the code behind the first word, trimmed
+    bool firstInColumn1 = false;
+};
+
+TWords WordsOf(std::string_view line) {
+    const std::string_view code = line.substr(0, std::min(line.find(';'), line.size()));
+    TWords w;
+    w.firstInColumn1 = !code.empty() && !IsBlankOrControl(code[0]);
+    size_t at = 0;
+    for (size_t k = 0; k < w.word.size(); ++k) {
+        while (at < code.size() && IsBlankOrControl(code[at])) {
+            ++at;
+        }
+        const size_t start = at;
+        while (at < code.size() && !IsBlankOrControl(code[at])) {
+            ++at;
+        }
+        w.word[k] = code.substr(start, at - start);
+        if (k == 0) {
+            w.afterFirst = TrimView(code.substr(at));
+        }
+    }
+    return w;
+}
+
+/// The Parallax assembler's directives, which a word in column 1 may be as well as a label.
+constexpr std::array<std::string_view, 10> kParallaxDirectives = {
+    "device", "org", "end", "include", "id", "reset", "eeorg", "eedata", "ds", "retw"};
+
+bool IsParallaxDirective(std::string_view word) {
+    return std::any_of(kParallaxDirectives.begin(), kParallaxDirectives.end(),
+                       [word](std::string_view d) { return EqualsLower(word, d); });
+}
+
+/// A dot directive's setting and the configuration names that may stand for it, in the order
+/// the headers of older and newer parts spell them.
+struct TDotSetting {
+    std::string_view directive;
+    std::string_view value;
+    std::array<std::string_view, 3> names;
+};
+
+constexpr std::array<TDotSetting, 14> kDotSettings = {{
+    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", ""}},
+    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", ""}},
+    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", ""}},
+    {".osc", "rc", {"_RC_OSC", "_FOSC_RC", "_EXTRC_OSC"}},
+    {".wdt", "on", {"_WDT_ON", "_WDTE_ON", ""}},
+    {".wdt", "off", {"_WDT_OFF", "_WDTE_OFF", ""}},
+    {".pwrt", "on", {"_PWRTE_ON", "", ""}},
+    {".pwrt", "off", {"_PWRTE_OFF", "", ""}},
+    {".protect", "on", {"_CP_ON", "_CP_ALL", ""}},
+    {".protect", "off", {"_CP_OFF", "", ""}},
+    {".bod", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
+    {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
+    {".bor", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
+    {".bor", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
+}};
+
+bool IsDotDirective(std::string_view word) {
+    return std::any_of(kDotSettings.begin(), kDotSettings.end(),
+                       [word](const TDotSetting& s) { return EqualsLower(word, s.directive); });
+}
+
+/// The configuration name of a dot directive's setting for the chip (the first spelling the
+/// chip's header has; without a chip, the first); empty when the setting is unknown.
+std::string DotConfigName(std::string_view directive, std::string_view value,
+                          const chips::TChip* chip) {
+    for (const TDotSetting& s : kDotSettings) {
+        if (!EqualsLower(directive, s.directive) || !EqualsLower(value, s.value)) {
+            continue;
+        }
+        for (const std::string_view name : s.names) {
+            if (!name.empty() && (chip == nullptr || chips::FindConfig(*chip, name) != nullptr)) {
+                return std::string(name);
+            }
+        }
+        return chip == nullptr ? std::string(s.names[0]) : std::string{};
+    }
+    return {};
+}
+
+/// The processor a file name of an include stands for ("16f84.h", "p16f877.h"), or nullptr.
+const chips::TChip* ProcessorFile(std::string_view operand) {
+    std::string_view file = TrimView(operand);
+    if (file.size() >= 2 && (file[0] == '\'' || file[0] == '"' || file[0] == '<')) {
+        file = file.substr(1, file.size() - 2);
+    }
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos) {
+        file.remove_prefix(slash + 1);
+    }
+    if (file.size() < 3 || !EqualsLower(file.substr(file.size() - 2), ".h")) {
+        return nullptr;
+    }
+    return chips::FindChip(file.substr(0, file.size() - 2));
+}
+
+/// A number in a notation of the Parallax assembler ("81h", "$81", "129", "%1010",
+/// "0x81"), or -1 when the text is no plain number.
+int64_t PlainNumber(std::string_view s) {
+    std::string digits;
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && LowerChar(s[1]) == 'x') {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && (s[0] == '$' || s[0] == '%')) {
+        base = s[0] == '$' ? 16 : 2;
+        s.remove_prefix(1);
+    } else if (s.size() > 1 && (LowerChar(s.back()) == 'h' || LowerChar(s.back()) == 'b') &&
+               s[0] >= '0' && s[0] <= '9') {
+        base = LowerChar(s.back()) == 'h' ? 16 : 2;
+        s.remove_suffix(1);
+    }
+    int64_t value = 0;
+    for (const char c : s) {
+        if (c == '_') {
+            continue;
+        }
+        const int d = HexValue(c);
+        if (d < 0 || d >= base || value > (int64_t{1} << 40)) {
+            return -1;
+        }
+        value = value * base + d;
+    }
+    return s.empty() ? -1 : value;
+}
+
+/// The Parallax assembler's names for registers that the headers call otherwise.
+struct TRegisterAlias {
+    std::string_view parallax;
+    std::string_view header;
+};
+constexpr std::array<TRegisterAlias, 8> kRegisterAliases = {{
+    {"option", "option_reg"},
+    {"rtcc", "tmr0"},
+    {"indirect", "indf"},
+    {"ra", "porta"},
+    {"rb", "portb"},
+    {"rc", "portc"},
+    {"rd", "portd"},
+    {"re", "porte"},
+}};
+
+} // namespace
+
+void TForm1::ScanSource() {
+    definitions_.clear();
+    defines_.clear();
+    renamedExact_.clear();
+    renamedFolded_.clear();
+    restated_.clear();
+    sourceProcessor_.clear();
+    sourceProcessorLine_ = 0;
+    dotConfig_.clear();
+    Chip = nullptr;
+
+    struct TDot {
+        std::string directive, value;
+        size_t line;
+    };
+    std::vector<TDot> dots;
+    std::vector<std::pair<std::string, std::string>> equates; // lower-case name, value
+    bool inCblock = false;
+    size_t number = 0;
+    ForEachFileLine(SourceFileName, [&](std::string_view line) {
+        ++number;
+        const TWords w = WordsOf(line);
+        const std::string_view first = w.word[0];
+        if (first.empty()) {
+            return;
+        }
+        if (inCblock) {
+            if (EqualsLower(first, "endc")) {
+                inCblock = false;
+                return;
+            }
+            // Each name of a cblock, "name" or "name:size", several to a line.
+            std::string_view names = line.substr(0, std::min(line.find(';'), line.size()));
+            while (!names.empty()) {
+                const size_t comma = std::min(names.find(','), names.size());
+                std::string_view name = TrimView(names.substr(0, comma));
+                name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
+                if (IsName(name)) {
+                    definitions_.push_back({std::string(name), number});
+                }
+                names.remove_prefix(std::min(comma + 1, names.size()));
+            }
+            return;
+        }
+        if (EqualsLower(first, "cblock")) {
+            inCblock = true;
+            return;
+        }
+        if (EqualsLower(first, "#define")) {
+            if (IsName(w.word[1])) {
+                defines_.push_back(LowerCase(w.word[1]));
+                definitions_.push_back({std::string(w.word[1]), number});
+            }
+            return;
+        }
+        const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
+        if (device) {
+            const std::string_view operand = EqualsLower(first, "device") ? w.word[1] : w.word[2];
+            const std::string_view part =
+                operand.substr(0, std::min(operand.find(','), operand.size()));
+            if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
+                sourceProcessor_ = LowerCase(part);
+                sourceProcessorLine_ = number;
+            }
+            return;
+        }
+        if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
+            if (const chips::TChip* chip = ProcessorFile(w.afterFirst);
+                chip != nullptr && sourceProcessor_.empty()) {
+                sourceProcessor_ = "pic" + std::string(chip->name);
+                sourceProcessorLine_ = number;
+            }
+            return;
+        }
+        if (IsDotDirective(first)) {
+            dots.push_back({std::string(first), std::string(w.word[1]), number});
+            return;
+        }
+        // A name the line defines: an equate's, a storage's, or a label in column 1.
+        const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
+        const bool storage = EqualsLower(w.word[1], "ds");
+        bool label = false;
+        if (w.firstInColumn1 && !equate && !storage && !IsKnownMnemonic(first) &&
+            !IsParallaxDirective(first)) {
+            // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
+            // be one of MPASM's own directives written in column 1.
+            label = !chips::IsReservedByMpasm(first) || IsKnownMnemonic(w.word[1]);
+        }
+        if ((equate || storage || label) && IsName(first)) {
+            definitions_.push_back({std::string(first), number});
+            if (equate) {
+                std::string value;
+                for (const char c : w.afterFirst.substr(w.word[1].size())) {
+                    if (!IsBlankOrControl(c)) {
+                        value += c;
+                    }
+                }
+                equates.emplace_back(LowerCase(first), std::move(value));
+            }
+        }
+    });
+
+    // The processor: the one asked for, else the one the source names.
+    const std::string& wanted = ProcessorOption.empty() ? sourceProcessor_ : ProcessorOption;
+    Chip = wanted.empty() ? nullptr : chips::FindChip(wanted);
+    if (Chip != nullptr) {
+        ProcessorName = "pic" + std::string(Chip->name);
+        TwelveBitPart = Chip->coreBits == 12;
+    } else if (StartsWithLower(wanted, "pic")) {
+        ProcessorName = LowerCase(wanted);
+    }
+    if (!ProcessorOption.empty() && !sourceProcessor_.empty() &&
+        chips::FindChip(sourceProcessor_) != Chip) {
+        Notes.push_back({sourceProcessorLine_, "warning: the source names " + sourceProcessor_ +
+                                                   ", converted for " + ProcessorName +
+                                                   " as --processor gives"});
+    }
+    for (const TDot& dot : dots) {
+        const std::string name = DotConfigName(dot.directive, dot.value, Chip);
+        if (!name.empty() &&
+            std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
+            dotConfig_.push_back(name);
+        }
+    }
+
+    // The names MPASM cannot keep as written.
+    std::unordered_map<std::string, std::string> firstSpelling; // lower case: as first defined
+    std::unordered_set<std::string> taken;
+    for (const TDefinition& d : definitions_) {
+        taken.insert(LowerCase(d.name));
+    }
+    const auto freeName = [&taken](std::string name) {
+        do {
+            name += '_';
+        } while (taken.count(LowerCase(name)) != 0);
+        taken.insert(LowerCase(name));
+        return name;
+    };
+    const auto isDefine = [this](const std::string& folded) {
+        return std::find(defines_.begin(), defines_.end(), folded) != defines_.end();
+    };
+    for (const TDefinition& d : definitions_) {
+        const std::string folded = LowerCase(d.name);
+        const auto [it, isNew] = firstSpelling.emplace(folded, d.name);
+        if (!isNew) {
+            if (it->second != d.name && renamedExact_.count(d.name) == 0) {
+                const std::string written = freeName(d.name);
+                renamedExact_.emplace(d.name, written);
+                Notes.push_back({d.line, "note: '" + d.name + "' differs from '" + it->second +
+                                             "' only by case, written as '" + written + "'"});
+            }
+            continue;
+        }
+        if (isDefine(folded)) {
+            continue; // the assembler expands it before it reads any name
+        }
+        const auto value = std::find_if(equates.begin(), equates.end(),
+                                        [&folded](const auto& e) { return e.first == folded; });
+        const bool bitEquate =
+            value != equates.end() && value->second.find('.') != std::string::npos;
+        if (bitEquate) {
+            continue; // written as a #define, which may take any name
+        }
+        if (Chip != nullptr && value != equates.end() && RestatesHeader(folded, value->second)) {
+            restated_.insert(folded);
+            for (const TRegisterAlias& alias : kRegisterAliases) {
+                if (folded == alias.parallax) {
+                    renamedFolded_.emplace(folded, std::string(alias.header));
+                }
+            }
+            continue;
+        }
+        std::string reason;
+        if (chips::IsReservedByMpasm(folded)) {
+            reason = "is reserved by MPASM";
+        } else if (Chip != nullptr && (chips::FindRegister(*Chip, folded) != nullptr ||
+                                       chips::FindBit(*Chip, folded) != nullptr ||
+                                       chips::FindConfig(*Chip, folded) != nullptr ||
+                                       folded == "w" || folded == "f")) {
+            reason = "is defined otherwise by the header of " + ProcessorName;
+        }
+        if (!reason.empty()) {
+            const std::string written = freeName(d.name);
+            renamedFolded_.emplace(folded, written);
+            Notes.push_back(
+                {d.line, "note: '" + d.name + "' " + reason + ", written as '" + written + "'"});
+        }
+    }
+    std::stable_sort(Notes.begin(), Notes.end(),
+                     [](const TNote& a, const TNote& b) { return a.number < b.number; });
+}
+
+bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {
+    if (Chip == nullptr) {
+        return false;
+    }
+    const int64_t number = PlainNumber(value);
+    if (number < 0) {
+        return false;
+    }
+    std::string_view header = name;
+    for (const TRegisterAlias& alias : kRegisterAliases) {
+        if (EqualsLower(name, alias.parallax)) {
+            header = alias.header;
+        }
+    }
+    if (const chips::TChipRegister* reg = chips::FindRegister(*Chip, header)) {
+        return reg->address == number;
+    }
+    if (const chips::TChipBit* bit = chips::FindBit(*Chip, header)) {
+        return bit->bit == number;
+    }
+    return false;
+}
+
+void TForm1::AddProcessorHeader() {
+    if (ProcessorName.empty()) {
+        return;
+    }
+    AddFormattedLine("LIST P = " + ProcessorName, 2);
+    AddFormattedLine("#include <p" + ProcessorName.substr(3) + ".inc>", 2);
+    if (!dotConfig_.empty()) {
+        std::string config = "__CONFIG ";
+        for (size_t i = 0; i < dotConfig_.size(); ++i) {
+            config += (i == 0 ? "" : " & ") + dotConfig_[i];
+        }
+        AddFormattedLine(config, 2);
+    }
+}
+
+std::string_view TForm1::WrittenName(std::string_view name) const {
+    if (!renamedExact_.empty()) {
+        if (const auto it = renamedExact_.find(std::string(name)); it != renamedExact_.end()) {
+            return it->second;
+        }
+    }
+    if (!renamedFolded_.empty()) {
+        if (const auto it = renamedFolded_.find(LowerCase(name)); it != renamedFolded_.end()) {
+            return it->second;
+        }
+    }
+    return name;
+}
+
+int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to) const {
+    if (renamedExact_.empty() && renamedFolded_.empty()) {
+        return 0;
+    }
+    to = std::min(to, text.size());
+    std::string out;
+    out.reserve(to - std::min(from, to) + 8);
+    size_t i = std::min(from, to);
+    while (i < to) {
+        const char c = text[i];
+        if (c == '\'') {
+            const size_t close = text.find('\'', i + 1);
+            const size_t end = close == std::string::npos || close >= to ? to : close + 1;
+            out.append(text, i, end - i);
+            i = end;
+            continue;
+        }
+        if (!IsNameChar(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < to && IsNameChar(text[end])) {
+            ++end;
+        }
+        const std::string_view word(text.data() + i, end - i);
+        // A number, a name behind "!" (a port's direction), "$" or "%" stays as written.
+        const char before = i > 0 ? text[i - 1] : ' ';
+        if (IsNameStart(c) && before != '!' && before != '$' && before != '%') {
+            out.append(WrittenName(word));
+        } else {
+            out.append(word);
+        }
+        i = end;
+    }
+    const auto change =
+        static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - std::min(from, to));
+    text.replace(std::min(from, to), to - std::min(from, to), out);
+    return change;
+}
+
+void TForm1::RenameLineNames(int32_t index) {
+    if (renamedExact_.empty() && renamedFolded_.empty()) {
+        return;
+    }
+    // The operands first, then the label in front of them, so that positions hold.
+    const size_t restFrom =
+        index >= 0 ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
+    const int32_t change = RenameNames(CurrentLine, restFrom, static_cast<size_t>(CodeLength));
+    CodeLength += change;
+    CommentPos += CommentPos > 0 ? change : 0;
+    if (!LabelField.empty() && LabelField[0] != ':' && IsName(LabelField)) {
+        const std::string_view written = WrittenName(LabelField);
+        if (written != LabelField) {
+            const size_t at = CurrentLine.find(LabelField);
+            const auto delta =
+                static_cast<int32_t>(written.size()) - static_cast<int32_t>(LabelField.size());
+            CurrentLine.replace(at, LabelField.size(), written);
+            LabelField = written;
+            CodeLength += delta;
+            CommentPos += CommentPos > 0 ? delta : 0;
+            OperandStart += OperandStart > 0 ? delta : 0;
+            FirstWordEnd = static_cast<size_t>(static_cast<int64_t>(FirstWordEnd) + delta);
+        }
+    }
+    if (CommentPos > 0) {
+        CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
+    }
+}
+
+int32_t TForm1::ConvertOwnDirective() {
+    const TWords w =
+        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
+    const std::string_view first = w.word[0];
+    const auto asComment = [this] {
+        OutputLines.push_back("; " + CurrentLine);
+        return 1;
+    };
+    if (IsDotDirective(first)) {
+        // The settings are joined into the __CONFIG under the processor's header.
+        return DotConfigName(first, w.word[1], Chip).empty() || !w.word[2].empty() ? 0
+                                                                                   : asComment();
+    }
+    if ((EqualsLower(first, "include") || EqualsLower(first, ".include")) &&
+        ProcessorFile(w.afterFirst) != nullptr) {
+        return asComment(); // the processor's header is included at the top instead
+    }
+    if (EqualsLower(first, ".include")) {
+        CurrentLine.erase(CurrentLine.find('.'), 1);
+        --CodeLength;
+        CommentPos -= CommentPos > 0 ? 1 : 0;
+        return -2;
+    }
+    if (!EqualsLower(first, "id") || w.afterFirst.empty()) {
+        return -2;
+    }
+    // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
+    // digits, a number as the value whose digits they are.
+    std::string_view value = w.afterFirst;
+    std::string idlocs;
+    if (value.size() >= 3 && value.front() == '\'' && value.back() == '\'') {
+        value = value.substr(1, value.size() - 2);
+        if (value.empty() || value.size() > 4 ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
+            return 0;
+        }
+        idlocs = "0x" + std::string(value);
+    } else {
+        idlocs = FinishOperand(value);
+    }
+    LabelField.clear();
+    AddFormattedLine("__IDLOCS " + idlocs, 1);
+    return 1;
+}
+
+} // namespace marnolt
