@@ -57,5 +57,7 @@ const TChipConfig* FindConfig(const TChip& chip, std::string_view name);
 /// True when MPASM (gpasm) reserves the word, in any case: a directive, an instruction
 /// mnemonic of the 12- or 14-bit cores, or an operator word ("high", "low" ...).
 bool IsReservedByMpasm(std::string_view word);
+/// Every word IsReservedByMpasm accepts, in lower case, sorted.
+std::span<const std::string_view> MpasmReservedWords();
 
 } // namespace marnolt::chips

@@ -41,7 +41,7 @@ trap 'rm -rf "$work"' EXIT
 # The family of every part gpasm knows, one "name family" a line (14e before 14: -l14 lists
 # the enhanced parts too).
 for family in 12 12e 14e 14; do
-    "$gpasm" -l"$family" | tr -s ' \t' '\n\n' | awk -v f="$family" 'NF { print $1, f }'
+    "$gpasm" -l"$family" | awk -v f="$family" '{ for (i = 1; i <= NF; i++) print $i, f }'
 done | awk '!seen[$1]++' >"$work/families"
 
 # Every part gpasm describes, one tab-separated row: name class program page id config header.
@@ -72,7 +72,7 @@ probe_program_words() { # part family
     local past=0x1fff
     case $2 in 12 | 12e) past=0x7ff ;; 14e) past=0x7fff ;; esac
     printf '\tprocessor %s\n\torg %s\n\tnop\n\tend\n' "$1" "$past" >"$work/probe.asm"
-    (cd "$work" && "$gpasm" probe.asm 2>&1 || true) | awk -v past="$past" '
+    { (cd "$work" && "$gpasm" probe.asm 2>&1) || true; } | awk -v past="$past" '
         function hex(s,    i, v) {
             s = tolower(s); sub(/^0x/, "", s); v = 0
             for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
@@ -84,10 +84,14 @@ probe_program_words() { # part family
 }
 
 # The parts, one tab-separated row: name core enhanced program page id config header.
+declare -A described family_headers
+while IFS= read -r row; do described[${row%%$'\t'*}]=$row; done <"$work/described"
+# A family header names its parts' registers only under IFDEFs.
+while IFS= read -r file; do family_headers[${file##*/}]=1; done < <(grep -liE '^[[:space:]]*ifdef[[:space:]]' "$headers"/*.inc || true)
 while read -r listed family; do
     name=$listed
     [[ $name =~ ^p[0-9] ]] && name=${name#p}
-    row=$(awk -F'\t' -v n="$name" '$1 == n' "$work/described")
+    row=${described[$name]:-}
     header=
     if [[ -n $row ]]; then
         IFS=$'\t' read -r _ cls program page id config header <<<"$row"
@@ -99,8 +103,7 @@ while read -r listed family; do
         done
     fi
     [[ -n $header && -f $headers/$header ]] || continue
-    # A family header names its parts' registers only under IFDEFs.
-    grep -qiE '^[[:space:]]*ifdef[[:space:]]' "$headers/$header" && continue
+    [[ -z ${family_headers[$header]:-} ]] || continue
     if [[ -z $row ]]; then
         program=$(probe_program_words "$name" "$family")
         case $family in 12 | 12e) page=512 id=0 config=0xfff ;; 14) page=2048 id=0x2000 config=0x2007 ;; 14e) page=2048 id=0x8000 config=0x8007 ;; esac
@@ -117,44 +120,46 @@ done <"$work/families" | sort -t$'\t' -k1,1 >"$work/parts"
 # Every part's names as the header groups them (a bank of registers, the bits of one
 # register, one configuration word's options), in the header's order: one tab-separated row
 # per group: part kind(r, b, c) register(of bits) names(name=value, space-separated).
-cut -f1,8 "$work/parts" | while IFS=$'\t' read -r name header; do
-    awk -v part="$name" '
-        function hex(s,    i, v) {
-            s = tolower(s); v = 0
-            for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
-            return v
+mapfile -t part_headers < <(cut -f8 "$work/parts")
+awk '
+    function hex(s,    i, v) {
+        s = tolower(s); v = 0
+        for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+        return v
+    }
+    function flush() {
+        if (body != "") print part, kind, (kind == "b" ? reg : "-"), body
+        body = ""
+    }
+    function add(k, entry) {
+        if (k != kind) flush()
+        kind = k
+        body = body (body == "" ? "" : " ") entry
+    }
+    BEGIN { OFS = "\t" }
+    FILENAME == partsFile { split($0, p, "\t"); part_of[p[8]] = p[1]; next }
+    FNR == 1 { flush(); part = part_of[FILENAME]; state = ""; kind = "" }
+    /^;-----/ {
+        flush()
+        title = $0; sub(/^;-+ */, "", title); sub(/[ -]*$/, "", title)
+        if (title ~ /^Register Files/) state = "r"
+        else if (title ~ /^Bank[0-9]+$/ || title == "") { }
+        else if (title ~ /Options$/ || title ~ /Equates$/) state = "c"
+        else { state = "b"; split(title, w, /[ -]/); reg = tolower(w[1]) }
+        next
+    }
+    $1 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ && $2 == "EQU" && $3 ~ /^H\047[0-9A-Fa-f]+\047/ {
+        v = $3; sub(/^H\047/, "", v); sub(/\047.*/, "", v); v = hex(v)
+        if ($1 ~ /^_/) {
+            if ($1 !~ /^_(CONFIG|IDLOC|DEVID)[0-9]*$/) add("c", $1 "=" v)
+        } else if (state == "r") {
+            if ($1 != "W" && $1 != "F") add("r", tolower($1) "=" v)
+        } else if (state == "b") {
+            add("b", tolower($1) "=" v)
         }
-        function flush() {
-            if (body != "") print part, kind, (kind == "b" ? reg : "-"), body
-            body = ""
-        }
-        function add(k, entry) {
-            if (k != kind) flush()
-            kind = k
-            body = body (body == "" ? "" : " ") entry
-        }
-        BEGIN { OFS = "\t"; state = "" }
-        /^;-----/ {
-            flush()
-            title = $0; sub(/^;-+ */, "", title); sub(/[ -]*$/, "", title)
-            if (title ~ /^Register Files/) state = "r"
-            else if (title ~ /^Bank[0-9]+$/ || title == "") { }
-            else if (title ~ /Options$/ || title ~ /Equates$/) state = "c"
-            else { state = "b"; split(title, w, /[ -]/); reg = tolower(w[1]) }
-            next
-        }
-        $1 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ && $2 == "EQU" && $3 ~ /^H\047[0-9A-Fa-f]+\047/ {
-            v = $3; sub(/^H\047/, "", v); sub(/\047.*/, "", v); v = hex(v)
-            if ($1 ~ /^_/) {
-                if ($1 !~ /^_(CONFIG|IDLOC|DEVID)[0-9]*$/) add("c", $1 "=" v)
-            } else if (state == "r") {
-                if ($1 != "W" && $1 != "F") add("r", tolower($1) "=" v)
-            } else if (state == "b") {
-                add("b", tolower($1) "=" v)
-            }
-        }
-        END { flush() }' "$header"
-done >"$work/groups"
+    }
+    END { flush() }
+' partsFile="$work/parts" "$work/parts" "${part_headers[@]}" >"$work/groups"
 
 # The pool: every distinct name, sorted, numbered from 0 in that order.
 {
