@@ -44,7 +44,8 @@ struct TChip {
     std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
 };
 
-/// Every part, sorted by name.
+/// Every part, sorted by name. A part's lists are made when the part is first asked for
+/// (here or by FindChip), from one thread.
 std::span<const TChip> AllChips();
 /// The part named, in any case, with or without a leading "pic" or "p"; nullptr if none.
 const TChip* FindChip(std::string_view name);

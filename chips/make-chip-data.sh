@@ -23,10 +23,15 @@
 # Options" or "... Equates" hold configuration names. A "NAME EQU H'xxxx'" line is a register
 # or a bit of the open section; a name beginning with "_" is a configuration name wherever it
 # stands, except the address names _CONFIG, _CONFIGn, _IDLOCn and _DEVIDn. W and F, given
-# before the registers, are not registers. A name listed twice keeps its first listing (a bit
-# under the first register that lists it). Registers and bits are stored in lower case, sorted
-# by name; configuration names as spelled, sorted by their lower-case form. Parts whose header
-# gives the same registers (or bits, or configuration names) share one array.
+# before the registers, are not registers. Registers and bits are stored in lower case,
+# configuration names as spelled.
+#
+# What is written: each header's groups of names (a bank of registers, the bits of one
+# register, one configuration word's options) in the header's order, each distinct group once
+# for all parts, as numbers into one pool of names: no pointers, so nothing to relocate when the
+# program starts, and a few hundred kilobytes of source. Chips.cpp makes a part's sorted lists
+# from its groups when the part is first asked for, keeping the first listing of a name (a bit
+# under the first register that lists it).
 set -euo pipefail
 export LC_ALL=C
 
