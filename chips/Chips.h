@@ -41,10 +41,11 @@ struct TChip {
     std::span<const TChipRegister> registers; // sorted by name
     std::span<const TChipBit> bits;           // sorted by name; the header's first listing
                                               // of a name only
-    std::span<const TChipConfig> configs;     // sorted by name
+    std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
 };
 
-/// Every part, sorted by name.
+/// Every part, sorted by name. A part's lists are made when the part is first asked for
+/// (here or by FindChip), from one thread.
 std::span<const TChip> AllChips();
 /// The part named, in any case, with or without a leading "pic" or "p"; nullptr if none.
 const TChip* FindChip(std::string_view name);
@@ -57,5 +58,7 @@ const TChipConfig* FindConfig(const TChip& chip, std::string_view name);
 /// True when MPASM (gpasm) reserves the word, in any case: a directive, an instruction
 /// mnemonic of the 12- or 14-bit cores, or an operator word ("high", "low" ...).
 bool IsReservedByMpasm(std::string_view word);
+/// Every word IsReservedByMpasm accepts, in lower case, sorted.
+std::span<const std::string_view> MpasmReservedWords();
 
 } // namespace marnolt::chips
