@@ -165,6 +165,17 @@ TEST(VerifyWords, ConfigurationAndDataMemoryAreNoProgramWords) {
     EXPECT_EQ(r.compared, 1u);
 }
 
+TEST(VerifyWords, APartTheChipTableLacksIsAsGpasmDescribesIt) {
+    // The 16C57 has 12-bit words and 2048 of them: its configuration word at 0FFFh is none.
+    const TVerifyReport r =
+        VerifyText("\tLIST P=16C57\n\tinclude \"p16c57.inc\"\n\t__CONFIG 0FFAh\n\torg 0\n"
+                   "\tmovlw 3Fh\n\tEND\n",
+                   {0, 0, 0, 0, 5, 0}, {{5, 0, {0x0C3E}}});
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"prog.src:5: verify: expected 0C3E (MOVLW "
+                                                    "3Eh), output has 0C3F (MOVLW 3Fh)"}));
+    EXPECT_EQ(r.compared, 1u);
+}
+
 TEST(VerifyWords, ThousandsAreSeparatedByCommas) {
     std::string program = "\tLIST P=16F84\n\torg 0\n";
     std::vector<uint32_t> sources{0, 0};

@@ -5,6 +5,7 @@
 #include "Gpasm.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -198,6 +199,42 @@ std::string GpasmProcessor(std::string_view name) {
     return l;
 }
 
+/// The core and the program memory of a part the chip table does not hold, as gpasm
+/// describes it ("Class : PIC14E", "Program Size : 8192 words"); false when it knows no
+/// such 12- or 14-bit part.
+bool PartFromGpasm(const std::string& gpasm, const std::string& processor, chips::TChip& chip) {
+    if (processor.empty()) {
+        return false;
+    }
+    const TRunResult run = RunProgram(gpasm, {"gpasm", "-s", "-p", GpasmProcessor(processor)}, ".");
+    std::string cls;
+    long words = 0;
+    size_t parts = 0; // an unknown name lists every part
+    for (const std::string& line : SplitLines(run.output)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string key = NormalizeBlanks(std::string_view(line).substr(0, colon));
+        const std::string value = NormalizeBlanks(std::string_view(line).substr(colon + 1));
+        if (key == "Class") {
+            cls = value;
+            ++parts;
+        } else if (key == "Program Size" && value.size() > 6 &&
+                   value.substr(value.size() - 6) == " words") {
+            words = std::strtol(value.c_str(), nullptr, 10);
+        }
+    }
+    const std::string core = cls.substr(0, 5); // PIC12, PIC12E, PIC14, PIC14E ...
+    if (run.status != 0 || parts != 1 || words <= 0 || (core != "PIC12" && core != "PIC14")) {
+        return false;
+    }
+    chip.coreBits = core == "PIC12" ? 12 : 14;
+    chip.enhanced = cls.rfind("PIC14E", 0) == 0;
+    chip.programWords = static_cast<uint32_t>(words);
+    return true;
+}
+
 /// Everything one verification works on and reports.
 class Verification {
 public:
@@ -227,6 +264,7 @@ private:
     std::string outputName_;
     std::vector<std::string> outputLines_;
     const chips::TChip* chip_ = nullptr;
+    chips::TChip gpasmChip_{}; // the part as gpasm describes it, when the table lacks it
     const Core* core_ = &k14;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
     std::set<size_t> reportedLines_;
@@ -253,6 +291,9 @@ void Verification::Run() {
     const std::string named = NamedProcessor(outputLines_);
     const std::string processor = !request_.processor.empty() ? request_.processor : named;
     chip_ = request_.chip != nullptr ? request_.chip : chips::FindChip(processor);
+    if (chip_ == nullptr && PartFromGpasm(gpasm, processor, gpasmChip_)) {
+        chip_ = &gpasmChip_;
+    }
     core_ = (chip_ != nullptr && chip_->coreBits == 12) ? &k12 : &k14;
 
     TTempDir temp;
