@@ -142,6 +142,8 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
+    // Made before fork: the child only calls what is safe between fork and exec.
+    const std::string failure = "could not run " + program + "\n";
     int fds[2];
     if (pipe(fds) != 0) {
         return result;
@@ -162,7 +164,7 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
         if (chdir(workDir.c_str()) == 0) {
             execv(program.c_str(), args.data());
         }
-        WriteAll(STDERR_FILENO, "could not run " + program + "\n");
+        WriteAll(STDERR_FILENO, failure);
         _exit(127);
     }
     close(fds[1]);

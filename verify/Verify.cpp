@@ -245,7 +245,7 @@ public:
 
 private:
     bool Assemble(std::map<uint32_t, uint16_t>& output);
-    void ReportGpasmMessages(std::string_view gpasmOutput, const std::string& dirs);
+    void ReportGpasmMessages(std::string_view gpasmOutput, const std::vector<std::string>& dirs);
     void Compare(const std::map<uint32_t, uint16_t>& output);
     bool Equivalent(const std::map<uint32_t, Expected>& expected,
                     const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
@@ -329,7 +329,7 @@ void Verification::Run() {
         Summarize();
         return;
     }
-    ReportGpasmMessages(run.output, includeDir + '\n' + outputDir);
+    ReportGpasmMessages(run.output, {includeDir, outputDir});
     if (report_.gpasmErrors == 0 && run.status != 0) {
         // gpasm stopped without a message of the usual shape (an unknown processor ...).
         const std::vector<std::string> lines = SplitLines(run.output);
@@ -357,7 +357,8 @@ void Verification::Run() {
     Summarize();
 }
 
-void Verification::ReportGpasmMessages(std::string_view gpasmOutput, const std::string& dirs) {
+void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
+                                       const std::vector<std::string>& dirs) {
     for (const TGpasmMessage& m : ParseGpasmMessages(gpasmOutput)) {
         std::string where;
         if (m.file.empty()) {
@@ -368,7 +369,7 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput, const std::
             // An included file: named as the program named it, without the directory
             // gpasm found it in.
             std::string file = m.file;
-            for (const std::string& dir : SplitLines(dirs)) {
+            for (const std::string& dir : dirs) {
                 if (!dir.empty() && file.rfind(dir + '/', 0) == 0) {
                     file.erase(0, dir.size() + 1);
                     break;
