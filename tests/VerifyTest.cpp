@@ -1,0 +1,502 @@
+// The verifier against real gpasm runs: words compared and reported at their source lines,
+// gpasm's messages at the source's lines, the listing's words, the disassembler's table.
+#include "Verify.h"
+#include "Chips.h"
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace marnolt::test {
+namespace {
+
+using verify::Disassemble;
+using verify::ListingWords;
+using verify::TExpectedLine;
+using verify::TVerifyReport;
+using verify::TVerifyRequest;
+using verify::Verify;
+
+/// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+/// PATH with gpasm's directory in front, so that Verify finds the gpasm the build found.
+std::string PathWithGpasm() {
+    const std::string dir = std::filesystem::path(GPASM_EXECUTABLE).parent_path().string();
+    const char* old = std::getenv("PATH");
+    return dir + (old != nullptr ? std::string(":") + old : "");
+}
+
+// Output lines 4 to 7 come from source lines 10 to 12; the others from none.
+const std::string kSmallProgram = "\tLIST P=16F84\n"           // 1
+                                  "\tinclude \"p16f84.inc\"\n" // 2
+                                  "\torg 0\n"                  // 3
+                                  "start\tmovlw 0FEh\n"        // 4  -> 10
+                                  "\tmovwf 06h\n"              // 5  -> 10
+                                  "\tbsf 0Ch,1\n"              // 6  -> 11
+                                  "loop\tgoto loop\n"          // 7  -> 12
+                                  "\tEND\n";                   // 8
+const std::vector<uint32_t> kSmallSources{0, 0, 0, 10, 10, 11, 12, 0};
+const std::vector<TExpectedLine> kSmallWords{
+    {10, 0, {0x30FE, 0x0086}}, {11, 2, {0x148C}}, {12, 3, {0x2803}}};
+
+TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>& sources,
+                         const std::vector<TExpectedLine>& expected, bool fromListing = false,
+                         const chips::TChip* chip = nullptr) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    TVerifyRequest r;
+    r.sourceName = "prog.src";
+    r.outputPath = dir / "prog.asm";
+    r.includeDir = dir.path().string();
+    r.chip = chip;
+    r.outputLineSources = sources;
+    r.expected = expected;
+    r.fromListing = fromListing;
+    ScopedEnv path("PATH", PathWithGpasm());
+    return Verify(r);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) {
+        s += l + '\n';
+    }
+    return s;
+}
+
+TEST(VerifyWords, SameWordsAreProven) {
+    const TVerifyReport r = VerifyText(kSmallProgram, kSmallSources, kSmallWords);
+    EXPECT_TRUE(r.proven) << Joined(r.messages);
+    EXPECT_FALSE(r.gpasmMissing);
+    EXPECT_TRUE(r.messages.empty()) << Joined(r.messages);
+    EXPECT_EQ(r.compared, 4u);
+    EXPECT_EQ(r.same, 4u);
+    EXPECT_EQ(r.summary,
+              "prog.src: verified: 4 of 4 program words as the Parallax assembler made them");
+}
+
+TEST(VerifyWords, EachDifferenceIsNamedAtItsSourceLineOnce) {
+    struct Case {
+        const char* what;
+        std::vector<TExpectedLine> expected;
+        std::vector<std::string> messages;
+        size_t differing;
+        size_t compared;
+    };
+    const std::vector<Case> cases{
+        {"one wrong word",
+         {{10, 0, {0x30FE, 0x0086}}, {11, 2, {0x1489}}, {12, 3, {0x2803}}},
+         {"prog.src:11: verify: expected 1489 (BSF 09h,1), output has 148C (BSF 0Ch,1)"},
+         1,
+         4},
+        {"two wrong words of one line: the first is named",
+         {{10, 0, {0x30FF, 0x0085}}, {11, 2, {0x148C}}, {12, 3, {0x2803}}},
+         {"prog.src:10: verify: expected 30FF (MOVLW 0FFh), output has 30FE (MOVLW 0FEh)"},
+         2,
+         4},
+        {"a word the output lacks",
+         {{10, 0, {0x30FE, 0x0086}}, {11, 2, {0x148C}}, {12, 3, {0x2803, 0x0008}}},
+         {"prog.src:12: verify: expected 0008 (RETURN), output has nothing"},
+         1,
+         5},
+        {"a word no expected line covers, found at its line through gpasm's listing",
+         {{10, 0, {0x30FE, 0x0086}}, {11, 2, {0x148C}}},
+         {"prog.src:12: verify: expected nothing, output has 2803 (GOTO 003h)"},
+         1,
+         4},
+    };
+    for (const Case& c : cases) {
+        const TVerifyReport r = VerifyText(kSmallProgram, kSmallSources, c.expected);
+        EXPECT_FALSE(r.proven) << c.what;
+        EXPECT_EQ(r.messages, c.messages) << c.what;
+        EXPECT_EQ(r.differing, c.differing) << c.what;
+        EXPECT_EQ(r.summary, "prog.src: not verified: " + std::to_string(c.differing) + " of " +
+                                 std::to_string(c.compared) + " program words differ")
+            << c.what;
+    }
+}
+
+TEST(VerifyWords, WordsOfALineNoSourceLineWroteAreNamedAtTheOutputLine) {
+    std::vector<uint32_t> sources = kSmallSources;
+    sources[6] = 0; // "loop goto loop" written by no source line
+    const TVerifyReport r = VerifyText(kSmallProgram, sources, {{10, 0, {0x30FE, 0x0086}}});
+    EXPECT_EQ(r.messages,
+              (std::vector<std::string>{
+                  "prog.src:11: verify: expected nothing, output has 148C (BSF 0Ch,1)",
+                  "prog.asm:7: verify: expected nothing, output has 2803 (GOTO 003h)"}));
+}
+
+TEST(VerifyWords, NothingToCompareIsNotProven) {
+    const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tEND\n", {0, 0}, {});
+    EXPECT_FALSE(r.proven);
+    EXPECT_EQ(r.summary, "prog.src: not verified: no program words to compare");
+}
+
+TEST(VerifyWords, ConfigurationAndDataMemoryAreNoProgramWords) {
+    const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tinclude \"p16f84.inc\"\n"
+                                       "\t__CONFIG 3FF1h\n\torg 2100h\n\tde 1,2\n\torg 0\n"
+                                       "\tnop\n\tEND\n",
+                                       {0, 0, 0, 0, 0, 0, 5, 0}, {{5, 0, {0x0000}}});
+    EXPECT_TRUE(r.proven) << Joined(r.messages);
+    EXPECT_EQ(r.compared, 1u);
+}
+
+TEST(VerifyWords, APartTheChipTableLacksIsAsGpasmDescribesIt) {
+    // The 16C57 has 12-bit words and 2048 of them: its configuration word at 0FFFh is none.
+    const TVerifyReport r =
+        VerifyText("\tLIST P=16C57\n\tinclude \"p16c57.inc\"\n\t__CONFIG 0FFAh\n\torg 0\n"
+                   "\tmovlw 3Fh\n\tEND\n",
+                   {0, 0, 0, 0, 5, 0}, {{5, 0, {0x0C3E}}});
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"prog.src:5: verify: expected 0C3E (MOVLW "
+                                                    "3Eh), output has 0C3F (MOVLW 3Fh)"}));
+    EXPECT_EQ(r.compared, 1u);
+}
+
+TEST(VerifyWords, ThousandsAreSeparatedByCommas) {
+    std::string program = "\tLIST P=16F84\n\torg 0\n";
+    std::vector<uint32_t> sources{0, 0};
+    std::vector<TExpectedLine> expected;
+    for (uint32_t i = 0; i < 1023; ++i) {
+        program += "\tclrw\n";
+        sources.push_back(i + 1);
+        expected.push_back({i + 1, i, {0x0103}}); // gpasm writes CLRW so
+    }
+    program += "\tEND\n";
+    const TVerifyReport r = VerifyText(program, sources, expected);
+    EXPECT_EQ(r.summary,
+              "prog.src: verified: 1,023 of 1,023 program words as the Parallax assembler "
+              "made them")
+        << (r.messages.empty() ? "" : r.messages.front());
+}
+
+TEST(VerifyGpasm, MessagesAreNamedAtTheSourceLines) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "inc");
+    WriteFile(dir / "inc/extra.inc", "\tmovlw undefined2\n");
+    WriteFile(dir / "prog.asm", "\tLIST P=16F84\n"           // 1
+                                "\tinclude \"p16f84.inc\"\n" // 2
+                                "\tinclude \"extra.inc\"\n"  // 3 -> 7
+                                "\tmovlw pir1\n"             // 4 -> 12
+                                "\tmovlw 300\n"              // 5 -> 13
+                                "\tmovlw undefined3\n"       // 6, no source line
+                                "\tEND\n");
+    TVerifyRequest q;
+    q.sourceName = "prog.src";
+    q.outputPath = dir / "prog.asm";
+    q.includeDir = (dir.path() / "inc").string();
+    q.outputLineSources = {0, 0, 7, 12, 13, 0, 0};
+    ScopedEnv path("PATH", PathWithGpasm());
+    const TVerifyReport r = Verify(q);
+    EXPECT_EQ(r.messages,
+              (std::vector<std::string>{
+                  "extra.inc:1: gpasm: Symbol not previously defined: \"undefined2\"",
+                  "prog.src:12: gpasm: Symbol not previously defined: \"pir1\"",
+                  "prog.src:13: gpasm: warning: Argument out of range. Least significant bits "
+                  "used. 768 (0x300) => 0 (0)",
+                  "prog.asm:6: gpasm: Symbol not previously defined: \"undefined3\""}));
+    EXPECT_EQ(r.gpasmErrors, 3u);
+    EXPECT_FALSE(r.proven);
+    EXPECT_EQ(r.summary, "prog.src: not verified: gpasm reported 3 error(s)");
+}
+
+TEST(VerifyGpasm, WithoutGpasmOnThePathNothingElseIsTried) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "empty");
+    WriteFile(dir / "prog.asm", kSmallProgram);
+    TVerifyRequest q;
+    q.sourceName = "prog.src";
+    q.outputPath = dir / "prog.asm";
+    q.expected = kSmallWords;
+    ScopedEnv path("PATH", (dir.path() / "empty").string());
+    const TVerifyReport r = Verify(q);
+    EXPECT_TRUE(r.gpasmMissing);
+    EXPECT_FALSE(r.proven);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.compared, 0u);
+    EXPECT_EQ(r.summary, "prog.src: not verified: gpasm not found: install gputils (apt-get "
+                         "install gputils) to verify");
+}
+
+TEST(VerifyGpasm, TheProcessorOfTheRequestAndOddFileNames) {
+    TempDir dir;
+    // A name with a colon, a blank, a quote and a control byte; no LIST in the program.
+    const std::string name = "we:ird \"name\x01.asm";
+    WriteFile(dir / name, "\torg 0\n\tmovlw 0FEh\n\tmovwf 06h\n\tbsf 0Ch,1\n"
+                          "loop\tgoto loop\n\tEND\n");
+    TVerifyRequest q;
+    q.sourceName = "prog.src";
+    q.outputPath = dir / name;
+    q.processor = "PIC16F84";
+    q.outputLineSources = {0, 10, 10, 11, 12, 0};
+    q.expected = kSmallWords;
+    ScopedEnv path("PATH", PathWithGpasm());
+    ScopedEnv tmp("TMPDIR", dir.path().string());
+    const TVerifyReport r = Verify(q);
+    EXPECT_TRUE(r.proven) << r.summary << '\n' << Joined(r.messages);
+    // The temporary directory is gone: only the program is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(VerifyGpasm, AnUnknownProcessorIsAnError) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", "\tnop\n\tEND\n");
+    TVerifyRequest q;
+    q.sourceName = "prog.src";
+    q.outputPath = dir / "prog.asm";
+    q.processor = "16f999";
+    ScopedEnv path("PATH", PathWithGpasm());
+    const TVerifyReport r = Verify(q);
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "prog.asm: gpasm: Didn't find any processor named: 16f999"}));
+    EXPECT_EQ(r.summary, "prog.src: not verified: gpasm reported 1 error(s)");
+}
+
+std::vector<std::string> ExampleLines(const std::string& name) {
+    return SplitCrLf(ReadFile(std::string(MARNOLT_SOURCE_DIR) + "/examples/" + name));
+}
+
+TEST(VerifyListing, TheExampleListingsWordsAtTheirSourceLines) {
+    const std::vector<TExpectedLine> lines = ListingWords(
+        std::string(MARNOLT_SOURCE_DIR) + "/examples/blink.lst", ExampleLines("blink.src"));
+    struct Want {
+        size_t line;
+        uint32_t address;
+        std::vector<uint16_t> words;
+    };
+    const std::vector<Want> want{
+        {10, 0x00, {0x30FE, 0x0066}}, // start mov !rb,#11111110b
+        {11, 0x02, {0x018E}},         // clr index
+        {17, 0x08, {0x3004, 0x020E}}, // cjb index,#4,main: two of its four words
+        {21, 0x0E, {0x0782}},         // pattern jmp pc+w
+        {22, 0x0F, {0x3401, 0x3400}}, // retw 1,0,1,1
+        {26, 0x17, {0x0000}},         // :inner nop
+        {29, 0x1C, {0x0008}},         // ret
+    };
+    ASSERT_EQ(lines.size(), 18u);
+    for (const Want& w : want) {
+        const auto it = std::find_if(lines.begin(), lines.end(),
+                                     [&](const TExpectedLine& l) { return l.line == w.line; });
+        ASSERT_NE(it, lines.end()) << w.line;
+        EXPECT_EQ(it->address, w.address) << w.line;
+        EXPECT_EQ(it->words, w.words) << w.line;
+    }
+}
+
+TEST(VerifyListing, PageHeadersIncludedLinesAndLongWordRuns) {
+    TempDir dir;
+    WriteFile(dir / "prog.lst",
+              "                    \t\tdevice\tpic16f84\r\n"
+              "0000- 0000          \t\tnop\r\n"
+              "\f\r\n"
+              "SPASM listing                                            page 2\r\n"
+              "\r\n"
+              "                    \t\tinclude\t'lib.src'\r\n"
+              "0001- 0064                          clr     wdt\r\n" // the included file's
+              "0002- 0000                          nop\r\n"
+              "0003- 1111 2222 3333 4444 5555 beef nop\r\n" // five words, label "beef"
+              "0008- 0008                          ret\r\n");
+    const std::vector<TExpectedLine> lines = ListingWords(
+        dir / "prog.lst", {"\t\tdevice\tpic16f84", "\t\tnop", "", "\t\tinclude\t'lib.src'",
+                           "\t\tnop", "beef nop", "", "\t\tret"});
+    const std::vector<std::pair<size_t, uint32_t>> want{{2, 0}, {4, 1}, {5, 2}, {6, 3}, {8, 8}};
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(lines[i].line, want[i].first) << i;
+        EXPECT_EQ(lines[i].address, want[i].second) << i;
+    }
+    EXPECT_EQ(lines[3].words, (std::vector<uint16_t>{0x1111, 0x2222, 0x3333, 0x4444, 0x5555}));
+}
+
+TEST(VerifyListing, TheConvertedExampleIsProvenAgainstItsListing) {
+    const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/examples/";
+    const Conversion c = Convert(ReadFile(dir + "blink.src"), ReadFile(dir + "blink.lst").c_str());
+    ASSERT_TRUE(c.saved);
+    const std::vector<TExpectedLine> expected =
+        ListingWords(dir + "blink.lst", ExampleLines("blink.src"));
+    const TVerifyReport r = VerifyText(c.asmText, {}, expected, true);
+    EXPECT_TRUE(r.proven) << r.summary << '\n' << Joined(r.messages);
+    // cjb and retw show two of their four words each.
+    EXPECT_EQ(r.summary, "prog.src: verified: 25 of 25 program words as the Parallax "
+                         "assembler made them; 4 more the listing does not show were not "
+                         "compared");
+}
+
+TEST(VerifyDisassemble, BothCores) {
+    struct Row {
+        uint16_t word;
+        int core;
+        const char* text;
+    };
+    const std::vector<Row> rows{
+        {0x148C, 14, "BSF 0Ch,1"},   {0x1489, 14, "BSF 09h,1"},    {0x303F, 14, "MOVLW 3Fh"},
+        {0x2813, 14, "GOTO 013h"},   {0x2FFF, 14, "GOTO 7FFh"},    {0x2000, 14, "CALL 000h"},
+        {0x080C, 14, "MOVF 0Ch,W"},  {0x078C, 14, "ADDWF 0Ch,F"},  {0x0008, 14, "RETURN"},
+        {0x0066, 14, "TRIS 06h"},    {0x0061, 14, "DW 0061h"},     {0x0062, 14, "OPTION"},
+        {0x0000, 14, "NOP"},         {0x0020, 14, "NOP"},          {0x0100, 14, "CLRW"},
+        {0x018E, 14, "CLRF 0Eh"},    {0x0086, 14, "MOVWF 06h"},    {0x1B8A, 14, "BTFSC 0Ah,7"},
+        {0x1C03, 14, "BTFSS 03h,0"}, {0x3EFF, 14, "ADDLW 0FFh"},   {0x3C05, 14, "SUBLW 05h"},
+        {0x3401, 14, "RETLW 01h"},   {0x0009, 14, "RETFIE"},       {0x0064, 14, "CLRWDT"},
+        {0x0063, 14, "SLEEP"},       {0x0B8D, 14, "DECFSZ 0Dh,F"}, {0x000A, 14, "DW 000Ah"},
+        {0xFFFF, 14, "DW 0FFFFh"},   {0x07E4, 12, "BTFSS 04h,7"},  {0x05A3, 12, "BSF 03h,5"},
+        {0x0A13, 12, "GOTO 013h"},   {0x0BFF, 12, "GOTO 1FFh"},    {0x09FF, 12, "CALL 0FFh"},
+        {0x0C3F, 12, "MOVLW 3Fh"},   {0x020C, 12, "MOVF 0Ch,W"},   {0x01EC, 12, "ADDWF 0Ch,F"},
+        {0x0800, 12, "RETLW 00h"},   {0x0006, 12, "TRIS 06h"},     {0x0002, 12, "OPTION"},
+        {0x0004, 12, "CLRWDT"},      {0x0040, 12, "CLRW"},         {0x0066, 12, "CLRF 06h"},
+        {0x0026, 12, "MOVWF 06h"},   {0x0001, 12, "DW 001h"},      {0x0FFF, 12, "XORLW 0FFh"},
+        {0x2000, 12, "DW 2000h"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Disassemble(r.word, r.core), r.text) << std::hex << r.word << ' ' << r.core;
+    }
+}
+
+// Parts with several pages, as the chip table would hold them.
+constexpr chips::TChip k16f877{"16f877", 14, false, 8192, 2048, 0x2000, 0x2007, {}, {}, {}};
+constexpr chips::TChip k16f1847{"16f1847", 14, true, 8192, 2048, 0x8000, 0x8007, {}, {}, {}};
+constexpr chips::TChip k16c57{"16c57", 12, false, 2048, 512, 0x800, 0xFFF, {}, {}, {}};
+
+TEST(VerifyEquivalence, PageSelectionsAndSkips) {
+    // PAGESEL far: BSF PCLATH,3 (158A), BSF PCLATH,4 (160A); GOTO far (2800).
+    const std::string pages877 = "\tLIST P=16F877\n\torg 0\n\tPAGESEL far\n\tgoto far\n"
+                                 "\torg 1800h\nfar\tnop\n\tEND\n";
+    const std::vector<uint32_t> pagesLines{0, 0, 3, 4, 0, 6, 0};
+    // PAGESEL far on the 16C57: BSF STATUS,5 (5A3), BSF STATUS,6 (5C3); GOTO far (A00).
+    const std::string pages57 = "\tLIST P=16C57\n\torg 0\n\tPAGESEL far\n\tgoto far\n"
+                                "\torg 600h\nfar\tnop\n\tEND\n";
+    const std::string skip877 = "\tLIST P=16F877\n\torg 0\n\tbtfsc 0Ah,5\n\tnop\n\tEND\n";
+    const std::string skip877b = "\tLIST P=16F877\n\torg 0\n\tbtfsc 0Ah,4\n\tnop\n\tEND\n";
+    const std::string skip1847 = "\tLIST P=16F1847\n\torg 0\n\tbtfsc 0Ah,5\n\tnop\n\tEND\n";
+    const std::string skip57 = "\tLIST P=16C57\n\torg 0\n\tbtfss 04h,6\n\tnop\n\tEND\n";
+    const std::vector<uint32_t> skipLines{0, 0, 3, 4, 0};
+    struct Case {
+        const char* what;
+        const std::string& program;
+        const std::vector<uint32_t>& lines;
+        const chips::TChip* chip;
+        std::vector<TExpectedLine> expected;
+        bool fromListing;
+        size_t equivalent;
+        size_t differing;
+    };
+    const std::vector<Case> cases{
+        {"the page bits set in the other order",
+         pages877,
+         pagesLines,
+         &k16f877,
+         {{3, 0, {0x160A, 0x158A}}, {4, 2, {0x2800}}, {6, 0x1800, {0x0000}}},
+         false,
+         2,
+         0},
+        {"the same, but from a listing, where every word must be the same",
+         pages877,
+         pagesLines,
+         &k16f877,
+         {{3, 0, {0x160A, 0x158A}}, {4, 2, {0x2800}}, {6, 0x1800, {0x0000}}},
+         true,
+         0,
+         2},
+        {"another page",
+         pages877,
+         pagesLines,
+         &k16f877,
+         {{3, 0, {0x120A, 0x158A}}, {4, 2, {0x2800}}, {6, 0x1800, {0x0000}}},
+         false,
+         0,
+         2},
+        {"no GOTO or CALL behind the page bits",
+         pages877,
+         pagesLines,
+         &k16f877,
+         {{3, 0, {0x160A, 0x158A}}, {4, 2, {0x0000}}, {6, 0x1800, {0x0000}}},
+         false,
+         0,
+         3},
+        {"one page-select word fewer: the words behind have moved",
+         pages877,
+         pagesLines,
+         &k16f877,
+         {{3, 0, {0x160A}}, {4, 1, {0x2800}}, {6, 0x1800, {0x0000}}},
+         false,
+         0,
+         3},
+        {"12-bit page bits in the other order",
+         pages57,
+         pagesLines,
+         &k16c57,
+         {{3, 0, {0x5C3, 0x5A3}}, {4, 2, {0xA00}}, {6, 0x600, {0x000}}},
+         false,
+         2,
+         0},
+        {"a skip on a bit PCLATH does not have",
+         skip877,
+         skipLines,
+         &k16f877,
+         {{3, 0, {0x1B8A}}, {4, 1, {0x0000}}},
+         false,
+         1,
+         0},
+        {"a page bit of PCLATH is no skip",
+         skip877b,
+         skipLines,
+         &k16f877,
+         {{3, 0, {0x1B8A}}, {4, 1, {0x0000}}},
+         false,
+         0,
+         1},
+        {"PCLATH bit 5 exists on the enhanced parts",
+         skip1847,
+         skipLines,
+         &k16f1847,
+         {{3, 0, {0x1B8A}}, {4, 1, {0x0000}}},
+         false,
+         0,
+         1},
+        {"FSR bit 6 is a bank bit of the 16C57",
+         skip57,
+         skipLines,
+         &k16c57,
+         {{3, 0, {0x7E4}}, {4, 1, {0x000}}},
+         false,
+         0,
+         1},
+    };
+    for (const Case& c : cases) {
+        const TVerifyReport r = VerifyText(c.program, c.lines, c.expected, c.fromListing, c.chip);
+        EXPECT_EQ(r.gpasmErrors, 0u) << c.what << '\n' << Joined(r.messages);
+        EXPECT_EQ(r.equivalent, c.equivalent) << c.what << '\n' << Joined(r.messages);
+        EXPECT_EQ(r.differing, c.differing) << c.what << '\n' << Joined(r.messages);
+        EXPECT_EQ(r.proven, c.differing == 0) << c.what;
+    }
+    const TVerifyReport r = VerifyText(pages877, pagesLines, cases[0].expected, false, &k16f877);
+    EXPECT_EQ(r.summary, "prog.src: verified: 4 of 4 program words as the Parallax assembler "
+                         "made them, 2 of them page selections or skips written differently");
+}
+
+} // namespace
+} // namespace marnolt::test

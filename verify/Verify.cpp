@@ -1,0 +1,580 @@
+// Verification: the converted program assembled by gpasm, its program words compared address
+// by address with the expected words, every difference reported at its source line.
+#include "Verify.h"
+
+#include "Gpasm.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <unistd.h>
+
+namespace marnolt::verify {
+
+namespace {
+
+/// A word the Parallax assembler made, and the source line that made it.
+struct Expected {
+    uint16_t word;
+    size_t line;
+};
+
+/// How the page bits are written on one core: BCF/BSF of two bits of one register before
+/// the GOTO or CALL whose page they select.
+struct PageSelect {
+    unsigned reg;
+    unsigned lowBit;
+};
+
+/// The fields of a word of one core that the comparison looks at.
+struct Core {
+    int bits;
+    unsigned fileBits;       // f is the low fileBits bits; b the three above
+    uint16_t bitOpMask;      // BCF/BSF/BTFSC/BTFSS: the 2 bits above b
+    uint16_t bcf, bsf;       // their patterns
+    uint16_t callMask, call; // CALL
+    uint16_t gotoMask, jump; // GOTO
+    PageSelect page;
+};
+
+// 14-bit: 01 00bb bfff ffff BCF, 01 01bb bfff ffff BSF, 10 0kkk kkkk kkkk CALL,
+// 10 1kkk kkkk kkkk GOTO; the page bits are PCLATH (0Ah) bits 3 and 4.
+constexpr Core k14{14, 7, 0x3C00, 0x1000, 0x1400, 0x3800, 0x2000, 0x3800, 0x2800, {0x0A, 3}};
+// 12-bit: 0100 bbbf ffff BCF, 0101 bbbf ffff BSF, 1001 kkkk kkkk CALL, 101k kkkk kkkk GOTO;
+// the page bits are STATUS (03h) bits 5 and 6.
+constexpr Core k12{12, 5, 0xF00, 0x400, 0x500, 0xF00, 0x900, 0xE00, 0xA00, {0x03, 5}};
+
+/// A bit test that skips the next word wherever it lies, as the Parallax assembler's SKIP
+/// does: a test of a bit that always reads the same.
+struct AlwaysSkip {
+    int coreBits;
+    uint16_t word;
+    bool enhancedToo; // also on the enhanced 14-bit parts, whose PCLATH has 7 bits
+};
+
+constexpr std::array<AlwaysSkip, 4> kAlwaysSkips{{
+    // 01 1011 1000 1010: BTFSC 0Ah,7, PCLATH bit 7, unimplemented, reads 0 (SKIP's word)
+    {14, 0x1B8A, true},
+    // 01 1011 0000 1010: BTFSC 0Ah,6, unimplemented on the parts with a 5-bit PCLATH
+    {14, 0x1B0A, false},
+    // 01 1010 1000 1010: BTFSC 0Ah,5, likewise
+    {14, 0x1A8A, false},
+    // 0111 1110 0100: BTFSS 04h,7, FSR bit 7 reads 1 on every 12-bit part (SKIP's word)
+    {12, 0x7E4, true},
+}};
+
+/// A page-select word: the bit (0 or 1 from the core's low page bit) and the value it sets.
+std::optional<std::pair<unsigned, bool>> PageBitWrite(const Core& core, uint16_t word) {
+    const unsigned f = word & ((1u << core.fileBits) - 1);
+    const unsigned b = (word >> core.fileBits) & 7;
+    const uint16_t op = word & core.bitOpMask;
+    if ((op != core.bcf && op != core.bsf) || f != core.page.reg || b < core.page.lowBit ||
+        b > core.page.lowBit + 1) {
+        return std::nullopt;
+    }
+    return std::pair{b - core.page.lowBit, op == core.bsf};
+}
+
+bool IsTransfer(const Core& core, uint16_t word) {
+    return (word & core.callMask) == core.call || (word & core.gotoMask) == core.jump;
+}
+
+bool IsAlwaysSkip(const Core& core, const chips::TChip* chip, uint16_t word) {
+    for (const AlwaysSkip& s : kAlwaysSkips) {
+        if (s.coreBits == core.bits && s.word == word &&
+            (s.enhancedToo || (chip != nullptr && !chip->enhanced))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WithCommas(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) {
+        digits.insert(i - 3, ",");
+    }
+    return digits;
+}
+
+std::string Word4(uint16_t word) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i) {
+        s[static_cast<size_t>(i)] = kDigits[word & 0xF];
+        word = static_cast<uint16_t>(word >> 4);
+    }
+    return s;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string Absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    std::string cwd(4096, '\0');
+    if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+        return path;
+    }
+    cwd.resize(cwd.find('\0'));
+    return cwd + '/' + path;
+}
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string Lower(std::string_view s) {
+    std::string l(s);
+    for (char& c : l) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
+        }
+    }
+    return l;
+}
+
+/// The processor a program names: "LIST P=16F877" (with other options around it) or
+/// "PROCESSOR 16F877".
+std::string NamedProcessor(const std::vector<std::string>& lines) {
+    for (const std::string& raw : lines) {
+        std::string line = Lower(raw.substr(0, raw.find(';')));
+        for (char& c : line) {
+            c = (c == '\t' || c == ',') ? ' ' : c;
+        }
+        const std::string n = NormalizeBlanks(line);
+        for (const std::string_view head : {"list ", "processor "}) {
+            size_t at = n.find(head);
+            if (at == std::string::npos || (at > 0 && n[at - 1] != ' ')) {
+                continue;
+            }
+            at += head.size();
+            if (head == "list ") {
+                const size_t p = n.find("p", at);
+                if (p == std::string::npos || (p > at && n[p - 1] != ' ')) {
+                    continue;
+                }
+                at = p + 1;
+                while (at < n.size() && (n[at] == ' ' || n[at] == '=')) {
+                    ++at;
+                }
+            }
+            const size_t end = n.find(' ', at);
+            return n.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+    }
+    return {};
+}
+
+/// The processor name as gpasm takes it: lower case, without a leading "pic".
+std::string GpasmProcessor(std::string_view name) {
+    std::string l = Lower(name);
+    if (l.rfind("pic", 0) == 0) {
+        l.erase(0, 3);
+    }
+    return l;
+}
+
+/// The core and the program memory of a part the chip table does not hold, as gpasm
+/// describes it ("Class : PIC14E", "Program Size : 8192 words"); false when it knows no
+/// such 12- or 14-bit part.
+bool PartFromGpasm(const std::string& gpasm, const std::string& processor, chips::TChip& chip) {
+    if (processor.empty()) {
+        return false;
+    }
+    const TRunResult run = RunProgram(gpasm, {"gpasm", "-s", "-p", GpasmProcessor(processor)}, ".");
+    std::string cls;
+    long words = 0;
+    size_t parts = 0; // an unknown name lists every part
+    for (const std::string& line : SplitLines(run.output)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string key = NormalizeBlanks(std::string_view(line).substr(0, colon));
+        const std::string value = NormalizeBlanks(std::string_view(line).substr(colon + 1));
+        if (key == "Class") {
+            cls = value;
+            ++parts;
+        } else if (key == "Program Size" && value.size() > 6 &&
+                   value.substr(value.size() - 6) == " words") {
+            words = std::strtol(value.c_str(), nullptr, 10);
+        }
+    }
+    const std::string core = cls.substr(0, 5); // PIC12, PIC12E, PIC14, PIC14E ...
+    if (run.status != 0 || parts != 1 || words <= 0 || (core != "PIC12" && core != "PIC14")) {
+        return false;
+    }
+    chip.coreBits = core == "PIC12" ? 12 : 14;
+    chip.enhanced = cls.rfind("PIC14E", 0) == 0;
+    chip.programWords = static_cast<uint32_t>(words);
+    return true;
+}
+
+/// Everything one verification works on and reports.
+class Verification {
+public:
+    Verification(const TVerifyRequest& request, TVerifyReport& report)
+        : request_(request), report_(report), outputName_(BaseName(request.outputPath)) {}
+
+    void Run();
+
+private:
+    bool Assemble(std::map<uint32_t, uint16_t>& output);
+    void ReportGpasmMessages(std::string_view gpasmOutput, const std::vector<std::string>& dirs);
+    void Compare(const std::map<uint32_t, uint16_t>& output);
+    bool Equivalent(const std::map<uint32_t, Expected>& expected,
+                    const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
+    bool PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
+                              const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
+    /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
+    std::string WhereOutputLine(size_t outputLine) const;
+    void Differ(const std::string& where, size_t sourceLine, const std::string& what);
+    std::string Shown(uint16_t word) const {
+        return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
+    }
+    void Summarize();
+
+    const TVerifyRequest& request_;
+    TVerifyReport& report_;
+    std::string outputName_;
+    std::vector<std::string> outputLines_;
+    const chips::TChip* chip_ = nullptr;
+    chips::TChip gpasmChip_{}; // the part as gpasm describes it, when the table lacks it
+    const Core* core_ = &k14;
+    std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
+    std::set<size_t> reportedLines_;
+    size_t unlisted_ = 0; // output words the listing does not show (beyond its two a line)
+    std::string notVerified_;
+};
+
+void Verification::Run() {
+    const std::string gpasm = FindOnPath("gpasm");
+    if (gpasm.empty()) {
+        report_.gpasmMissing = true;
+        report_.summary = request_.sourceName +
+                          ": not verified: gpasm not found: install gputils (apt-get install "
+                          "gputils) to verify";
+        return;
+    }
+    std::string bytes;
+    if (!ReadBytes(request_.outputPath, bytes)) {
+        notVerified_ = "cannot read " + request_.outputPath;
+        Summarize();
+        return;
+    }
+    outputLines_ = SplitLines(bytes);
+    const std::string named = NamedProcessor(outputLines_);
+    const std::string processor = !request_.processor.empty() ? request_.processor : named;
+    chip_ = request_.chip != nullptr ? request_.chip : chips::FindChip(processor);
+    if (chip_ == nullptr && PartFromGpasm(gpasm, processor, gpasmChip_)) {
+        chip_ = &gpasmChip_;
+    }
+    core_ = (chip_ != nullptr && chip_->coreBits == 12) ? &k12 : &k14;
+
+    TTempDir temp;
+    if (!temp.ok()) {
+        notVerified_ = "cannot make a temporary directory";
+        Summarize();
+        return;
+    }
+    // The program is assembled as out.asm in the temporary directory, so that gpasm's
+    // messages name a file whose name holds no colon, and its files stay out of the way.
+    if (!WriteBytes(temp.path() + "/out.asm", bytes)) {
+        notVerified_ = "cannot write into " + temp.path();
+        Summarize();
+        return;
+    }
+    std::vector<std::string> argv{"gpasm", "-i", "-w", "1", "-a", "inhx32"};
+    if (!request_.processor.empty() &&
+        GpasmProcessor(request_.processor) != GpasmProcessor(named)) {
+        argv.insert(argv.end(), {"-p", GpasmProcessor(request_.processor)});
+    }
+    // Included files are looked for in the source's directory and the output's.
+    const std::string includeDir = Absolute(request_.includeDir);
+    const std::string outputDir = Absolute(DirName(request_.outputPath));
+    for (const std::string& dir : {includeDir, outputDir}) {
+        if (!dir.empty()) {
+            argv.insert(argv.end(), {"-I", dir});
+        }
+    }
+    argv.insert(argv.end(), {"-o", "out.hex", "out.asm"});
+    const TRunResult run = RunProgram(gpasm, argv, temp.path());
+    if (!run.started) {
+        notVerified_ = "cannot run " + gpasm;
+        Summarize();
+        return;
+    }
+    ReportGpasmMessages(run.output, {includeDir, outputDir});
+    if (report_.gpasmErrors == 0 && run.status != 0) {
+        // gpasm stopped without a message of the usual shape (an unknown processor ...).
+        const std::vector<std::string> lines = SplitLines(run.output);
+        report_.messages.push_back(outputName_ + ": gpasm: " +
+                                   (lines.empty() ? "exit status " + std::to_string(run.status)
+                                                  : NormalizeBlanks(lines.front())));
+        report_.gpasmErrors = 1;
+    }
+    if (report_.gpasmErrors > 0) {
+        Summarize();
+        return;
+    }
+    std::string hex;
+    std::map<uint32_t, uint16_t> output;
+    if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
+        notVerified_ = "gpasm wrote no HEX file that could be read";
+        Summarize();
+        return;
+    }
+    std::string listing;
+    if (ReadBytes(temp.path() + "/out.lst", listing)) {
+        addressLines_ = ListingAddressLines(listing, outputLines_);
+    }
+    Compare(output);
+    Summarize();
+}
+
+void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
+                                       const std::vector<std::string>& dirs) {
+    for (const TGpasmMessage& m : ParseGpasmMessages(gpasmOutput)) {
+        std::string where;
+        if (m.file.empty()) {
+            where = outputName_;
+        } else if (m.file == "out.asm") {
+            where = WhereOutputLine(m.line);
+        } else {
+            // An included file: named as the program named it, without the directory
+            // gpasm found it in.
+            std::string file = m.file;
+            for (const std::string& dir : dirs) {
+                if (!dir.empty() && file.rfind(dir + '/', 0) == 0) {
+                    file.erase(0, dir.size() + 1);
+                    break;
+                }
+            }
+            where = file + ':' + std::to_string(m.line);
+        }
+        report_.messages.push_back(where + ": gpasm: " + (m.error ? "" : "warning: ") + m.text);
+        report_.gpasmErrors += m.error ? 1 : 0;
+    }
+}
+
+std::string Verification::WhereOutputLine(size_t outputLine) const {
+    if (outputLine >= 1 && outputLine <= request_.outputLineSources.size() &&
+        request_.outputLineSources[outputLine - 1] != 0) {
+        return request_.sourceName + ':' +
+               std::to_string(request_.outputLineSources[outputLine - 1]);
+    }
+    return outputName_ + ':' + std::to_string(outputLine);
+}
+
+void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
+    ++report_.differing;
+    if (sourceLine == 0 || reportedLines_.insert(sourceLine).second) {
+        report_.messages.push_back(where + ": verify: " + what);
+    }
+}
+
+bool Verification::PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
+                                        const std::map<uint32_t, uint16_t>& output,
+                                        uint32_t address) const {
+    // The run of page-select words around the address, in both programs at once.
+    const auto bothPageSelect = [&](uint32_t a) {
+        const auto e = expected.find(a);
+        const auto o = output.find(a);
+        return e != expected.end() && o != output.end() && PageBitWrite(*core_, e->second.word) &&
+               PageBitWrite(*core_, o->second);
+    };
+    if (!bothPageSelect(address)) {
+        return false;
+    }
+    uint32_t first = address;
+    while (first > 0 && bothPageSelect(first - 1)) {
+        --first;
+    }
+    uint32_t end = address + 1;
+    while (bothPageSelect(end)) {
+        ++end;
+    }
+    // Both must go on with the GOTO or CALL the bits are for, and one program must not go on
+    // selecting where the other has stopped (the words would then have moved).
+    const auto e = expected.find(end);
+    const auto o = output.find(end);
+    if (e == expected.end() || o == output.end() || !IsTransfer(*core_, e->second.word) ||
+        !IsTransfer(*core_, o->second)) {
+        return false;
+    }
+    // The page both select: each bit as the last word that writes it leaves it.
+    std::array<int, 2> expectedPage{-1, -1};
+    std::array<int, 2> outputPage{-1, -1};
+    for (uint32_t a = first; a < end; ++a) {
+        const auto ew = PageBitWrite(*core_, expected.at(a).word);
+        const auto ow = PageBitWrite(*core_, output.at(a));
+        expectedPage[ew->first] = ew->second ? 1 : 0;
+        outputPage[ow->first] = ow->second ? 1 : 0;
+    }
+    return expectedPage == outputPage;
+}
+
+bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
+                              const std::map<uint32_t, uint16_t>& output, uint32_t address) const {
+    if (request_.fromListing) {
+        return false;
+    }
+    const uint16_t e = expected.at(address).word;
+    const uint16_t o = output.at(address);
+    return (IsAlwaysSkip(*core_, chip_, e) && IsAlwaysSkip(*core_, chip_, o)) ||
+           PageSelectEquivalent(expected, output, address);
+}
+
+void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
+    // Program memory only: the configuration word, the ID words, the data EEPROM lie beyond.
+    const uint32_t limit = chip_ != nullptr ? chip_->programWords : 0x2000;
+    std::map<uint32_t, uint16_t> output;
+    for (const auto& [address, word] : allOutput) {
+        if (address < limit) {
+            output.emplace(address, word);
+        }
+    }
+    std::map<uint32_t, Expected> expected;
+    // The lines whose words the listing may not show in full (it prints two a line): their
+    // address, and the end of what they show.
+    std::map<uint32_t, uint32_t> truncated;
+    for (const TExpectedLine& line : request_.expected) {
+        for (size_t i = 0; i < line.words.size(); ++i) {
+            const auto address = static_cast<uint32_t>(line.address + i);
+            if (address < limit) {
+                expected.emplace(address, Expected{line.words[i], line.line});
+            }
+        }
+        if (request_.fromListing && line.words.size() == 2) {
+            truncated.emplace(line.address, line.address + 2);
+        }
+    }
+    std::set<uint32_t> addresses;
+    for (const auto& [address, e] : expected) {
+        addresses.insert(address);
+    }
+    for (const auto& [address, word] : output) {
+        addresses.insert(address);
+    }
+    size_t unmapped = 0;
+    for (const uint32_t address : addresses) {
+        const auto e = expected.find(address);
+        const auto o = output.find(address);
+        if (e != expected.end() && o != output.end()) {
+            ++report_.compared;
+            if (e->second.word == o->second) {
+                ++report_.same;
+            } else if (Equivalent(expected, output, address)) {
+                ++report_.equivalent;
+            } else {
+                Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
+                       "expected " + Shown(e->second.word) + ", output has " + Shown(o->second));
+            }
+            continue;
+        }
+        if (e != expected.end()) {
+            ++report_.compared;
+            Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
+                   "expected " + Shown(e->second.word) + ", output has nothing");
+            continue;
+        }
+        // A word no expected line covers: one the listing does not show when it lies in
+        // the unbroken run of words after a line that shows its first two and before the
+        // next line's address.
+        const auto t = truncated.upper_bound(address);
+        if (t != truncated.begin()) {
+            const auto& [start, shownEnd] = *std::prev(t);
+            const auto nextExpected = expected.upper_bound(address);
+            bool unbroken = address >= shownEnd;
+            for (uint32_t a = shownEnd; a < address && unbroken; ++a) {
+                unbroken = output.count(a) != 0 && expected.count(a) == 0;
+            }
+            if (unbroken && start < address &&
+                (nextExpected == expected.end() || nextExpected->first > address)) {
+                ++unlisted_;
+                continue;
+            }
+        }
+        ++report_.compared;
+        const auto at = addressLines_.upper_bound(address);
+        if (at == addressLines_.begin()) {
+            ++report_.differing;
+            ++unmapped;
+            continue;
+        }
+        const size_t outputLine = std::prev(at)->second;
+        const size_t sourceLine = outputLine <= request_.outputLineSources.size()
+                                      ? request_.outputLineSources[outputLine - 1]
+                                      : 0;
+        Differ(WhereOutputLine(outputLine), sourceLine,
+               "expected nothing, output has " + Shown(o->second));
+    }
+    if (unmapped > 0) {
+        report_.messages.push_back(request_.sourceName + ": verify: output has " +
+                                   WithCommas(unmapped) +
+                                   " program word(s) at addresses no source line covers");
+    }
+}
+
+void Verification::Summarize() {
+    const std::string& name = request_.sourceName;
+    if (!notVerified_.empty()) {
+        report_.summary = name + ": not verified: " + notVerified_;
+    } else if (report_.gpasmErrors > 0) {
+        report_.summary = name + ": not verified: gpasm reported " +
+                          WithCommas(report_.gpasmErrors) + " error(s)";
+    } else if (report_.compared == 0) {
+        report_.summary = name + ": not verified: no program words to compare";
+    } else if (report_.differing > 0) {
+        report_.summary = name + ": not verified: " + WithCommas(report_.differing) + " of " +
+                          WithCommas(report_.compared) + " program words differ";
+    } else {
+        report_.proven = true;
+        report_.summary = name + ": verified: " + WithCommas(report_.compared) + " of " +
+                          WithCommas(report_.compared) +
+                          " program words as the Parallax assembler made them";
+        if (report_.equivalent > 0) {
+            report_.summary += ", " + WithCommas(report_.equivalent) +
+                               " of them page selections or skips written differently";
+        }
+    }
+    if (unlisted_ > 0 && notVerified_.empty() && report_.gpasmErrors == 0) {
+        report_.summary +=
+            "; " + WithCommas(unlisted_) + " more the listing does not show were not compared";
+    }
+}
+
+} // namespace
+
+TVerifyReport Verify(const TVerifyRequest& request) {
+    TVerifyReport report;
+    Verification(request, report).Run();
+    return report;
+}
+
+} // namespace marnolt::verify
