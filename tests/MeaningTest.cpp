@@ -1,0 +1,165 @@
+// Real programs keep their meaning: each fixture of tests/fixtures/meaning is converted as
+// a user converts it, assembled by gpasm, and the words that carry its meaning checked.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace marnolt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MeaningCase {
+    const char* fixture;
+    std::vector<std::string> args; // besides the source
+    /// Words at their addresses, with what they mean.
+    std::vector<std::pair<int, int>> words;
+    /// Texts the command must report on standard error, each on a line of its own.
+    std::vector<std::string> reports;
+};
+
+const std::vector<MeaningCase>& Cases() {
+    static const std::vector<MeaningCase> cases = {
+        // "$" is the address of the line's first word, also in a later word of the line.
+        {"dollar",
+         {"--without-listing"},
+         {{0, 0x1C0C},  // jnb flag,$: BTFSS 0Ch,0
+          {1, 0x2800},  //             GOTO 0, back to the test
+          {2, 0x0B8D},  // djnz cnt,$: DECFSZ 0Dh,1
+          {3, 0x2802},  //             GOTO 2
+          {7, 0x280A}}, // cjb cnt,#5,$+6: GOTO 4+6
+         {}},
+        // The program's own names win over the built-in ones; bits by the processor.
+        {"own_names",
+         {"--without-listing"},
+         {{0, 0x1489},  // setb WR with WR equ re.1: BSF 09h,1
+          {1, 0x0088},  // mov SD,w with SD equ rd: MOVWF 08h
+          {2, 0x130C},  // clrb ADIF on the 16F877: BCF PIR1,6
+          {3, 0x1D03},  // btfss z with the source's #define z 03,2
+          {4, 0x3007}}, // mov w,#C with the source's C = 7
+         {"own_names.src:5: note: 'C' is defined otherwise by the header of pic16f877, "
+          "written as 'C_'"}},
+        {"adc71",
+         {"--without-listing"},
+         {{0, 0x1088},  // clrb ADIF on the 16C71: BCF ADCON0,1
+          {1, 0x170B},  // setb ADIE with ADIE = INTCON.6
+          {2, 0x0801},  // mov w,rtcc: MOVF TMR0,W
+          {3, 0x0080}}, // mov indirect,w: MOVWF INDF
+         {}},
+        // Names MPASM reserves and names that differ only by case keep their own meaning.
+        {"reserved",
+         {"--without-listing"},
+         {{0, 0x0A8C},  // inc data: INCF 0Ch,1, the variable
+          {1, 0x1606},  // setb D4 with D4 = rb.4: BSF 06h,4
+          {2, 0x0A8D},  // inc d4: INCF 0Dh,1, the other variable
+          {3, 0x0081},  // movwf OPTION with OPTION = 81h: the register, not the mnemonic
+          {4, 0x080C},  // movf data,w
+          {5, 0x3030},  // movlw 0011_0000b
+          {6, 0x0086}}, // movwf rb
+         {"reserved.src:7: note: 'data' is reserved by MPASM, written as 'data_'",
+          "reserved.src:8: note: 'd4' differs from 'D4' only by case, written as 'd4_'"}},
+        // The processor named by including its file; the dot settings and the ID.
+        {"dot_settings", {"--without-listing"}, {{0, 0x130C}}, {}},
+        // Settings alone in DEVICE: the processor comes from the command line.
+        {"settings_only", {"--without-listing", "--processor=PIC16C71"}, {{0, 0x1088}}, {}},
+        // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
+        {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
+    };
+    return cases;
+}
+
+class Meaning : public ::testing::TestWithParam<MeaningCase> {};
+
+TEST_P(Meaning, AssemblesToTheWordsTheSourceMeant) {
+    const MeaningCase& c = GetParam();
+    TempDir dir;
+    const fs::path fixtures = fs::path(MARNOLT_SOURCE_DIR) / "tests/fixtures/meaning";
+    const std::string name = c.fixture;
+    fs::copy_file(fixtures / (name + ".src"), dir / (name + ".src"));
+    if (fs::exists(fixtures / (name + ".lst"))) {
+        fs::copy_file(fixtures / (name + ".lst"), dir / (name + ".lst"));
+    }
+    std::vector<std::string> args = c.args;
+    args.push_back(name + ".src");
+    const CommandResult r = RunCommand(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& report : c.reports) {
+        EXPECT_NE(r.err.find(report + "\n"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("no processor named"), std::string::npos) << r.err;
+
+    const std::string asmText = ReadFile(dir / (name + ".asm"));
+    const Assembly a = AssembleAlone(asmText);
+    ASSERT_EQ(a.status, 0) << a.messages << asmText;
+    for (const auto& [address, word] : c.words) {
+        const auto it = a.words.find(address);
+        ASSERT_NE(it, a.words.end()) << "nothing at " << address << "\n" << asmText;
+        EXPECT_EQ(it->second, word) << "at " << address << "\n" << asmText;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Meaning, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<MeaningCase>& info) {
+                             return std::string(info.param.fixture);
+                         });
+
+/// The processor's header and settings come before any line of the source, so that the
+/// program's own #define names cannot break the header.
+TEST(MeaningLayout, ProcessorHeaderComesRightAfterTheRadixLine) {
+    TempDir dir;
+    WriteFile(dir / "prog.src", "#define status 3\r\n\tdevice pic16f84,xt_osc\r\n"
+                                "\t.wdt off\r\n\tnop\r\n");
+    ASSERT_EQ(RunCommand(dir.path(), {"--without-listing", "prog.src"}).status, 0);
+    const std::vector<std::string> lines = SplitCrLf(ReadFile(dir / "prog.asm"));
+    const auto radix = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("LIST R = DEC") != std::string::npos;
+    });
+    ASSERT_NE(radix, lines.end());
+    ASSERT_GE(lines.end() - radix, 4);
+    EXPECT_EQ(radix[1], "             LIST P = pic16f84");
+    EXPECT_EQ(radix[2], "             #include <p16f84.inc>");
+    EXPECT_EQ(radix[3], "             __CONFIG _WDT_OFF");
+}
+
+/// Without a processor the run still converts, and says what is missing.
+TEST(MeaningLayout, NoProcessorIsReported) {
+    TempDir dir;
+    WriteFile(dir / "prog.src", "\tclrb ADIF\r\n");
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", "prog.src"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("prog.src: no processor named: give one with --processor\n"),
+              std::string::npos)
+        << r.err;
+    // A bit name the processor lacks fails the line rather than naming another register.
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n\tclrb ADIF\r\n");
+    const CommandResult lacking = RunCommand(dir.path(), {"--without-listing", "prog.src"});
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_NE(lacking.err.find("prog.src:2: cannot translate"), std::string::npos) << lacking.err;
+}
+
+/// --processor takes a part in any spelling, refuses one nobody has, and reports a DEVICE
+/// that names another.
+TEST(MeaningLayout, ProcessorOption) {
+    TempDir dir;
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n\tnop\r\n");
+    const CommandResult other =
+        RunCommand(dir.path(), {"--without-listing", "-p", "16F877", "prog.src"});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_NE(other.err.find("prog.src:1: warning: the source names pic16f84, converted for "
+                             "pic16f877 as --processor gives"),
+              std::string::npos)
+        << other.err;
+    EXPECT_NE(ReadFile(dir / "prog.asm").find("LIST P = pic16f877"), std::string::npos);
+    const CommandResult unknown = RunCommand(dir.path(), {"--processor=16x99", "prog.src"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "marnolt-convert: unknown processor '16x99'\nTry 'marnolt-convert --help'.\n");
+}
+
+} // namespace
+} // namespace marnolt::test
