@@ -41,7 +41,7 @@ struct TChip {
     std::span<const TChipRegister> registers; // sorted by name
     std::span<const TChipBit> bits;           // sorted by name; the header's first listing
                                               // of a name only
-    std::span<const TChipConfig> configs;     // sorted by name
+    std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
 };
 
 /// Every part, sorted by name.
