@@ -5,6 +5,7 @@
 #include "Expression.h"
 #include "Instructions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -649,8 +650,11 @@ private:
             if (!lineFailed_ && shapes[i].ends_with("bit") && v.bit < 0) {
                 Error(Quoted(exprs[i]) + " is not a bit");
             }
-            if (!lineFailed_ && shapes[i].starts_with('#') && (v.value < -255 || v.value > 255)) {
-                Error("literal " + Quoted(exprs[i]) + " out of range");
+            if (shapes[i].starts_with('#')) {
+                if (!lineFailed_ && (v.value < -255 || v.value > 255)) {
+                    Error("literal " + Quoted(exprs[i]) + " out of range");
+                }
+                v.value &= 0xFF;
             }
             lineFailed_ = lineFailed_ || failedBefore;
             values.push_back(v);
@@ -779,7 +783,7 @@ private:
                 if (args[0].bit < 0 && !lineFailed_) {
                     Error("a bit instruction needs a bit");
                 }
-                fields.b = args[0].bit;
+                fields.b = std::max(args[0].bit, 0);
             } else {
                 fields.b = args[1].bit >= 0 ? args[1].bit : args[1].value;
             }
