@@ -509,13 +509,13 @@ private:
             }
             return;
         }
-        if (optionChip_ != nullptr) {
-            return; // the processor of the options wins
-        }
         const chips::TChip* chip = chips::FindChip(name);
         if (chip == nullptr || !Usable(*chip)) {
             Error("unknown processor " + Quoted(spelled));
             return;
+        }
+        if (optionChip_ != nullptr) {
+            return; // the processor of the options wins
         }
         chip_ = chip;
         core_ = chip->coreBits;
@@ -583,6 +583,7 @@ private:
             Source(content);
             --depth_;
             place_ = outer;
+            words_.clear(); // the included lines took their words themselves
             return;
         }
         Error("cannot find " + Quoted(name));

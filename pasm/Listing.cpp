@@ -10,6 +10,8 @@ namespace {
 /// Where the source line starts, and the width of a name in the symbol lines.
 constexpr size_t kSourceColumn = 20;
 constexpr size_t kNameWidth = 16;
+/// The listing's line end, as the Parallax assembler wrote it.
+constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Hex4(int64_t v) {
     constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -57,7 +59,7 @@ void AddLine(std::string& out, std::string prefix, std::string_view source) {
         prefix += text;
     }
     out += prefix;
-    out += '\n';
+    out += kLineEnd;
 }
 
 } // namespace
@@ -102,7 +104,7 @@ std::string ListingText(const TAssembly& assembly, std::string_view sourceText) 
             AddLine(out, WordsText(*words[i][k]), {});
         }
     }
-    out += '\n';
+    out += kLineEnd;
     for (const TSymbol& s : assembly.symbols) {
         if (s.kind == TSymbolKind::Equate || s.name.find(':') != std::string::npos) {
             continue;
@@ -111,7 +113,8 @@ std::string ListingText(const TAssembly& assembly, std::string_view sourceText) 
         PadTo(line, kSourceColumn);
         line += s.name;
         PadTo(line, kSourceColumn + kNameWidth);
-        out += line + "; symbol\n";
+        out += line + "; symbol";
+        out += kLineEnd;
     }
     return out;
 }
