@@ -112,7 +112,8 @@ END {
       table = 0
     }
   }
-}' "$fixture" "$work/conversion.asm" >"$work/conversion.md"
+  while ((getline rule < rules) > 0) print rule
+}' rules="$root/docs/conversion-rules.md" "$fixture" "$work/conversion.asm" >"$work/conversion.md"
 
 if [ $check = 0 ]; then
   cp "$work/conversion.md" "$page"

@@ -5,9 +5,9 @@
 ; ***************************************************************************
 ;
              LIST R = DEC
-; One line of every kind of instruction, with labels, locals and comments
              LIST P = pic16f877
              #include <p16f877.inc>
+; One line of every kind of instruction, with labels, locals and comments
              __CONFIG _HS_OSC
 ;   device pic16f877,hs_osc
 flags  = 20h  ; bit flags
@@ -21,7 +21,7 @@ table        EQU $
 reset        MOVLW 0x07                 ; prescaler
              OPTION
              MOVLW d'0'                 
-             TRIS 6h
+             TRIS portb
              MOVWF option_reg           
              MOVLW High table           
              MOVLW Low table            
@@ -40,15 +40,15 @@ reset        MOVLW 0x07                 ; prescaler
              MOVLW d'5'                 ; bad: no register
              <<<<<<< Marnolt ERROR Found >>>>>>>>
                mov !,#5  ; bad: no register  ; bad: no register
-             BTFSS 6h,d'1'              
+             BTFSS portb,d'1'           
              BCF flags,d'0'
-             BTFSC 6h,d'1'
+             BTFSC portb,d'1'
              BSF flags,d'0'
              BTFSC status,c             
              BCF flags,d'0'
              BTFSS status,c
              BSF flags,d'0'
-             BTFSS 6h,d'1'              ; bad: no bit
+             BTFSS portb,d'1'           ; bad: no bit
              <<<<<<< Marnolt ERROR Found >>>>>>>>
                movb flags,rb.1 ; bad: no bit  ; bad: no bit
              INCFSZ count,w             
@@ -79,7 +79,7 @@ add_them     MOVLW d'5'
              RRF count                  
              SWAPF count                
              BSF flags,d'0'             
-             BCF 6h,d'7'                
+             BCF portb,d'7'             
              BTFSS flags,d'0'           
              BTFSC status,c             
 add_them_loop  MOVLW d'100' ^ 0xFF      
@@ -126,7 +126,7 @@ add_them_loop  MOVLW d'100' ^ 0xFF
              BTFSC status,z
              BTFSC flags,d'0'           
              GOTO add_them_loop
-             BTFSS 6h,d'0'              
+             BTFSS portb,d'0'           
              GOTO add_them_loop
              BTFSC status,c             
              GOTO done

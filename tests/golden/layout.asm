@@ -5,9 +5,9 @@
 ; ***************************************************************************
 ;
              LIST R = DEC
-; Layout of labels, instructions and comments
              LIST P = pic16f84
              #include <p16f84.inc>
+; Layout of labels, instructions and comments
              __CONFIG _XT_OSC
 ;  device pic16f84, xt_osc ; the part
 count = 0Ch ; a counter
