@@ -231,8 +231,10 @@ void TForm1::ConvertLineText(std::string_view line) {
     SplitComment(line);
     int32_t outcome = -1;
     if (CodeLength >= 3) {
-        const int32_t index = ExtractParallaxInstruction();
-        RenameLineNames(index);
+        int32_t index = ExtractParallaxInstruction();
+        if (RenameLineNames(index)) {
+            index = ExtractParallaxInstruction(); // the words moved
+        }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
         outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(index);
     }

@@ -226,8 +226,9 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
             continue;
         }
         // A name behind "." is a bit of the register in front, which keeps its own name; one
-        // behind "!" names a port's direction register or OPTION, which MOV reads itself.
-        const bool kept = i > 0 && (x[i - 1] == '.' || x[i - 1] == '!');
+        // behind "!" names a port's direction register or OPTION, which MOV reads itself;
+        // one behind ":" is a local label.
+        const bool kept = i > 0 && (x[i - 1] == '.' || x[i - 1] == '!' || x[i - 1] == ':');
         out += FormatTerm(x.substr(i, e - i), kept ? nullptr : form);
         i = e;
     }

@@ -4,6 +4,7 @@
 #include "Tables.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -91,6 +92,8 @@ void TForm1::StartButtClick() {
             return;
         }
         converted_ = true;
+        std::stable_sort(Notes.begin(), Notes.end(),
+                         [](const TNote& a, const TNote& b) { return a.number < b.number; });
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
         if (ProcessorName.empty()) {

@@ -458,33 +458,33 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to) const {
     return change;
 }
 
-void TForm1::RenameLineNames(int32_t index) {
+bool TForm1::RenameLineNames(int32_t index) {
     if (renamedExact_.empty() && renamedFolded_.empty()) {
-        return;
+        return false;
     }
-    // The operands first, then the label in front of them, so that positions hold.
-    const size_t restFrom =
+    // An equate may take a mnemonic's name (NOP = 3): every name of it, the first too.
+    // Otherwise the label and the operands, not the mnemonic between them.
+    const size_t operands =
         index >= 0 ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
-    const int32_t change = RenameNames(CurrentLine, restFrom, static_cast<size_t>(CodeLength));
-    CodeLength += change;
-    CommentPos += CommentPos > 0 ? change : 0;
-    if (!LabelField.empty() && LabelField[0] != ':' && IsName(LabelField)) {
-        const std::string_view written = WrittenName(LabelField);
-        if (written != LabelField) {
-            const size_t at = CurrentLine.find(LabelField);
-            const auto delta =
-                static_cast<int32_t>(written.size()) - static_cast<int32_t>(LabelField.size());
-            CurrentLine.replace(at, LabelField.size(), written);
-            LabelField = written;
-            CodeLength += delta;
-            CommentPos += CommentPos > 0 ? delta : 0;
-            OperandStart += OperandStart > 0 ? delta : 0;
-            FirstWordEnd = static_cast<size_t>(static_cast<int64_t>(FirstWordEnd) + delta);
+    const bool equate = IsEquateLine();
+    int32_t change = RenameNames(CurrentLine, equate ? 0 : operands,
+                                 static_cast<size_t>(std::max(CodeLength, 0)));
+    if (!equate && !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField)) {
+        const size_t at = CurrentLine.find_first_not_of(' ');
+        if (at != std::string::npos &&
+            CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
+            change += RenameNames(CurrentLine, at, at + LabelField.size());
         }
     }
+    if (change == 0) {
+        return false;
+    }
+    CodeLength += change;
     if (CommentPos > 0) {
+        CommentPos += change;
         CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
     }
+    return true;
 }
 
 int32_t TForm1::ConvertOwnDirective() {
@@ -521,7 +521,11 @@ int32_t TForm1::ConvertOwnDirective() {
         value = value.substr(1, value.size() - 2);
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
-            return 0;
+            // The ID locations hold no program word: the line is kept as a comment, and said.
+            Notes.push_back(
+                {currentSourceLine_, "note: MPASM's ID locations take hex digits, not '" +
+                                         std::string(value) + "': the ID is written as a comment"});
+            return asComment();
         }
         idlocs = "0x" + std::string(value);
     } else {

@@ -158,8 +158,8 @@ public:
     /// in length.
     int32_t RenameNames(std::string& text, size_t from, size_t to) const;
     /// Renames the names of the line under conversion, after recognition: the label and the
-    /// operands.
-    void RenameLineNames(int32_t index);
+    /// operands, or every name of an equate; true when the line changed.
+    bool RenameLineNames(int32_t index);
     /// True when the equate of the current line restates what the processor's header
     /// defines, with the same value: it becomes a comment.
     bool RestatesHeader(std::string_view name, std::string_view value) const;

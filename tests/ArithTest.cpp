@@ -38,7 +38,7 @@ TEST(Arith, TwoOperandShapes) {
         {"  add w,count", {First("ADDWF count,w")}},
         {"  and W,count", {First("ANDWF count,w")}},
         {"  or w,count", {First("IORWF count,w")}},
-        {"  xor w,ra", {First("XORWF 5h,w")}},
+        {"  xor w,ra", {First("XORWF porta,w")}},
         // W as source: one instruction on the register.
         {"  add count,w", {First("ADDWF count")}},
         {"  sub a,w", {First("SUBWF a")}},
@@ -75,7 +75,7 @@ TEST(Arith, AddAndSubtractABit) {
         {"  addb count,c", {First("BTFSC status,c"), Next("INCF count")}},
         {"  addb count,/c", {First("BTFSS status,c"), Next("INCF count")}},
         {"  subb count,/c", {First("BTFSS status,c"), Next("DECF count")}},
-        {"  subb count,rb.3", {First("BTFSC 6h,d'3'"), Next("DECF count")}},
+        {"  subb count,rb.3", {First("BTFSC portb,d'3'"), Next("DECF count")}},
         {"  addb count,/Z", {First("BTFSS status,z"), Next("INCF count")}},
         // The literal marker means nothing to these two.
         {"  addb count,#c", {First("BTFSC status,c"), Next("INCF count")}},
@@ -103,7 +103,7 @@ TEST(Arith, OneOperandTable) {
         {"  rl count", {First("RLF count")}},
         {"  rr count", {First("RRF count")}},
         {"  swap count", {First("SWAPF count")}},
-        {"  inc rb", {First("INCF 6h")}},
+        {"  inc rb", {First("INCF portb")}},
         {"  dec 0Ch", {First("DECF 0x0C")}},
         {"  inc RTCC", {First("INCF tmr0")}},
         {"  clr indirect", {First("CLRF indf")}},
@@ -122,7 +122,7 @@ TEST(Arith, BitOperations) {
         {"  clrb z", {First("BCF status,z")}},
         {"  sb rp0", {First("BTFSS status,rp0")}},
         {"  snb C", {First("BTFSC status,c")}},
-        {"  setb rb.3", {First("BSF 6h,d'3'")}},
+        {"  setb rb.3", {First("BSF portb,d'3'")}},
         // The interrupt bits and the timer by their Parallax names.
         {"  setb rtie", {First("BSF intcon,t0ie")}},
         {"  clrb RTIF", {First("BCF intcon,t0if")}},
@@ -134,7 +134,7 @@ TEST(Arith, BitOperations) {
         {"  subb rtcc,/rtie", {First("BTFSS intcon,t0ie"), Next("DECF tmr0")}},
         {"  setb rtcc", Rejected("  setb rtcc")}, // a register, not a bit
         {"  clrb 03h.5", {First("BCF 0x03,d'5'")}},
-        {"  snb ra0", {First("BTFSC 5h,ra0")}},
+        {"  snb ra0", {First("BTFSC porta,ra0")}},
         // No inversion here: "/c" is no bit operand.
         {"  setb /c", Rejected("  setb /c")},
         {"  clrb flags", Rejected("  clrb flags")},

@@ -60,7 +60,8 @@ struct Refusal {
     std::string arg;                            // the path given to the command
     const char* message;                        // what stderr shows behind "marnolt-convert: ARG: "
     bool noRoom = false;
-    const char* out = ""; // what stdout shows: the summary where the save came to fail
+    const char* out = "";    // what stdout shows: the summary where the save came to fail
+    const char* before = ""; // what stderr shows ahead of the error: notes of the conversion
 };
 
 std::string Repeated(const std::string& text, int times) {
@@ -72,6 +73,8 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 const char* const kSummary = "prog.src: 0 error(s) were detected during conversion.\n";
+/// The note on stderr for a converted source that names no processor.
+const char* const kNoProcessorNote = "prog.src: no processor named: give one with --processor\n";
 
 void Put(const fs::path& dir, const std::string& name, const std::string& bytes) {
     fs::create_directories((dir / name).parent_path());
@@ -83,7 +86,8 @@ TEST(BadInput, RefusalsChangeNothing) {
         {"source missing", [](const fs::path& d) { Put(d, "prog.lst", kEmptyListing); }, "prog.src",
          "Cannot convert. Source file missing."},
         {"listing missing", [](const fs::path& d) { Put(d, "prog.src", kNop); }, "prog.src",
-         "Cannot convert. List file missing. (looked for prog.lst)"},
+         "Cannot convert. List file missing. (looked for prog.lst); to convert from the source "
+         "alone, use --without-listing"},
         {"both missing", [](const fs::path&) {}, "prog.src",
          "Cannot convert. Source file missing."},
         {"source is a directory",
@@ -109,13 +113,17 @@ TEST(BadInput, RefusalsChangeNothing) {
              Put(d, "prog.src", kNop);
              ASSERT_EQ(mkfifo((d / "prog.lst").c_str(), 0644), 0);
          },
-         "prog.src", "Cannot convert. List file missing. (looked for prog.lst)"},
+         "prog.src",
+         "Cannot convert. List file missing. (looked for prog.lst); to convert from the source "
+         "alone, use --without-listing"},
         {"listing is a directory",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);
              fs::create_directory(d / "prog.lst");
          },
-         "prog.src", "Cannot convert. List file missing. (looked for prog.lst)"},
+         "prog.src",
+         "Cannot convert. List file missing. (looked for prog.lst); to convert from the source "
+         "alone, use --without-listing"},
         {"source path through a regular file",
          [](const fs::path& d) { Put(d, "notadir", "plain file\r\n"); }, "notadir/prog.src",
          "Cannot convert. Source file missing."},
@@ -178,20 +186,23 @@ TEST(BadInput, RefusalsChangeNothing) {
              fs::create_directory(d / "prog.asm");
              Put(d, "prog.asm/keep", kPrevious);
          },
-         "prog.src", "Cannot create file \"prog.asm\". Is a directory", false, kSummary},
+         "prog.src", "Cannot create file \"prog.asm\". Is a directory", false, kSummary,
+         kNoProcessorNote},
         {"no room for the output",
          [](const fs::path& d) {
              Put(d, "prog.src", kNop);
              Put(d, "prog.lst", kEmptyListing);
          },
-         "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary},
+         "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary,
+         kNoProcessorNote},
         // Output of many blocks: the first block already finds no room.
         {"no room for a long output",
          [](const fs::path& d) {
              Put(d, "prog.src", Repeated(kNop, 50000));
              Put(d, "prog.lst", kEmptyListing);
          },
-         "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary},
+         "prog.src", "Cannot create file \"prog.asm\". File too large", true, kSummary,
+         kNoProcessorNote},
         // Blocks of output are written before the DEVICE line is reached.
         {"an SX part named late",
          [](const fs::path& d) {
@@ -208,7 +219,8 @@ TEST(BadInput, RefusalsChangeNothing) {
         const auto before = Snapshot(dir.path());
         const CommandResult result = RunOn(dir.path(), r.arg, r.noRoom);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, "marnolt-convert: " + r.arg + ": " + r.message + "\n");
+        EXPECT_EQ(result.err,
+                  std::string(r.before) + "marnolt-convert: " + r.arg + ": " + r.message + "\n");
         EXPECT_EQ(result.out, r.out);
         EXPECT_EQ(Snapshot(dir.path()), before) << "a file was changed, added or removed";
     }
@@ -229,10 +241,12 @@ TEST(BadInput, OutputDirectoryThatCannotBeWritten) {
     fs::permissions(sub, fs::perms::owner_all);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "prog.src: 0 error(s) were detected during conversion.\n");
-    EXPECT_EQ(r.err, root ? "marnolt-convert: prog.src: Cannot create file \"prog.asm\". File too "
-                            "large\n"
-                          : "marnolt-convert: prog.src: Cannot create file \"prog.asm\". "
-                            "Permission denied\n");
+    EXPECT_EQ(r.err,
+              std::string(kNoProcessorNote) +
+                  (root ? "marnolt-convert: prog.src: Cannot create file \"prog.asm\". File too "
+                          "large\n"
+                        : "marnolt-convert: prog.src: Cannot create file \"prog.asm\". "
+                          "Permission denied\n"));
     EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -310,7 +324,8 @@ TEST(BadInput, OddBytesConvert) {
         WriteFile(dir / "prog.lst", r.lst);
         const CommandResult result = RunOn(dir.path(), "prog.src");
         EXPECT_EQ(result.status, r.status) << result.err;
-        EXPECT_EQ(result.err, r.err);
+        // None of the sources names a processor: the note follows the failed lines.
+        EXPECT_EQ(result.err, r.err + kNoProcessorNote);
         EXPECT_EQ(result.out, "prog.src: " + std::to_string(r.status) +
                                   " error(s) were detected during conversion.\n");
         EXPECT_EQ(BodyOf(ReadFile(dir / "prog.asm")), r.body);

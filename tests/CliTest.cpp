@@ -32,8 +32,22 @@ std::string Error(const std::string& file, const std::string& text) {
     return "marnolt-convert: " + file + ": " + text + "\n";
 }
 
+/// The note on stderr for a converted source that names no processor.
+std::string NoProcessor(const std::string& file) {
+    return file + ": no processor named: give one with --processor\n";
+}
+
+/// The refusal of a source without its listing, as it ends.
+std::string ListingMissing(const std::string& lookedFor) {
+    return "Cannot convert. List file missing. (looked for " + lookedFor +
+           "); to convert from the source alone, use --without-listing";
+}
+
 const std::string kBadLines = "bad.src:2: cannot translate:   call #1\n"
                               "bad.src:3: cannot translate: \tjmp\t#2   \n";
+/// What stderr shows for bad.src: its failed lines, then the note that it names no
+/// processor.
+const std::string kBadReport = kBadLines + NoProcessor("bad.src");
 
 /// The files every case starts from.
 void Lay(const fs::path& dir) {
@@ -104,27 +118,31 @@ void RunCases(const std::vector<Case>& cases) {
 }
 
 TEST(Cli, MessagesNameTheirFile) {
-    const std::string missing = "Cannot convert. List file missing. (looked for ";
     RunCases({
-        {"clean source", {"good.src"}, 0, Summary("good.src", 0), "", {"good.asm"}},
-        {"failing lines", {"bad.src"}, 1, Summary("bad.src", 2), kBadLines, {"bad.asm"}},
+        {"clean source",
+         {"good.src"},
+         0,
+         Summary("good.src", 0),
+         NoProcessor("good.src"),
+         {"good.asm"}},
+        {"failing lines", {"bad.src"}, 1, Summary("bad.src", 2), kBadReport, {"bad.asm"}},
         {"listing missing",
          {"nolist.src"},
          2,
          "",
-         Error("nolist.src", missing + "nolist.lst)"),
+         Error("nolist.src", ListingMissing("nolist.lst")),
          {}},
         {"listing missing, in a directory",
          {"./a/lonely.src"},
          2,
          "",
-         Error("./a/lonely.src", missing + "./a/lonely.lst)"),
+         Error("./a/lonely.src", ListingMissing("./a/lonely.lst")),
          {}},
         {"named listing missing",
          {"-l", "none.lst", "good.src"},
          2,
          "",
-         Error("good.src", missing + "none.lst)"),
+         Error("good.src", ListingMissing("none.lst")),
          {}},
         {"source missing",
          {"absent.src"},
@@ -150,7 +168,12 @@ TEST(Cli, MessagesNameTheirFile) {
          "",
          Error("good.Asm", "Cannot convert. The source file already has the extension .asm."),
          {}},
-        {"source in a directory", {"a/prog.src"}, 0, Summary("a/prog.src", 0), "", {"a/prog.asm"}},
+        {"source in a directory",
+         {"a/prog.src"},
+         0,
+         Summary("a/prog.src", 0),
+         NoProcessor("a/prog.src"),
+         {"a/prog.asm"}},
     });
 }
 
@@ -200,31 +223,41 @@ TEST(Cli, OutputThatIsAnInputIsRefused) {
 TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
     const std::string cleanAndBad = Summary("good.src", 0) + Summary("bad.src", 2);
     RunCases({
-        {"-o", {"-o", "out/x.asm", "good.src"}, 0, Summary("good.src", 0), "", {"out/x.asm"}},
-        {"-oFILE", {"-oout/x.asm", "good.src"}, 0, Summary("good.src", 0), "", {"out/x.asm"}},
+        {"-o",
+         {"-o", "out/x.asm", "good.src"},
+         0,
+         Summary("good.src", 0),
+         NoProcessor("good.src"),
+         {"out/x.asm"}},
+        {"-oFILE",
+         {"-oout/x.asm", "good.src"},
+         0,
+         Summary("good.src", 0),
+         NoProcessor("good.src"),
+         {"out/x.asm"}},
         {"--output FILE",
          {"good.src", "--output", "out/x.asm"},
          0,
          Summary("good.src", 0),
-         "",
+         NoProcessor("good.src"),
          {"out/x.asm"}},
         {"--output=FILE",
          {"--output=out/x.asm", "good.src"},
          0,
          Summary("good.src", 0),
-         "",
+         NoProcessor("good.src"),
          {"out/x.asm"}},
         {"-d",
          {"-d", "out", "good.src", "bad.src"},
          1,
          cleanAndBad + Totals(2, 2, 2),
-         kBadLines,
+         NoProcessor("good.src") + kBadReport,
          {"out/good.asm", "out/bad.asm"}},
         {"--output-dir=DIR/, a source in a directory",
          {"--output-dir=out/", "a/prog.src"},
          0,
          Summary("a/prog.src", 0),
-         "",
+         NoProcessor("a/prog.src"),
          {"out/prog.asm"}},
         {"-d, no such directory",
          {"-d", "nowhere", "good.src"},
@@ -239,90 +272,105 @@ TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
          "",
          "marnolt-convert: Cannot write into the directory \"nodir\". Not a directory\n",
          {}},
-        {"-l", {"-l", "far-spasm.lst", "far.src"}, 0, Summary("far.src", 0), "", {"far.asm"}},
+        {"-l",
+         {"-l", "far-spasm.lst", "far.src"},
+         0,
+         Summary("far.src", 0),
+         NoProcessor("far.src"),
+         {"far.asm"}},
         {"without -l, the listing beside",
          {"far.src"},
          1,
          Summary("far.src", 1),
-         "far.src:1: cannot translate:   lcall far\n",
+         "far.src:1: cannot translate:   lcall far\n" + NoProcessor("far.src"),
          {"far.asm"}},
         {"--listing=FILE",
          {"--listing=far-spasm.lst", "far.src"},
          0,
          Summary("far.src", 0),
-         "",
+         NoProcessor("far.src"),
          {"far.asm"}},
         {"--without-listing, none beside",
          {"--without-listing", "nolist.src"},
          0,
          Summary("nolist.src", 0),
-         "",
+         NoProcessor("nolist.src"),
          {"nolist.asm"}},
         {"--without-listing reads not the listing beside",
          {"--without-listing", "far.src", "bad.src"},
          1,
          Summary("far.src", 0) + Summary("bad.src", 2) + Totals(2, 2, 2),
-         kBadLines,
+         NoProcessor("far.src") + kBadReport,
          {"far.asm", "bad.asm"}},
         {"--list FILE, shortened",
          {"--list", "far-spasm.lst", "far.src"},
          0,
          Summary("far.src", 0),
-         "",
+         NoProcessor("far.src"),
          {"far.asm"}},
         {"--check",
          {"--check", "good.src", "bad.src"},
          1,
          cleanAndBad + Totals(2, 2, 2),
-         kBadLines,
+         NoProcessor("good.src") + kBadReport,
          {}},
         {"-n, with -d and -l",
          {"-n", "-d", "out", "-l", "far-spasm.lst", "far.src"},
          0,
          Summary("far.src", 0),
-         "",
+         NoProcessor("far.src"),
          {}},
         {"-n, listing missing",
          {"-n", "nolist.src"},
          2,
          "",
-         Error("nolist.src", "Cannot convert. List file missing. (looked for nolist.lst)"),
+         Error("nolist.src", ListingMissing("nolist.lst")),
          {}},
-        {"-q, clean", {"-q", "good.src"}, 0, "", "", {"good.asm"}},
+        {"-q, clean", {"-q", "good.src"}, 0, "", NoProcessor("good.src"), {"good.asm"}},
         {"--quiet keeps what went wrong",
          {"--quiet", "bad.src", "nolist.src"},
          2,
          "",
-         kBadLines +
-             Error("nolist.src", "Cannot convert. List file missing. (looked for nolist.lst)"),
+         kBadReport + Error("nolist.src", ListingMissing("nolist.lst")),
          {"bad.asm"}},
-        {"-nq grouped", {"-nq", "bad.src"}, 1, "", kBadLines, {}},
-        {"-qnoFILE grouped", {"-qnoout/x.asm", "bad.src"}, 1, "", kBadLines, {}},
-        {"an option after the sources", {"good.src", "-q"}, 0, "", "", {"good.asm"}},
-        {"-- ends the options", {"--", "-odd.src"}, 0, Summary("-odd.src", 0), "", {"-odd.asm"}},
+        {"-nq grouped", {"-nq", "bad.src"}, 1, "", kBadReport, {}},
+        {"-qnoFILE grouped", {"-qnoout/x.asm", "bad.src"}, 1, "", kBadReport, {}},
+        {"an option after the sources",
+         {"good.src", "-q"},
+         0,
+         "",
+         NoProcessor("good.src"),
+         {"good.asm"}},
+        {"-- ends the options",
+         {"--", "-odd.src"},
+         0,
+         Summary("-odd.src", 0),
+         NoProcessor("-odd.src"),
+         {"-odd.asm"}},
     });
 }
 
 TEST(Cli, SeveralSources) {
-    const std::string missing = "Cannot convert. List file missing. (looked for nolist.lst)";
     RunCases({
         {"each converted, the worst status counts, totals last",
          {"good.src", "nolist.src", "bad.src"},
          2,
          Summary("good.src", 0) + Summary("bad.src", 2) + Totals(3, 2, 2),
-         Error("nolist.src", missing) + kBadLines,
+         NoProcessor("good.src") + Error("nolist.src", ListingMissing("nolist.lst")) + kBadReport,
          {"good.asm", "bad.asm"}},
         {"a source given twice",
          {"good.src", "./good.src"},
          0,
          Summary("good.src", 0) + Totals(1, 1, 0),
-         Error("./good.src", "Skipped. It is the same file as good.src, given before."),
+         NoProcessor("good.src") +
+             Error("./good.src", "Skipped. It is the same file as good.src, given before."),
          {"good.asm"}},
         {"a source and a link to it",
          {"good.src", "alias.src"},
          0,
          Summary("good.src", 0) + Totals(1, 1, 0),
-         Error("alias.src", "Skipped. It is the same file as good.src, given before."),
+         NoProcessor("good.src") +
+             Error("alias.src", "Skipped. It is the same file as good.src, given before."),
          {"good.asm"}},
         {"a missing source given twice",
          {"absent.src", "absent.src"},
@@ -335,39 +383,43 @@ TEST(Cli, SeveralSources) {
          {"good.src", "good.x"},
          2,
          Summary("good.src", 0) + Totals(2, 1, 0),
-         Error("good.x", "Not converted. Its output good.asm is also the output of good.src."),
+         NoProcessor("good.src") +
+             Error("good.x", "Not converted. Its output good.asm is also the output of good.src."),
          {"good.asm"}},
         {"two sources, one output in a directory",
          {"-d", "out", "a/prog.src", "b/prog.src"},
          2,
          Summary("a/prog.src", 0) + Totals(2, 1, 0),
-         Error("b/prog.src",
-               "Not converted. Its output out/prog.asm is also the output of a/prog.src."),
+         NoProcessor("a/prog.src") +
+             Error("b/prog.src",
+                   "Not converted. Its output out/prog.asm is also the output of a/prog.src."),
          {"out/prog.asm"}},
         {"two sources, one output, checked only",
          {"-n", "-d", "out", "a/prog.src", "b/prog.src"},
          2,
          Summary("a/prog.src", 0) + Totals(2, 1, 0),
-         Error("b/prog.src",
-               "Not converted. Its output out/prog.asm is also the output of a/prog.src."),
+         NoProcessor("a/prog.src") +
+             Error("b/prog.src",
+                   "Not converted. Its output out/prog.asm is also the output of a/prog.src."),
          {}},
         {"a refused source claims no output",
          {"good.lst", "good.src"},
          2,
          Summary("good.src", 0) + Totals(2, 1, 0),
-         Error("good.lst", "Cannot convert. The source file has the extension .lst."),
+         Error("good.lst", "Cannot convert. The source file has the extension .lst.") +
+             NoProcessor("good.src"),
          {"good.asm"}},
         {"a source whose run failed claims no output",
          {"-l", "none.lst", "good.src"},
          2,
          "",
-         Error("good.src", "Cannot convert. List file missing. (looked for none.lst)"),
+         Error("good.src", ListingMissing("none.lst")),
          {}},
         {"totals stay out of a quiet run",
          {"-q", "good.src", "a/prog.src"},
          0,
          "",
-         "",
+         NoProcessor("good.src") + NoProcessor("a/prog.src"),
          {"good.asm", "a/prog.asm"}},
     });
 }
@@ -402,7 +454,7 @@ TEST(Cli, FailedLinesByFileAndLine) {
                              ":6: cannot translate: \tcall\n" + name +
                              ":7: cannot translate: \tmov\tw,++  \n" + name +
                              ":8: cannot translate: \tcjb\tcount,#1\t; no target\n" + name +
-                             ":10: cannot translate: \tlcall\tnowhere\n");
+                             ":10: cannot translate: \tlcall\tnowhere\n" + NoProcessor(name));
         const std::string asmText = ReadFile(dir / "failing_lines.asm");
         size_t markers = 0;
         for (size_t at = 0; (at = asmText.find(kMarker, at)) != std::string::npos; ++at) {
@@ -421,7 +473,7 @@ TEST(Cli, FailedLinesByFileAndLine) {
     for (const auto& [src, err] : ends) {
         WriteFile(dir / "p.src", src);
         WriteFile(dir / "p.lst", "\r\n");
-        EXPECT_EQ(RunCommand(dir.path(), {"p.src"}).err, err);
+        EXPECT_EQ(RunCommand(dir.path(), {"p.src"}).err, err + NoProcessor("p.src"));
     }
 }
 
@@ -585,10 +637,14 @@ TEST(Cli, ProgressBarOnATerminalOnly) {
     const std::string shown = RunOnTerminal(dir.path(), {"prog.src"});
     EXPECT_NE(shown.find("\r[####"), std::string::npos) << shown;
     EXPECT_NE(shown.find("%"), std::string::npos);
-    // The bar is wiped before the next line is written.
-    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
-    EXPECT_EQ(RunOnTerminal(dir.path(), {"-q", "prog.src"}), "");
-    EXPECT_EQ(RunCommand(dir.path(), {"prog.src"}).err, "") << "no bar off a terminal";
+    // The bar is wiped before the next line is written: the note that the source names no
+    // processor, its line end as the terminal writes it.
+    const std::string note = "prog.src: no processor named: give one with --processor\r\n";
+    ASSERT_GE(shown.size(), note.size() + 4) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - note.size() - 4), "\r\033[K" + note) << shown;
+    EXPECT_EQ(RunOnTerminal(dir.path(), {"-q", "prog.src"}), note);
+    EXPECT_EQ(RunCommand(dir.path(), {"prog.src"}).err, NoProcessor("prog.src"))
+        << "no bar off a terminal";
 }
 
 // A long run writes its output to a temporary file as it goes; stopped by a signal, it

@@ -100,7 +100,8 @@ TEST(Compare, ComplementedExpressionsAreGrouped) {
 TEST(Compare, OperandsAsTheSplitterLeavesThem) {
     ExpectRows({
         // Blanks anywhere in the operands vanish; ports become addresses; W is a register.
-        {"  cje ra , rb , done", Seq("MOVF 6h,w", "SUBWF 5h,w", "BTFSC status,z", "GOTO done")},
+        {"  cje ra , rb , done",
+         Seq("MOVF portb,w", "SUBWF porta,w", "BTFSC status,z", "GOTO done")},
         {"  cje w,#5,x", Seq("MOVLW d'5'", "SUBWF w,w", "BTFSC status,z", "GOTO x")},
         {"  csne x,#101b", Seq("MOVLW b'00000101'", "SUBWF x,w", "BTFSC status,z")},
         {"  cjb x,#10h,a:b", Seq("MOVLW 0x10", "SUBWF x,w", "BTFSS status,c", "GOTO a_b")},

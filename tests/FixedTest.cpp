@@ -37,7 +37,12 @@ TEST(Fixed, Call) {
 // DEVICE names the processor and its header, and turns the settings into __CONFIG; the
 // source line follows as a comment. A setting without an MPASM name fails the line.
 TEST(Fixed, Device) {
+    // LIST P and the header stand at the top, before the first line; the DEVICE line itself
+    // gives the settings and the comment.
     const auto device = [](std::vector<std::string> lines, const std::string& source) {
+        std::erase_if(lines, [](const std::string& line) {
+            return line.rfind("LIST P", 0) == 0 || line.rfind("#include <p", 0) == 0;
+        });
         for (auto& line : lines) {
             line = Next(line);
         }
@@ -74,8 +79,7 @@ TEST(Fixed, Device) {
         std::vector<std::string> written; // in front of the error block
     } failing[] = {
         {"device pic16c84, xt_osc, bor_on",
-         {Next("LIST P = pic16c84"), Next("#include <p16c84.inc>"), Next("__CONFIG _XT_OSC"),
-          "; device pic16c84, xt_osc, bor_on"}},
+         {Next("__CONFIG _XT_OSC"), "; device pic16c84, xt_osc, bor_on"}},
         {"device turbo", {"; device turbo"}},
         {"device 16c84", {"; device 16c84"}},
         {"device", {}},
@@ -90,12 +94,13 @@ TEST(Fixed, Device) {
         }
         EXPECT_EQ(c.body, expected) << f.line;
     }
-    // Settings on a later line take the names of the processor named before.
+    // The processor is the first one named, for the whole program: settings on later lines
+    // take its names.
     const auto later =
         Body({"device pic16f877", "device protect_on", "device pic16f84", "device protect_on"});
-    ASSERT_EQ(later.size(), 10u);
-    EXPECT_EQ(later[3], Next("__CONFIG _CP_ALL"));
-    EXPECT_EQ(later[8], Next("__CONFIG _CP_ON"));
+    ASSERT_EQ(later.size(), 6u);
+    EXPECT_EQ(later[1], Next("__CONFIG _CP_ALL"));
+    EXPECT_EQ(later[4], Next("__CONFIG _CP_ALL"));
 }
 
 // A DEVICE naming an SX processor ends the run: nothing is written or saved.

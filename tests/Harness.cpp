@@ -199,12 +199,18 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
     // The saved file holds all the output; the list holds only what was not yet handed to
     // it, which for a run that saved nothing is all there is.
     const auto out = c.saved ? SplitCrLf(c.asmText) : form.OutputLines.Lines();
-    // Banner, radix line and, from the source alone, the note that says so.
-    const size_t head = withoutListing ? 8 : 7;
+    // Banner, radix line, the processor's header when the source names one and, from the
+    // source alone, the note that says so.
+    size_t head = 7;
+    while (head < out.size() && (out[head].rfind("             LIST P = ", 0) == 0 ||
+                                 out[head].rfind("             #include <p", 0) == 0)) {
+        ++head;
+    }
+    head += withoutListing ? 1 : 0;
     if (out.size() >= head + 3) {
         EXPECT_EQ(out[6], kRadix) << "the radix line follows the banner";
         if (withoutListing) {
-            EXPECT_EQ(out[7], kWithoutListingNote) << "the note follows the radix line";
+            EXPECT_EQ(out[head - 1], kWithoutListingNote) << "the note follows the header";
         }
         c.body.assign(out.begin() + static_cast<std::ptrdiff_t>(head), out.end() - 3);
     }

@@ -26,14 +26,14 @@ TEST(Jump, BitJumps) {
     const std::string lst = "0000 =0005   led   =   ra.2   ; lamp\r\n";
     Check(
         {
-            {"  jb rb.0,:wait", {First("BTFSC 6h,d'0'"), Next("GOTO main_wait")}},
-            {"  jnb rb.0,:wait", {First("BTFSS 6h,d'0'"), Next("GOTO main_wait")}},
+            {"  jb rb.0,:wait", {First("BTFSC portb,d'0'"), Next("GOTO main_wait")}},
+            {"  jnb rb.0,:wait", {First("BTFSS portb,d'0'"), Next("GOTO main_wait")}},
             {"  jb c,over", {First("BTFSC status,c"), Next("GOTO over")}},
-            {"  jnb RA0 , over", {First("BTFSS 5h,ra0"), Next("GOTO over")}},
-            {"  jb led,on", {First("BTFSC 5h,d'2'"), Next("GOTO on")}},
+            {"  jnb RA0 , over", {First("BTFSS porta,ra0"), Next("GOTO over")}},
+            {"  jb led,on", {First("BTFSC porta,d'2'"), Next("GOTO on")}},
             {"  jb 03h.5,#on", {First("BTFSC 0x03,d'5'"), Next("GOTO on")}},
             {"wait  jnb ra.1,wait ; poll",
-             {First("BTFSS 5h,d'1'", "wait", "; poll"), Next("GOTO wait")}},
+             {First("BTFSS porta,d'1'", "wait", "; poll"), Next("GOTO wait")}},
             {"  jb rtif,:wait", {First("BTFSC intcon,t0if"), Next("GOTO main_wait")}},
             {"  jnb buf[1].2,over", {First("BTFSS buf+1,d'2'"), Next("GOTO over")}},
             {"  jnb rtcc.%111,over", {First("BTFSS tmr0,b'00000111'"), Next("GOTO over")}},
@@ -64,7 +64,7 @@ TEST(Jump, LoopsAndCounters) {
         {"  djnz buf[2],loop", {First("DECFSZ buf+2"), Next("GOTO loop")}},
         {"  incsz RTCC", {First("INCFSZ tmr0")}},
         {"  ijnz count,a:b", {First("INCFSZ count"), Next("GOTO a_b")}},
-        {":lp djnz rb,:lp", {First("DECFSZ 6h", "main_lp"), Next("GOTO main_lp")}},
+        {":lp djnz rb,:lp", {First("DECFSZ portb", "main_lp"), Next("GOTO main_lp")}},
         {"  decsz count", {First("DECFSZ count")}},
         {"  incsz count ; wrap", {First("INCFSZ count", "", "; wrap")}},
         {"  djnz count", Rejected("  djnz count")},

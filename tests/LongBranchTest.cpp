@@ -79,8 +79,11 @@ TEST(LongBranch, FailuresAndTheCursor) {
                     Rejected("  lcall c")}));
     // A group whose first word is no bit instruction is used up all the same.
     EXPECT_EQ(Body({"  lcall a", "  lcall b"},
-                   Listing({"0000- 2000 LCALL a", "0001- 120A 2000 LCALL b"})),
+                   Listing({"0000- 3400 LCALL a", "0001- 120A 2000 LCALL b"})),
               Join({Rejected("  lcall a"), {First("BCF 0x0A, 4h"), Next("CALL b")}}));
+    // A part with one page: the listing shows the CALL alone, and so does the output.
+    EXPECT_EQ(Body({"  lcall a", "  ljmp a"}, Listing({"0000- 2004 LCALL a", "0001- 2804 LJMP a"})),
+              (std::vector<std::string>{First("CALL a"), First("GOTO a")}));
     // A second word that is no bit instruction writes nothing.
     EXPECT_EQ(Body({"  ljmp a"}, Listing({"0000- 158A 3400 LJMP a"})),
               (std::vector<std::string>{First("BSF 0x0A, 3h"), Next("GOTO a")}));

@@ -125,8 +125,8 @@ TEST(Loop, MicrochipLinesTakeParallaxOperands) {
         {"  bcf gie", chip("  bcf intcon,gie")},
         {"  btfss STATUS.2", chip("  btfss STATUS,d'2'")},
         {"  btfsc BUF.1", chip("  btfsc BUF,d'1'")},
-        {"  bsf red", chip("  bsf 6h,d'6'")},
-        {"  bcf rb.7", chip("  bcf 6h,d'7'")},
+        {"  bsf red", chip("  bsf portb,d'6'")},
+        {"  bcf rb.7", chip("  bcf portb,d'7'")},
         // Two operands, a name that is no bit, and instructions that take no bit stay.
         {"  bsf STATUS,2", chip("  bsf STATUS,2")},
         {"  bsf BUF", chip("  bsf BUF")},
@@ -157,24 +157,26 @@ TEST(Loop, EquatesComeFirst) {
     };
     ExpectRows(
         {
-            {"OPTION = 81h", copied("OPTION = 81h")},
-            {"\ttris\tEQU\t86h\t; bank 1", copied(" tris EQU 86h ; bank 1")},
+            {"OPTION = 81h", copied("OPTION_ = 81h")},
+            // Names MPASM reserves are written with a trailing "_".
+            {"\ttris\tEQU\t86h\t; bank 1", copied(" tris_ EQU 86h ; bank 1")},
             {"mov equ 5", copied("mov equ 5")},
-            {"Nop = 3", copied("Nop = 3")},
+            {"Nop = 3", copied("Nop_ = 3")},
             {"count = 0Ch", copied("count = 0Ch")},
             {"x =5", copied("x =5")},
             {"x = .5", copied("x = .5")},
             {"x = 5.", copied("x = 5.")},
             {"dot = '.'", copied("dot = '.'")},
             {"mask = red+1", copied("mask = red+1")},
-            {"red = RB.6", define("red 6h,d'6'")},
-            {"red\tequ\tRB.6\t; pin", define("red 6h,d'6'", "; pin")},
+            {"red = RB.6", define("red portb,d'6'")},
+            {"red\tequ\tRB.6\t; pin", define("red portb,d'6'", "; pin")},
             {"ready = flags.0 ; mine", define("ready flags,d'0'", "; mine")},
-            {"lamp = red", define("lamp 6h,d'6'")},
-            {"carry EQU c", define("carry status,c")},
+            {"lamp = red", define("lamp portb,d'6'")},
+            // The listing's own c (= 5) wins over the carry bit.
+            {"carry EQU c", copied("carry EQU c")},
             // Written as SETB writes a use of the name: the listing's value counts.
             {"flag1 = status.0+1", define("flag1 status+1,d'0'")},
-            {"rp0 = status.5", define("rp0 status,rp0")},
+            {"rp0 = status.5", define("rp0 status,d'5'")},
             // An expression the listing gave a register and a bit is a bit equate too; a
             // default bit name given a number is not.
             {"next = ready+1", define("next flags+1,d'0'")},
@@ -184,9 +186,9 @@ TEST(Loop, EquatesComeFirst) {
     // An equate neither opens a scope nor is translated.
     EXPECT_EQ(
         Body({"main nop", "OPTION = 81h", ":x nop"}),
-        (std::vector<std::string>{First("NOP", "main"), "OPTION = 81h", First("NOP", "main_x")}));
+        (std::vector<std::string>{First("NOP", "main"), "OPTION_ = 81h", First("NOP", "main_x")}));
     // A use of a bit equate's name is written as before.
-    EXPECT_EQ(Body({"  setb red"}, lst), std::vector<std::string>{First("BSF 6h,d'6'")});
+    EXPECT_EQ(Body({"  setb red"}, lst), std::vector<std::string>{First("BSF portb,d'6'")});
 }
 
 // INCLUDE, EEORG and EEDATA in MPASM's words; other directives are copied.
@@ -203,7 +205,10 @@ TEST(Loop, DirectivesOfTheParallaxAssembler) {
         {"  eedata ; none", copied("  eedata ; none")},
         {"table eedata 1", copied("table eedata 1")},
         {"  org 10h", copied("  org 10h")},
-        {"  id 'MARN'", copied("  id 'MARN'")},
+        // MPASM's ID locations take hex digits: another text stays as a comment.
+        {"  id 'MARN'", copied(";   id 'MARN'")},
+        {"  id '1967'", {First("__IDLOCS 0x1967")}},
+        {"  ID 1234h", {First("__IDLOCS 0x1234")}},
         {"  reset main", copied("  reset main")},
     });
 }
@@ -263,7 +268,12 @@ TEST(Loop, RejectedLineGivesTheErrorBlock) {
     EXPECT_EQ(c.body[0], Next(kMarker));
     EXPECT_EQ(c.body[1], First("lp  call  ; keep", "lp", "; keep"));
     EXPECT_EQ(c.body[3], First("  call #5"));
-    EXPECT_EQ(c.messages.back().second, "2 error(s) were detected during conversion.");
+    // The summary, then the note that the source named no processor.
+    ASSERT_GE(c.messages.size(), 2u);
+    EXPECT_EQ(c.messages[c.messages.size() - 2].second,
+              "2 error(s) were detected during conversion.");
+    EXPECT_EQ(c.messages.back().first, MessageKind::Information);
+    EXPECT_EQ(c.messages.back().second, "no processor named: give one with --processor");
 }
 
 TEST(Loop, EmptySourceGivesOnlyTheClosingLines) {

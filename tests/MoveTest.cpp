@@ -31,7 +31,7 @@ TEST(Move, LiteralSource) {
         {"  mov count,#10", {First("MOVLW d'10'"), Next("MOVWF count")}},
         {"  mov !option,#07h", {First("MOVLW 0x07"), Next("OPTION")}},
         {"  mov Option,#3", {First("MOVLW d'3'"), Next("MOVWF option_reg")}},
-        {"  mov !rb,#0", {First("MOVLW d'0'"), Next("TRIS 6h")}},
+        {"  mov !rb,#0", {First("MOVLW d'0'"), Next("TRIS portb")}},
         // The literal is loaded before the destination is looked at.
         {"  mov !,#5", Then({First("MOVLW d'5'")}, "  mov !,#5")},
     });
@@ -45,7 +45,7 @@ TEST(Move, QuotedCharacters) {
         {"  mov w,#'<'", {First("MOVLW '<'")}},
         {"  mov w,#'>'", {First("MOVLW '>'")}},
         {"  mov count,#' '", {First("MOVLW ' '"), Next("MOVWF count")}},
-        {"  mov !rb,#','", {First("MOVLW ','"), Next("TRIS 6h")}},
+        {"  mov !rb,#','", {First("MOVLW ','"), Next("TRIS portb")}},
         {"  mov w,#'A'+1", {First("MOVLW 'A'+1")}},
         // An operator outside the quotes still works.
         {"  mov w,#<'A'", {First("MOVLW High 'A'")}},
@@ -103,8 +103,8 @@ TEST(Move, WSource) {
     ExpectRows({
         {"  mov !OPTION,w", {First("OPTION")}},
         {"  mov option,w", {First("MOVWF option_reg")}},
-        {"  mov !rb,w", {First("TRIS 6h")}},
-        {"  mov !PORTa,W", {First("TRIS 5h")}},
+        {"  mov !rb,w", {First("TRIS portb")}},
+        {"  mov !PORTa,W", {First("TRIS porta")}},
         {"  mov a,w", {First("MOVWF a")}},
         {"  mov w,w", {First("MOVWF w")}},
         {"  mov W,w", {First("MOVWF W")}},
@@ -116,9 +116,9 @@ TEST(Move, RegisterSource) {
     ExpectRows({
         {"  mov !option,count", {First("MOVF count,w"), Next("OPTION")}},
         {"  mov option,count", {First("MOVF count,w"), Next("MOVWF option_reg")}},
-        {"  mov !rb,count", {First("MOVF count,w"), Next("TRIS 6h")}},
+        {"  mov !rb,count", {First("MOVF count,w"), Next("TRIS portb")}},
         {"  mov a,b", {First("MOVF b,w"), Next("MOVWF a")}},
-        {"  mov rb,0Ch", {First("MOVF 0x0C,w"), Next("MOVWF 6h")}},
+        {"  mov rb,0Ch", {First("MOVF 0x0C,w"), Next("MOVWF portb")}},
         // Read-modify marks mean something only with W as the destination.
         {"  mov a,++b", {First("MOVF ++b,w"), Next("MOVWF a")}},
         {"  mov !,count", Rejected("  mov !,count")},
@@ -139,7 +139,7 @@ TEST(Move, IntoWFromARegister) {
         {"  mov W,count-W", {First("SUBWF count,w")}},
         // What is left behind a mark is rewritten as a number or port name.
         {"  mov w,<<0Ch", {First("RLF 0x0C,w")}},
-        {"  mov w,/rb", {First("COMF 6h,w")}},
+        {"  mov w,/rb", {First("COMF portb,w")}},
         {"  mov w,0Dh-w", {First("SUBWF 0x0D,w")}},
         // A mark with nothing to work on.
         {"  mov w,++", Rejected("  mov w,++")},
@@ -162,16 +162,16 @@ TEST(Move, MissingOrMalformedOperands) {
 TEST(Move, BitCopy) {
     ExpectRows({
         {"  movb flags.1,ra.2",
-         {First("BTFSS 5h,d'2'"), Next("BCF flags,d'1'"), Next("BTFSC 5h,d'2'"),
+         {First("BTFSS porta,d'2'"), Next("BCF flags,d'1'"), Next("BTFSC porta,d'2'"),
           Next("BSF flags,d'1'")}},
         {"  movb flags.1,/ra.2",
-         {First("BTFSC 5h,d'2'"), Next("BCF flags,d'1'"), Next("BTFSS 5h,d'2'"),
+         {First("BTFSC porta,d'2'"), Next("BCF flags,d'1'"), Next("BTFSS porta,d'2'"),
           Next("BSF flags,d'1'")}},
         {"  movb C,z",
          {First("BTFSS status,z"), Next("BCF status,c"), Next("BTFSC status,z"),
           Next("BSF status,c")}},
         // The destination is first resolved after the source has been tested.
-        {"  movb flags,ra.2", Then({First("BTFSS 5h,d'2'")}, "  movb flags,ra.2")},
+        {"  movb flags,ra.2", Then({First("BTFSS porta,d'2'")}, "  movb flags,ra.2")},
         {"  movb flags.1,flags", Rejected("  movb flags.1,flags")},
         {"  movb flags.1,/", Rejected("  movb flags.1,/")},
         {"  movb flags.1,#1", Rejected("  movb flags.1,#1")},

@@ -41,10 +41,10 @@ TEST_F(Operands, FormatNumber) {
         {"0x1F", "0x1F"},
         {"12h+1", "12h+1"},
         {"'A'", "'A'"},
-        {"ra", "5h"},
-        {"RB", "6h"},
-        {"porte", "9h"},
-        {"PORTa", "5h"},
+        {"ra", "porta"},
+        {"RB", "portb"},
+        {"porte", "porte"},
+        {"PORTa", "porta"},
         {"PORTA", "PORTA"},
         {"rf", "rf"},
         {"status", "status"},
@@ -110,7 +110,7 @@ TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
 TEST_F(Operands, ParallaxRegisterNames) {
     const std::pair<const char*, const char*> rows[] = {
         {"rtcc", "tmr0"}, {"RTCC", "tmr0"},     {"Indirect", "indf"}, {"indirect", "indf"},
-        {"tmr0", "tmr0"}, {"rtcc+1", "rtcc+1"}, {"rtccx", "rtccx"},   {"indir", "indir"},
+        {"tmr0", "tmr0"}, {"rtcc+1", "tmr0+1"}, {"rtccx", "rtccx"},   {"indir", "indir"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.FormatNumber(in), out) << in;
@@ -310,8 +310,8 @@ TEST_F(Operands, ExtractBitData) {
     } rows[] = {
         {"c", "status", "c", true},
         {"C", "status", "c", true},
-        {"ra0", "5h", "ra0", true},
-        {"rb.3", "6h", "d'3'", true},
+        {"ra0", "porta", "ra0", true},
+        {"rb.3", "portb", "d'3'", true},
         {"status.0", "status", "d'0'", true},
         {"03h.5", "0x03", "d'5'", true},
         {"a.b.c", "a", "b.c", true},

@@ -31,7 +31,7 @@ TEST(Retw, ValuesStringsAndExpressions) {
         {"x+10-y", Lines({"RETLW x+d'10'-y"})},
         {"x<<2", Lines({"RETLW x<<2"})},
         {"x<2", Lines({"RETLW x<2"})},
-        {"ra,101b,7", Lines({"RETLW 5h", "RETLW b'00000101'", "RETLW d'7'"})},
+        {"ra,101b,7", Lines({"RETLW porta", "RETLW b'00000101'", "RETLW d'7'"})},
         {"10 , 20", Lines({"RETLW d'10'", "RETLW d'20'"})},
         {"1,,2", Lines({"RETLW d'1'", "RETLW ", "RETLW d'2'"})},
         {"1,2,", Lines({"RETLW d'1'", "RETLW 2,"})},

@@ -32,7 +32,11 @@ TEST(Run, OutputNameAndListingName) {
         RunOf run(dir / src);
         EXPECT_TRUE(run.form.OutputSaved()) << src;
         EXPECT_TRUE(fs::exists(dir / (std::string(base) + ".asm"))) << src;
-        EXPECT_EQ(run.LastMessage(), "0 error(s) were detected during conversion.");
+        // The summary, then the note that the source named no processor.
+        ASSERT_EQ(run.services.messages.size(), 2u) << src;
+        EXPECT_EQ(run.services.messages[0].second, "0 error(s) were detected during conversion.");
+        EXPECT_EQ(run.services.messages[1].first, MessageKind::Information);
+        EXPECT_EQ(run.LastMessage(), "no processor named: give one with --processor");
     }
 }
 
@@ -149,9 +153,8 @@ TEST(Run, SourceThatCannotBeReadEndsTheRunWithItsError) {
         ++entries;
     }
     EXPECT_EQ(entries, 3);
-    // The loop still appended its closing lines.
-    ASSERT_FALSE(run.form.OutputLines.empty());
-    EXPECT_EQ(run.form.OutputLines.back(), "             end");
+    // The source is read for its names before any line is written: nothing was.
+    EXPECT_TRUE(run.form.OutputLines.empty());
 }
 
 TEST(Run, OutputThatCannotBeWrittenKeepsTheOldFile) {
@@ -161,9 +164,10 @@ TEST(Run, OutputThatCannotBeWrittenKeepsTheOldFile) {
     fs::create_directory(dir / "prog.asm");
     RunOf run(dir / "prog.src");
     EXPECT_FALSE(run.form.OutputSaved());
-    ASSERT_EQ(run.services.messages.size(), 2u);
+    ASSERT_EQ(run.services.messages.size(), 3u);
     EXPECT_EQ(run.services.messages[0].second, "0 error(s) were detected during conversion.");
-    EXPECT_EQ(run.services.messages[1].first, MessageKind::Error);
+    EXPECT_EQ(run.services.messages[1].second, "no processor named: give one with --processor");
+    EXPECT_EQ(run.services.messages[2].first, MessageKind::Error);
     EXPECT_TRUE(fs::is_directory(dir / "prog.asm"));
     // No temporary file is left behind.
     int entries = 0;

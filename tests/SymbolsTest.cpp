@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(Symbols, SeedingGivesTheDefaultPairsInOrder) {
-    EXPECT_EQ(form.SymbolTable.size(), 354u);
+    EXPECT_EQ(form.SymbolTable.size(), 356u);
     EXPECT_EQ(form.TestIfLabelExists("c"), 0);
     EXPECT_EQ(form.TestIfLabelExists("C"), 0);
     EXPECT_EQ(form.SymbolTable[1], "status.c");
@@ -28,11 +28,17 @@ TEST_F(Symbols, SeedingGivesTheDefaultPairsInOrder) {
     EXPECT_EQ(ValueOf("vren"), "vrcon.vren");
     EXPECT_EQ(ValueOf("s"), "sspstat.s");
     EXPECT_EQ(form.TestIfLabelExists("stat"), -1); // short names match whole names only
-    EXPECT_EQ(form.SymbolTable[348], "vren");
+    EXPECT_EQ(form.SymbolTable[346], "vren");
+    // RD is the Parallax assembler's port D, not the EEPROM read bit of the 16F87x table.
+    EXPECT_EQ(ValueOf("rd"), "<none>");
+    EXPECT_EQ(ValueOf("wr"), "eecon1.wr");
     // The Parallax assembler's older names of the timer interrupt bits come last.
     EXPECT_EQ(ValueOf("rtif"), "intcon.t0if");
     EXPECT_EQ(ValueOf("RTIE"), "intcon.t0ie");
     EXPECT_EQ(ValueOf("rtcc"), "<none>"); // a register, rewritten where registers stand
+    // The headers call the power-down and time-out bits NOT_PD and NOT_TO.
+    EXPECT_EQ(form.SymbolTable[352], "pd");
+    EXPECT_EQ(form.SymbolTable[353], "status.not_pd");
 }
 
 /// Listing lines and the pair each adds (empty: none), applied in order: later rows may
@@ -74,7 +80,8 @@ TEST_F(Symbols, ListingLines) {
             EXPECT_EQ(form.SymbolTable[before] + "=" + form.SymbolTable[before + 1], pair) << line;
         }
     }
-    EXPECT_EQ(ValueOf("c"), "status.c"); // the earliest entry wins
+    // The source's own names take over from the built-in ones.
+    EXPECT_EQ(ValueOf("c"), "0007");
 }
 
 TEST_F(Symbols, ListingLinesReadFromTheListingGiveTheSameTable) {

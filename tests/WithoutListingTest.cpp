@@ -144,9 +144,9 @@ TEST(WithoutListing, BitNamesComeFromTheSourceItself) {
                             "  setb odd\r\n";
     const Conversion c = Convert(src, nullptr, true);
     ASSERT_TRUE(c.saved);
-    EXPECT_EQ(c.body[0], First("BSF 6h,d'7'"));
-    EXPECT_EQ(c.body[3], First("BSF 5h,d'2'"));
-    EXPECT_EQ(c.body[4], First("BCF 5h,d'2'"));
+    EXPECT_EQ(c.body[0], First("BSF portb,d'7'"));
+    EXPECT_EQ(c.body[3], First("BSF porta,d'2'"));
+    EXPECT_EQ(c.body[4], First("BCF porta,d'2'"));
     // A name whose value is no bit stays an error, as it would with a listing.
     EXPECT_EQ(c.errorCount, 1) << c.asmText;
 }

@@ -115,6 +115,16 @@ const QString kOffer = QStringLiteral("\n\nConvert from the source alone? Long c
 const QStringList kCleanProgram = {QStringLiteral("start nop ; begin"), QStringLiteral("  clc"),
                                    QStringLiteral("  sleep"), QStringLiteral("  nop")};
 
+/// The first line of the information that follows the summary of a run whose source
+/// names no processor.
+const QString kNoProcessor = QStringLiteral("no processor named: give one with --processor");
+
+/// True when the message is the note that the source named no processor.
+bool IsNoProcessorNote(const Shown& s) {
+    return s.kind == MessageKind::Information &&
+           s.text.section(QLatin1Char('\n'), 0, 0) == kNoProcessor;
+}
+
 /// The summary box's text for a run with errors failed lines whose output is output.
 QString Summary(int errors, const QString& output) {
     return QStringLiteral("%1 error(s) were detected during conversion.\nOutput file: %2")
@@ -296,7 +306,9 @@ void MainWindowTest::RunThroughTheWindow() {
     QCOMPARE(rig.chooserCalls, 1);
     QCOMPARE(seen, progress);
     QVERIFY(!enabledDuringRun);
-    QCOMPARE(rig.shown.size(), size_t(1));
+    // The summary, then the note that the source names no processor.
+    QCOMPARE(rig.shown.size(), size_t(2));
+    QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     const Shown& s = rig.shown.front();
     QCOMPARE(s.kind, MessageKind::Information);
     QCOMPARE(s.text, summary + QStringLiteral("\nOutput file: ") + rig.Path("prog.asm"));
@@ -346,9 +358,10 @@ void MainWindowTest::InputDuringARunIsHeldOff() {
     QVERIFY(!first);
     QVERIFY(!dropTaken);
     QCOMPARE(rig.chooserCalls, 1);
-    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.size(), size_t(2));
     QCOMPARE(rig.shown.front().kind, MessageKind::Information);
     QVERIFY(rig.shown.front().visible);
+    QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     QVERIFY(!closedDuringRun);
     QCOMPARE(rig.window.HelpButt()->text(), QStringLiteral("Hide Help"));
     QVERIFY(!rig.Read(QStringLiteral("prog.asm")).isEmpty());
@@ -375,8 +388,9 @@ void MainWindowTest::CancelledDialogDoesNothing() {
     // A later run works normally.
     rig.answer = rig.Path(QStringLiteral("prog.src"));
     rig.Start();
-    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.size(), size_t(2));
     QCOMPARE(rig.shown.front().text, Summary(0, rig.Path(QStringLiteral("prog.asm"))));
+    QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     QVERIFY(QFile::exists(rig.Path(QStringLiteral("prog.asm"))));
 }
 
@@ -421,9 +435,10 @@ void MainWindowTest::Drop() {
         QVERIFY(!rig.Files().contains(QStringLiteral("prog.asm")));
         QVERIFY(!rig.Files().contains(QStringLiteral("other.asm")));
     } else {
-        QTRY_COMPARE(rig.shown.size(), size_t(1));
+        QTRY_COMPARE(rig.shown.size(), size_t(2));
         QCOMPARE(rig.shown.front().kind, MessageKind::Information);
         QCOMPARE(rig.shown.front().text, Summary(0, rig.Path(converted)));
+        QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
         QVERIFY(!rig.shown.front().startEnabled);
         QVERIFY(rig.Files().contains(converted));
         QVERIFY(rig.window.StartButt()->isEnabled());
@@ -440,7 +455,9 @@ void MainWindowTest::Errors_data() {
     QTest::newRow("source is a directory")
         << "source directory" << QList<MessageKind>{MessageKind::Error} << "prog.src";
     QTest::newRow("output cannot be written")
-        << "output directory" << QList<MessageKind>{MessageKind::Information, MessageKind::Error}
+        << "output directory"
+        << QList<MessageKind>{MessageKind::Information, MessageKind::Information,
+                              MessageKind::Error}
         << "prog.asm";
 }
 
@@ -479,8 +496,9 @@ void MainWindowTest::Errors() {
     rig.shown.clear();
     rig.answer = rig.WriteProgram(kCleanProgram, QStringLiteral("other"));
     rig.Start();
-    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.size(), size_t(2));
     QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     QVERIFY(!rig.Read(QStringLiteral("other.asm")).isEmpty());
 }
 
@@ -544,6 +562,7 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     struct Seen {
         QString dialogTitle, defaultSuffix, boxTitle, boxText, boxDetails;
         QStringList filters;
+        QStringList boxFirstLines; // of every box, in turn
         int fileMode = -1, boxIcon = -1, boxButtons = 0, boxDefault = 0, dialogTicks = 0, boxes = 0;
         Qt::TextFormat boxFormat = Qt::AutoText;
     } seen;
@@ -572,16 +591,18 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
             }
             static_cast<QDialog*>(dialog)->accept();
         } else if (box != nullptr && box->parentWidget() == &window) {
-            ++seen.boxes;
-            seen.boxTitle = box->windowTitle();
-            seen.boxText = box->text();
-            seen.boxDetails = box->detailedText();
-            seen.boxFormat = box->textFormat();
-            seen.boxIcon = box->icon();
-            seen.boxButtons = static_cast<int>(box->standardButtons());
-            seen.boxDefault = box->defaultButton() == nullptr
-                                  ? 0
-                                  : static_cast<int>(box->standardButton(box->defaultButton()));
+            seen.boxFirstLines.append(box->text().section(QLatin1Char('\n'), 0, 0));
+            if (seen.boxes++ == 0) {
+                seen.boxTitle = box->windowTitle();
+                seen.boxText = box->text();
+                seen.boxDetails = box->detailedText();
+                seen.boxFormat = box->textFormat();
+                seen.boxIcon = box->icon();
+                seen.boxButtons = static_cast<int>(box->standardButtons());
+                seen.boxDefault = box->defaultButton() == nullptr
+                                      ? 0
+                                      : static_cast<int>(box->standardButton(box->defaultButton()));
+            }
             // A question is left with its default answer, as a user pressing Enter would.
             (box->defaultButton() != nullptr ? box->defaultButton() : box->button(QMessageBox::Ok))
                 ->click();
@@ -594,7 +615,11 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
     QTest::mouseClick(window.StartButt(), Qt::LeftButton);
     timer.stop();
 
-    QCOMPARE(seen.boxes, 1);
+    // A converted source that names no processor: the note follows in a box of its own.
+    QCOMPARE(seen.boxes, listing ? 2 : 1);
+    if (listing) {
+        QCOMPARE(seen.boxFirstLines.back(), kNoProcessor);
+    }
     QCOMPARE(seen.dialogTitle, QStringLiteral("File Open"));
     QCOMPARE(seen.filters, (QStringList{QStringLiteral("Source Files (*.src)"),
                                         QStringLiteral("All Files (*)")}));
@@ -711,9 +736,10 @@ void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines() {
 
     rig.Start();
 
-    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.size(), size_t(2));
     QCOMPARE(rig.shown.front().kind, MessageKind::Information);
     QCOMPARE(rig.shown.front().text, Summary(errors, rig.Path(QStringLiteral("prog.asm"))));
+    QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     QCOMPARE(rig.shown.front().details, details.join(QLatin1Char('\n')));
     QCOMPARE(rig.Read(QStringLiteral("prog.asm")).count("Marnolt ERROR Found"), errors);
 }
@@ -778,8 +804,9 @@ void MainWindowTest::MissingListingOffersTheSourceAlone() {
         QVERIFY(!rig.window.Form().OutputSaved());
         return;
     }
-    QCOMPARE(rig.shown.size(), size_t(2));
-    QCOMPARE(rig.shown.back().text, Summary(0, rig.Path(QStringLiteral("prog.asm"))));
+    QCOMPARE(rig.shown.size(), size_t(3));
+    QCOMPARE(rig.shown[1].text, Summary(0, rig.Path(QStringLiteral("prog.asm"))));
+    QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     const QByteArray out = rig.Read(QStringLiteral("prog.asm"));
     QVERIFY2(out.contains("PAGESEL far"), out.constData());
     QVERIFY2(out.contains("BTFSC PCLATH,7"), out.constData());
@@ -858,7 +885,10 @@ void MainWindowTest::FileNamedOnTheCommandLineIsConvertedOnStart() {
     rig.window.ConvertOnStart(options.fileName);
     QVERIFY(rig.shown.empty()); // not before the event loop runs
 
-    QTRY_COMPARE(rig.shown.size(), size_t(1));
+    // A converted source that names no processor: its note follows the summary.
+    const bool converted = kind == int(MessageKind::Information);
+    QTRY_COMPARE(rig.shown.size(), size_t(converted ? 2 : 1));
+    QVERIFY(!converted || IsNoProcessorNote(rig.shown.back()));
     QCOMPARE(int(rig.shown.front().kind), kind);
     QCOMPARE(rig.shown.front().text, text.replace(QStringLiteral("DIR"), rig.dir.path()));
     QVERIFY(rig.shown.front().visible);
