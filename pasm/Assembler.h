@@ -24,10 +24,26 @@ struct TLineWords {
     std::vector<uint16_t> words;
 };
 
+/// What defined a symbol.
+enum class TSymbolKind : uint8_t {
+    Equate,  // name = value, name EQU value
+    Label,   // a label of an instruction or a line of its own: the origin
+    Storage, // a label of DS: the origin
+};
+
 /// A symbol the source defined and its value, for the listing.
 struct TSymbol {
-    std::string name;
-    int64_t value;
+    std::string name; // as the source spells it; a local label behind its routine's name
+    int64_t value;    // a bit value's register
+    TSymbolKind kind = TSymbolKind::Equate;
+    int bit = -1;    // the bit of a bit value ("red = rb.6")
+    size_t line = 0; // the line of the main source file, 0 for a name of an included file
+};
+
+/// Where a DS line of the main source file stands.
+struct TLineOrigin {
+    size_t line;
+    uint32_t address;
 };
 
 struct TAssembleOptions {
@@ -41,9 +57,13 @@ struct TAssembleOptions {
 struct TAssembly {
     /// The processor, when the options or the source name one that is known.
     const chips::TChip* chip = nullptr;
+    /// The core the words were made for: the chip's, 12 for an SX part, else 14.
+    uint8_t coreBits = 14;
     /// Program memory words, one entry per source line that assembled words, in order.
     std::vector<TLineWords> lines;
     std::vector<TSymbol> symbols;
+    /// The origins of the DS lines, for the listing.
+    std::vector<TLineOrigin> storage;
     /// Errors: an undefined name, a value out of range, a line that is no instruction ...
     std::vector<TMessage> errors;
 };

@@ -1,0 +1,842 @@
+// The assembler of the Parallax source: two passes over the lines, the names, the directives
+// and the forms of the instruction tables.
+#include "Assembler.h"
+
+#include "Expression.h"
+#include "Instructions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+namespace marnolt::pasm {
+
+namespace {
+
+constexpr int kMostIncludeDepth = 8;
+constexpr uintmax_t kMostIncludeBytes = uintmax_t{4} << 20;
+constexpr int64_t kMostOrigin = 0xFFFF;
+/// Page bits of a part the table does not give: enough for any 14-bit program.
+constexpr int kPageBitsWithoutChip = 2;
+
+/// A name the Parallax assembler knows of itself; core 0 is both cores.
+struct TBuiltin {
+    std::string_view name;
+    uint16_t value;
+    int8_t bit;
+    uint8_t core;
+};
+
+// clang-format off
+constexpr TBuiltin kBuiltins[] = {
+    {"indf", 0, -1, 0},     {"indirect", 0, -1, 0}, {"tmr0", 1, -1, 0},   {"rtcc", 1, -1, 0},
+    {"pcl", 2, -1, 0},      {"status", 3, -1, 0},   {"fsr", 4, -1, 0},
+    {"c", 3, 0, 0},         {"dc", 3, 1, 0},        {"z", 3, 2, 0},       {"pd", 3, 3, 0},
+    {"to", 3, 4, 0},        {"rp0", 3, 5, 14},      {"rp1", 3, 6, 14},    {"irp", 3, 7, 14},
+    {"pa0", 3, 5, 12},      {"pa1", 3, 6, 12},      {"pa2", 3, 7, 12},
+    {"porta", 5, -1, 0},    {"ra", 5, -1, 0},       {"portb", 6, -1, 0},  {"rb", 6, -1, 0},
+    {"portc", 7, -1, 0},    {"rc", 7, -1, 0},       {"portd", 8, -1, 14}, {"rd", 8, -1, 14},
+    {"porte", 9, -1, 14},   {"re", 9, -1, 14},      {"pclath", 0x0A, -1, 14},
+    {"intcon", 0x0B, -1, 14}, {"rbif", 0x0B, 0, 14}, {"intf", 0x0B, 1, 14},
+    {"t0if", 0x0B, 2, 14},  {"rtif", 0x0B, 2, 14},  {"rbie", 0x0B, 3, 14}, {"inte", 0x0B, 4, 14},
+    {"t0ie", 0x0B, 5, 14},  {"rtie", 0x0B, 5, 14},  {"gie", 0x0B, 7, 14},
+    {"option", 0x81, -1, 14}, {"ps0", 0x81, 0, 14}, {"ps1", 0x81, 1, 14}, {"ps2", 0x81, 2, 14},
+    {"psa", 0x81, 3, 14},   {"t0se", 0x81, 4, 14},  {"t0cs", 0x81, 5, 14}, {"intedg", 0x81, 6, 14},
+    {"rbpu", 0x81, 7, 14},  {"trisa", 0x85, -1, 14}, {"trisb", 0x86, -1, 14},
+};
+// clang-format on
+
+/// The DEVICE settings of the 14-bit parts.
+constexpr std::string_view kSettings[] = {
+    "lp_osc",   "xt_osc",     "hs_osc",      "rc_osc",       "wdt_on",        "wdt_off", "pwrt_on",
+    "pwrt_off", "protect_on", "protect_off", "protect_half", "protect_3_qtr", "bor_on",  "bor_off",
+};
+
+std::string Hex(int64_t v) {
+    std::ostringstream s;
+    if (v < 0) {
+        s << '-';
+        v = -v;
+    }
+    s << std::hex << std::uppercase << v << 'h';
+    return s.str();
+}
+
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+/// Whether an operand is a string of characters: 'abc'.
+bool IsString(std::string_view s) {
+    return s.size() >= 2 && s.front() == '\'' && s.find('\'', 1) == s.size() - 1;
+}
+
+/// The register, bit or address part of an operand and the prefix in front of it.
+std::string_view OperandPrefix(std::string_view text) {
+    for (const std::string_view p : {"++", "--", "<<", ">>", "<>", "/", "!", "#"}) {
+        if (text.starts_with(p)) {
+            return p;
+        }
+    }
+    return {};
+}
+
+/// Whether text ends in "-w" (blanks allowed), and what stands in front of it.
+bool EndsWithMinusW(std::string_view text, std::string_view& front) {
+    text = Trim(text);
+    if (text.size() < 2 || (text.back() != 'w' && text.back() != 'W') ||
+        IsNameChar(text[text.size() - 2])) {
+        return false;
+    }
+    const std::string_view before = Trim(text.substr(0, text.size() - 1));
+    if (before.empty() || before.back() != '-') {
+        return false;
+    }
+    front = Trim(before.substr(0, before.size() - 1));
+    return true;
+}
+
+std::string Squeezed(std::string_view text) {
+    std::string s;
+    for (const char c : Lower(text)) {
+        if (c != ' ' && c != '\t') {
+            s += c;
+        }
+    }
+    return s;
+}
+
+/// Whether an operand text has a form's shape; expr takes the expression in it.
+bool MatchShape(std::string_view shape, std::string_view text, std::string_view& expr) {
+    const std::string squeezed = Squeezed(text);
+    if (shape == "w" || shape == "wdt" || shape == "pc+w" || shape == "!option") {
+        return squeezed == shape;
+    }
+    if (shape == "!port") {
+        if (!text.starts_with('!') || squeezed == "!option") {
+            return false;
+        }
+        expr = Trim(text.substr(1));
+        return !expr.empty();
+    }
+    const bool literal = shape.starts_with('#');
+    std::string_view body = text;
+    if (literal) {
+        if (!text.starts_with('#')) {
+            return false;
+        }
+        body = text.substr(1);
+    }
+    std::string_view front;
+    const bool minusW = EndsWithMinusW(body, front);
+    if (minusW != shape.ends_with("-w")) {
+        return false;
+    }
+    if (minusW) {
+        body = front;
+    }
+    if (!literal) {
+        // A register, bit or address: the shape's prefix and nothing else in front of it.
+        const std::string_view want = shape.substr(0, shape.find_first_not_of("+-<>/"));
+        const std::string_view have = OperandPrefix(body);
+        if (want != have || squeezed == "w" || squeezed == "pc+w") {
+            return false;
+        }
+        body = body.substr(have.size());
+    }
+    expr = Trim(body);
+    return !expr.empty();
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    if (text.empty()) {
+        return parts;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            parts.push_back(Trim(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+struct TSymbolEntry {
+    TValue value;
+    std::string name;
+    size_t owner; // the number of the line that defined it, counted through every file
+    TSymbolKind kind;
+    size_t line;
+};
+
+/// The file being read: its name for messages (empty for the main file) and folder.
+struct TPlace {
+    std::string file;
+    std::string dir;
+    size_t line = 0;
+};
+
+class TAssembler {
+public:
+    TAssembler(const TAssembleOptions& options, std::string sourceDir)
+        : options_(options), sourceDir_(std::move(sourceDir)) {}
+
+    TAssembly Run(std::string_view text) {
+        if (!options_.processor.empty()) {
+            optionChip_ = chips::FindChip(options_.processor);
+            if (optionChip_ == nullptr || !Usable(*optionChip_)) {
+                optionChip_ = nullptr;
+                result_.errors.push_back({0, "unknown processor " + Quoted(options_.processor)});
+            }
+        }
+        for (pass_ = 1; pass_ <= 2; ++pass_) {
+            chip_ = optionChip_;
+            core_ = chip_ != nullptr ? chip_->coreBits : 14;
+            origin_ = 0;
+            scope_.clear();
+            scopeName_.clear();
+            seq_ = 0;
+            ended_ = false;
+            depth_ = 0;
+            place_ = {"", sourceDir_, 0};
+            Source(text);
+        }
+        for (const std::string& key : order_) {
+            const TSymbolEntry& e = symbols_.at(key);
+            result_.symbols.push_back({e.name, e.value.value, e.kind, e.value.bit, e.line});
+        }
+        result_.chip = chip_;
+        result_.coreBits = static_cast<uint8_t>(core_);
+        return std::move(result_);
+    }
+
+private:
+    const TAssembleOptions& options_;
+    std::string sourceDir_;
+    TAssembly result_;
+    const chips::TChip* optionChip_ = nullptr;
+    const chips::TChip* chip_ = nullptr;
+    int core_ = 14;
+    bool sx_ = false;
+    int pass_ = 1;
+    int64_t origin_ = 0;
+    int64_t lineAddress_ = 0;
+    std::string scope_;     // the last global label, lower case: the scope of local labels
+    std::string scopeName_; // the same as the source spells it
+    size_t seq_ = 0;
+    size_t mainLine_ = 0;
+    bool ended_ = false;
+    int depth_ = 0;
+    TPlace place_;
+    std::unordered_map<std::string, TSymbolEntry> symbols_;
+    std::vector<std::string> order_;
+    std::vector<uint16_t> words_;
+    bool lineFailed_ = false;
+    TNameLookup lookup_ = [this](std::string_view name, TValue& value) {
+        return LookUp(name, value);
+    };
+
+    static bool Usable(const chips::TChip& chip) {
+        return (chip.coreBits == 12 || chip.coreBits == 14) && !chip.enhanced;
+    }
+
+    void Error(const std::string& text) {
+        lineFailed_ = true;
+        if (pass_ != 2) {
+            return;
+        }
+        if (place_.file.empty()) {
+            result_.errors.push_back({mainLine_, text});
+        } else {
+            result_.errors.push_back(
+                {mainLine_, place_.file + ":" + std::to_string(place_.line) + ": " + text});
+        }
+    }
+
+    void Source(std::string_view text) {
+        const std::vector<std::string_view> lines = SplitLines(text);
+        for (size_t i = 0; i < lines.size() && !ended_; ++i) {
+            if (depth_ == 0) {
+                mainLine_ = i + 1;
+            }
+            place_.line = i + 1;
+            ++seq_;
+            Line(lines[i]);
+        }
+    }
+
+    bool LookUp(std::string_view name, TValue& value) const {
+        std::string key = Lower(name);
+        if (key.starts_with(':')) {
+            key = scope_ + key;
+        }
+        if (const auto it = symbols_.find(key); it != symbols_.end()) {
+            value = it->second.value;
+            return true;
+        }
+        if (chip_ != nullptr) {
+            if (const chips::TChipBit* bit = chips::FindBit(*chip_, key)) {
+                if (const chips::TChipRegister* reg = chips::FindRegister(*chip_, bit->reg)) {
+                    value = {reg->address, bit->bit};
+                    return true;
+                }
+            }
+            if (const chips::TChipRegister* reg = chips::FindRegister(*chip_, key)) {
+                value = {reg->address, -1};
+                return true;
+            }
+        }
+        for (const TBuiltin& b : kBuiltins) {
+            if (b.name == key && (b.core == 0 || b.core == core_)) {
+                value = {b.value, b.bit};
+                return true;
+            }
+        }
+        // Port pins: ra0 is ra.0, up to rc7 on the 12-bit parts and re7 on the 14-bit ones.
+        const char last = core_ == 12 ? 'c' : 'e';
+        if (key.size() == 3 && key[0] == 'r' && key[1] >= 'a' && key[1] <= last && key[2] >= '0' &&
+            key[2] <= '7') {
+            value = {5 + (key[1] - 'a'), key[2] - '0'};
+            return true;
+        }
+        return false;
+    }
+
+    TValue Eval(std::string_view text) {
+        const TEvaluation e = Evaluate(text, static_cast<uint32_t>(lineAddress_), lookup_);
+        if (!e.error.empty()) {
+            Error(e.error);
+        }
+        return e.value;
+    }
+
+    void Define(std::string_view label, TValue value, TSymbolKind kind) {
+        const bool local = label.starts_with(':');
+        const std::string key = local ? scope_ + Lower(label) : Lower(label);
+        const auto [it, inserted] = symbols_.try_emplace(key);
+        TSymbolEntry& e = it->second;
+        if (inserted) {
+            e = {value, local ? scopeName_ + std::string(label) : std::string(label), seq_, kind,
+                 depth_ == 0 ? mainLine_ : 0};
+            order_.push_back(key);
+        } else if (e.owner == seq_) {
+            e.value = value;
+        } else {
+            Error(Quoted(label) + " is already defined");
+        }
+        if (!local && kind != TSymbolKind::Equate) {
+            scope_ = key;
+            scopeName_ = std::string(label);
+        }
+    }
+
+    /// Cuts the first word from rest: "=" alone, or up to a blank.
+    static std::string_view NextWord(std::string_view& rest) {
+        rest = Trim(rest);
+        size_t end = 0;
+        if (rest.starts_with('=')) {
+            end = 1;
+        } else {
+            while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') {
+                ++end;
+            }
+        }
+        const std::string_view word = rest.substr(0, end);
+        rest = Trim(rest.substr(end));
+        return word;
+    }
+
+    void Line(std::string_view raw) {
+        lineAddress_ = origin_;
+        lineFailed_ = false;
+        words_.clear();
+        const std::string_view code = CodePart(raw);
+        size_t labelEnd = 0;
+        if (!code.empty() && code[0] != ' ' && code[0] != '\t') {
+            while (labelEnd < code.size() && code[labelEnd] != ' ' && code[labelEnd] != '\t' &&
+                   code[labelEnd] != '=') {
+                ++labelEnd;
+            }
+        }
+        std::string_view label = code.substr(0, labelEnd);
+        std::string_view rest = code.substr(labelEnd);
+        std::string_view mnemonic = NextWord(rest);
+        if (label.empty() && !mnemonic.empty()) {
+            // "name = value" or "name EQU value" with the name further right
+            std::string_view after = rest;
+            const std::string next = Lower(NextWord(after));
+            if (next == "=" || next == "equ") {
+                label = mnemonic;
+                mnemonic = NextWord(rest);
+            }
+        }
+        const std::string op = Lower(mnemonic);
+        if (label.size() > 1 && label.back() == ':') {
+            label.remove_suffix(1);
+        }
+        if (!label.empty() && !CheckName(label)) {
+            label = {};
+        }
+        if (op == "=" || op == "equ") {
+            if (label.empty()) {
+                Error("an equate needs a name");
+                return;
+            }
+            const TValue v = Eval(rest);
+            if (!lineFailed_) {
+                Define(label, v, TSymbolKind::Equate);
+            }
+            return;
+        }
+        if (!label.empty()) {
+            Define(label, {origin_, -1}, op == "ds" ? TSymbolKind::Storage : TSymbolKind::Label);
+        }
+        if (!op.empty() && !ended_) {
+            Operation(op, mnemonic, rest);
+        }
+        FinishLine();
+    }
+
+    bool CheckName(std::string_view label) {
+        bool good = IsNameStart(label[0]) && label != ":";
+        for (const char c : label) {
+            good = good && IsNameChar(c);
+        }
+        if (!good) {
+            Error("bad label " + Quoted(label));
+        }
+        return good;
+    }
+
+    int64_t ProgramTop() const {
+        if (chip_ != nullptr) {
+            return chip_->programWords;
+        }
+        return core_ == 12 ? 0x800 : 0x2000;
+    }
+
+    void FinishLine() {
+        if (words_.empty()) {
+            return;
+        }
+        const auto size = static_cast<int64_t>(words_.size());
+        if (lineAddress_ + size > ProgramTop()) {
+            Error("address " + Hex(lineAddress_ + size - 1) + " is beyond the program memory");
+        }
+        if (pass_ == 2 && !lineFailed_) {
+            result_.lines.push_back({mainLine_, static_cast<uint32_t>(lineAddress_), words_});
+        }
+        origin_ = std::min(origin_ + size, kMostOrigin + 1);
+    }
+
+    void Operation(const std::string& op, std::string_view mnemonic, std::string_view rest) {
+        if (op == "org") {
+            const TValue v = Eval(rest);
+            if (v.value < 0 || v.value > kMostOrigin) {
+                Error("origin " + Hex(v.value) + " out of range");
+            } else if (!lineFailed_) {
+                origin_ = v.value;
+            }
+        } else if (op == "ds") {
+            const TValue v = Eval(rest);
+            if (pass_ == 2 && depth_ == 0) {
+                result_.storage.push_back({mainLine_, static_cast<uint32_t>(origin_)});
+            }
+            if (v.value < 0 || origin_ + v.value > kMostOrigin + 1) {
+                Error("DS size " + std::to_string(v.value) + " out of range");
+            } else {
+                origin_ += v.value;
+            }
+        } else if (op == "device") {
+            Device(rest);
+        } else if (op == "id") {
+            if (Trim(rest).empty()) {
+                Error("ID needs a value");
+            }
+        } else if (op == "eeorg" || op == "eedata") {
+            for (const std::string_view v : SplitOperands(rest)) {
+                if (!IsString(v)) {
+                    Eval(v);
+                }
+            }
+        } else if (op == "reset") {
+            Reset(rest);
+        } else if (op == "include") {
+            Include(rest);
+        } else if (op == "end") {
+            ended_ = true;
+        } else if (op == "retw") {
+            Retw(rest);
+        } else {
+            Instruction(op, mnemonic, SplitOperands(rest));
+        }
+    }
+
+    void Device(std::string_view text) {
+        const std::vector<std::string_view> items = SplitOperands(text);
+        if (items.empty()) {
+            Error("DEVICE needs a processor or settings");
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string item = Lower(items[i]);
+            const bool processor = item.starts_with("pic") || item.starts_with("sx") ||
+                                   (!item.empty() && item[0] >= '0' && item[0] <= '9');
+            if (i == 0 && processor) {
+                SelectProcessor(item, items[i]);
+            } else if (core_ == 14 && !sx_) {
+                bool known = false;
+                for (const std::string_view s : kSettings) {
+                    known = known || s == item;
+                }
+                if (!known) {
+                    Error("unknown DEVICE setting " + Quoted(items[i]));
+                }
+            }
+        }
+    }
+
+    void SelectProcessor(const std::string& name, std::string_view spelled) {
+        if (name.starts_with("sx")) {
+            Error("SX processors are not supported (assembled as the 12-bit core)");
+            sx_ = true;
+            if (optionChip_ == nullptr) {
+                chip_ = nullptr;
+                core_ = 12;
+            }
+            return;
+        }
+        const chips::TChip* chip = chips::FindChip(name);
+        if (chip == nullptr || !Usable(*chip)) {
+            Error("unknown processor " + Quoted(spelled));
+            return;
+        }
+        if (optionChip_ != nullptr) {
+            return; // the processor of the options wins
+        }
+        chip_ = chip;
+        core_ = chip->coreBits;
+    }
+
+    void Reset(std::string_view text) {
+        if (core_ != 12) {
+            Error("RESET belongs to the 12-bit parts");
+            return;
+        }
+        const TValue target = Eval(text);
+        if (chip_ == nullptr) {
+            Error("RESET needs a known processor");
+            return;
+        }
+        Emit("goto", {target});
+        const std::vector<uint16_t> words = std::move(words_);
+        words_.clear();
+        if (pass_ == 2 && !lineFailed_) {
+            result_.lines.push_back({mainLine_, chip_->programWords - 1, words});
+        }
+    }
+
+    void Include(std::string_view text) {
+        std::string_view name = Trim(text);
+        if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"') &&
+            name.back() == name.front()) {
+            name = name.substr(1, name.size() - 2);
+        }
+        if (name.empty()) {
+            Error("INCLUDE needs a file name");
+            return;
+        }
+        if (depth_ >= kMostIncludeDepth) {
+            Error("INCLUDE nested too deeply");
+            return;
+        }
+        namespace fs = std::filesystem;
+        std::vector<fs::path> candidates;
+        const fs::path given(name);
+        if (given.is_absolute()) {
+            candidates.push_back(given);
+        } else {
+            if (!options_.includeDir.empty()) {
+                candidates.push_back(fs::path(options_.includeDir) / given);
+            }
+            candidates.push_back(place_.dir.empty() ? given : fs::path(place_.dir) / given);
+        }
+        for (const fs::path& path : candidates) {
+            std::error_code error;
+            if (!fs::is_regular_file(path, error)) {
+                continue;
+            }
+            const uintmax_t size = fs::file_size(path, error);
+            if (error || size > kMostIncludeBytes) {
+                Error("cannot read " + Quoted(name));
+                return;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::string content((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+            const TPlace outer = place_;
+            place_ = {std::string(name), path.parent_path().string(), 0};
+            ++depth_;
+            Source(content);
+            --depth_;
+            place_ = outer;
+            words_.clear(); // the included lines took their words themselves
+            return;
+        }
+        Error("cannot find " + Quoted(name));
+    }
+
+    void Retw(std::string_view text) {
+        const std::vector<std::string_view> values = SplitOperands(text);
+        if (values.empty()) {
+            Error("RETW needs values");
+        }
+        for (const std::string_view v : values) {
+            if (IsString(v)) {
+                for (const char c : v.substr(1, v.size() - 2)) {
+                    Emit("retlw", {{static_cast<unsigned char>(c), -1}});
+                }
+            } else {
+                Emit("retlw", {Eval(v)});
+            }
+        }
+    }
+
+    void Instruction(const std::string& op, std::string_view mnemonic,
+                     const std::vector<std::string_view>& operands) {
+        bool anyForm = false;
+        for (const TForm& form : AllForms()) {
+            if (form.mnemonic != op || (form.core != 0 && form.core != core_)) {
+                continue;
+            }
+            anyForm = true;
+            const std::vector<std::string_view> shapes = Split(form.shapes, ',');
+            if (shapes.size() != operands.size()) {
+                continue;
+            }
+            std::vector<std::string_view> exprs(operands.size());
+            bool match = true;
+            for (size_t i = 0; i < shapes.size() && match; ++i) {
+                match = MatchShape(shapes[i], operands[i], exprs[i]);
+            }
+            if (match) {
+                Expand(form, shapes, exprs);
+                return;
+            }
+        }
+        if (anyForm) {
+            Error("bad operands for " + Quoted(mnemonic));
+            return;
+        }
+        if (const TInstruction* instruction = FindInstruction(op)) {
+            Microchip(*instruction, operands);
+            return;
+        }
+        Error("unknown mnemonic " + Quoted(mnemonic));
+    }
+
+    void Expand(const TForm& form, const std::vector<std::string_view>& shapes,
+                const std::vector<std::string_view>& exprs) {
+        std::vector<TValue> values;
+        for (size_t i = 0; i < exprs.size(); ++i) {
+            const bool failedBefore = lineFailed_;
+            lineFailed_ = false;
+            TValue v;
+            if (!exprs[i].empty()) {
+                v = Eval(exprs[i]);
+            }
+            if (!lineFailed_ && shapes[i].ends_with("bit") && v.bit < 0) {
+                Error(Quoted(exprs[i]) + " is not a bit");
+            }
+            if (shapes[i].starts_with('#')) {
+                if (!lineFailed_ && (v.value < -255 || v.value > 255)) {
+                    Error("literal " + Quoted(exprs[i]) + " out of range");
+                }
+                v.value &= 0xFF;
+            }
+            lineFailed_ = lineFailed_ || failedBefore;
+            values.push_back(v);
+        }
+        for (const std::string_view step : Split(form.steps, ';')) {
+            std::string_view args = step;
+            const std::string_view name = NextWord(args);
+            std::vector<TValue> argValues;
+            for (const std::string_view a : SplitOperands(args)) {
+                const bool complement = a.starts_with('/');
+                const std::string_view ref = complement ? a.substr(1) : a;
+                TValue v;
+                if (ref.size() == 1 && ref[0] >= 'a' && ref[0] <= 'c') {
+                    v = values[static_cast<size_t>(ref[0] - 'a')];
+                } else {
+                    for (const char c : ref) {
+                        v.value = v.value * 10 + (c - '0');
+                    }
+                }
+                if (complement) {
+                    v = {~v.value & 0xFF, -1};
+                }
+                argValues.push_back(v);
+            }
+            if (name == "page") {
+                PageSelect(argValues.at(0));
+            } else {
+                Emit(name, argValues);
+            }
+        }
+    }
+
+    int PageBits() const {
+        if (chip_ == nullptr || chip_->pageWords == 0) {
+            return core_ == 12 && !sx_ ? 0 : kPageBitsWithoutChip;
+        }
+        const uint32_t pages = (chip_->programWords + chip_->pageWords - 1) / chip_->pageWords;
+        int bits = 0;
+        while ((uint32_t{1} << bits) < pages && bits < 4) {
+            ++bits;
+        }
+        return bits;
+    }
+
+    /// One BCF or BSF per page bit, lowest first: PCLATH 3, 4 or STATUS 5, 6.
+    void PageSelect(TValue target) {
+        CheckAddress(target.value);
+        const int shift = core_ == 12 ? 9 : 11;
+        const int64_t reg = core_ == 12 ? 3 : 10;
+        const int firstBit = core_ == 12 ? 5 : 3;
+        for (int i = 0; i < PageBits(); ++i) {
+            const bool set = ((target.value >> (shift + i)) & 1) != 0;
+            Emit(set ? "bsf" : "bcf", {{reg, -1}, {firstBit + i, -1}});
+        }
+    }
+
+    void CheckAddress(int64_t address) {
+        if (address < 0 || address >= ProgramTop()) {
+            Error("address " + Hex(address) + " out of range");
+        }
+    }
+
+    /// A Microchip line: its operands as the instruction takes them.
+    void Microchip(const TInstruction& instruction, const std::vector<std::string_view>& operands) {
+        std::vector<TValue> args;
+        for (size_t i = 0; i < operands.size(); ++i) {
+            const std::string d = Lower(operands[i]);
+            if (i == 1 && instruction.operands == TOperands::FileDest && (d == "w" || d == "f")) {
+                args.push_back({d == "w" ? 0 : 1, -1});
+            } else {
+                args.push_back(Eval(operands[i]));
+            }
+        }
+        Emit(instruction.mnemonic, args);
+    }
+
+    /// Encodes one instruction into the line's words, checking each field's range.
+    void Emit(std::string_view mnemonic, const std::vector<TValue>& args) {
+        const TInstruction* instruction = FindInstruction(mnemonic);
+        const std::string_view pattern =
+            core_ == 12 ? instruction->pattern12 : instruction->pattern14;
+        if (pattern.empty()) {
+            Error(std::string(mnemonic) + " is no instruction of the 12-bit core");
+            return;
+        }
+        size_t least = 1;
+        size_t most = 1;
+        switch (instruction->operands) {
+        case TOperands::None:
+            least = most = 0;
+            break;
+        case TOperands::FileDest:
+        case TOperands::Bit:
+            most = 2;
+            break;
+        default:
+            break;
+        }
+        if (args.size() < least || args.size() > most) {
+            Error("wrong number of operands for " + std::string(mnemonic));
+            return;
+        }
+        TFields fields;
+        switch (instruction->operands) {
+        case TOperands::None:
+            break;
+        case TOperands::FileDest:
+            fields.f = CheckRegister(args[0].value);
+            fields.d = args.size() > 1 ? args[1].value : 1;
+            if (fields.d != 0 && fields.d != 1) {
+                Error("destination " + std::to_string(fields.d) + " is neither 0 (W) nor 1 (F)");
+            }
+            break;
+        case TOperands::File:
+            fields.f = CheckRegister(args[0].value);
+            break;
+        case TOperands::Port:
+            fields.f = args[0].value;
+            if (fields.f < 5 || fields.f > 7) {
+                Error("TRIS port " + Hex(fields.f) + " is not 5 to 7");
+            }
+            break;
+        case TOperands::Bit:
+            fields.f = CheckRegister(args[0].value);
+            if (args.size() == 1) {
+                if (args[0].bit < 0 && !lineFailed_) {
+                    Error("a bit instruction needs a bit");
+                }
+                fields.b = std::max(args[0].bit, 0);
+            } else {
+                fields.b = args[1].bit >= 0 ? args[1].bit : args[1].value;
+            }
+            if (fields.b < 0 || fields.b > 7) {
+                Error("bit number " + std::to_string(fields.b) + " out of range");
+            }
+            break;
+        case TOperands::Literal:
+            fields.k = args[0].value;
+            if (fields.k < -255 || fields.k > 255) {
+                Error("literal " + Hex(fields.k) + " out of range");
+            }
+            break;
+        case TOperands::Address:
+            fields.k = args[0].value;
+            CheckAddress(fields.k);
+            if (core_ == 12 && mnemonic == "call" && (fields.k & 0x100) != 0) {
+                Error("CALL target " + Hex(fields.k) + " lies in the upper half of its page");
+            }
+            break;
+        }
+        words_.push_back(Encode(pattern, fields));
+    }
+
+    int64_t CheckRegister(int64_t f) {
+        const int64_t top = core_ == 12 ? 0x80 : 0x200;
+        if (f < 0 || f >= top) {
+            Error("register " + Hex(f) + " out of range");
+        }
+        return f;
+    }
+};
+
+std::string DirectoryOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+} // namespace
+
+TAssembly AssembleText(std::string_view text, const TAssembleOptions& options) {
+    return TAssembler(options, "").Run(text);
+}
+
+TAssembly AssembleFile(const std::string& sourcePath, const TAssembleOptions& options) {
+    std::ifstream in(sourcePath, std::ios::binary);
+    if (!in) {
+        TAssembly failed;
+        failed.errors.push_back({0, "cannot read " + sourcePath});
+        return failed;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return TAssembler(options, DirectoryOf(sourcePath)).Run(text);
+}
+
+} // namespace marnolt::pasm

@@ -1,0 +1,217 @@
+// Errors of the assembler of the Parallax source at their lines, the assembly going on past
+// them; names by scope and by processor; directives.
+#include "Assembler.h"
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace marnolt::pasm {
+namespace {
+
+/// A line of a program that must give one error with that text in it.
+struct TErrorRow {
+    std::string line;
+    std::string error;
+    std::string processor = "16f84";
+};
+
+std::string Errors(const TAssembly& a) {
+    std::string s;
+    for (const TMessage& m : a.errors) {
+        s += std::to_string(m.line) + ": " + m.text + "\n";
+    }
+    return s;
+}
+
+TEST(AssemblerErrors, EachAtItsLineAndTheRestAssembled) {
+    const std::vector<TErrorRow> rows = {
+        {"\tjmp #5", "bad operands"},
+        {"\tmov w,w", "bad operands"},
+        {"\tadd count", "bad operands"},
+        {"\tmov ptr,++count", "bad operands"},
+        {"\tcjb count,#1", "bad operands"},
+        {"\tfoo 1", "unknown mnemonic"},
+        {"\tmov w,#300", "out of range"},
+        {"\tmov w,#-256", "out of range"},
+        {"\tretlw 256", "out of range"},
+        {"\tjmp nowhere", "undefined name \"nowhere\""},
+        {"\tjmp :nowhere", "undefined name"},
+        {"\tmovb count,rb.1", "is not a bit"},
+        {"\tbcf count", "needs a bit"},
+        {"\tmov 200h,w", "register 200h out of range"},
+        {"\tbcf count,8", "bit number 8"},
+        {"\tsetb count.8", "bit number 8"},
+        {"\taddwf count,2", "destination"},
+        {"\tmov !count,w", "TRIS port"},
+        {"\tmov w,#1 +", "missing value"},
+        {"\tmov w,#(1", "missing \")\""},
+        {"\tmov w,#1/0", "division by zero"},
+        {"\tgoto 400h", "address 400h out of range"},
+        {"\tcall 100h", "upper half", "16c57"},
+        {"\tmov w,#1-w", "12-bit", "16c57"},
+        {"\torg 10000h", "origin"},
+        {"\tds -1", "DS size"},
+        {"\tinclude 'missing.inc'", "cannot find \"missing.inc\""},
+        {"\tinclude", "INCLUDE needs a file name"},
+        {"\tdevice pic99x99", "unknown processor"},
+        {"\tdevice sx28l", "SX"},
+        {"\tdevice pic16f84,foo_osc", "unknown DEVICE setting \"foo_osc\""},
+        {"\treset start", "12-bit"},
+        {"\tretw", "RETW needs values"},
+        {"\t= 5", "an equate needs a name"},
+        {"9bad\tnop", "bad label"},
+        {":\tnop", "bad label"},
+        {"start\tnop", "\"start\" is already defined"},
+        {"count = 1", "\"count\" is already defined"},
+    };
+    for (const TErrorRow& row : rows) {
+        // The bad line is line 4; the NOP behind it must still be assembled at address 1.
+        const std::string source = "count\t=\t0Ch\n"
+                                   "ptr\t=\t0Dh\n"
+                                   "start\tnop\n" +
+                                   row.line + "\n\tnop\n";
+        TAssembleOptions options;
+        options.processor = row.processor;
+        const TAssembly a = AssembleText(source, options);
+        ASSERT_EQ(a.errors.size(), 1u) << row.line << "\n" << Errors(a);
+        EXPECT_EQ(a.errors[0].line, 4u) << row.line;
+        EXPECT_NE(a.errors[0].text.find(row.error), std::string::npos)
+            << row.line << ": " << a.errors[0].text;
+        ASSERT_FALSE(a.lines.empty()) << row.line;
+        EXPECT_EQ(a.lines.back().line, 5u) << row.line;
+        for (const TLineWords& w : a.lines) {
+            EXPECT_NE(w.line, 4u) << row.line << ": a line with an error gives no words";
+        }
+    }
+}
+
+TEST(AssemblerErrors, AnIncludedFileReportsAtTheIncludeLine) {
+    test::TempDir dir;
+    test::WriteFile(dir / "sub.inc", "sub\tnop\n\tfoo\n\tret\n");
+    const std::string source = "\tdevice pic16f84\n"
+                               "start\tcall sub\n"
+                               "\tinclude 'sub.inc'\n"
+                               "\tjmp start\n";
+    test::WriteFile(dir / "main.src", source);
+    const TAssembly a = AssembleFile(dir / "main.src", {});
+    ASSERT_EQ(a.errors.size(), 1u) << Errors(a);
+    EXPECT_EQ(a.errors[0].line, 3u);
+    EXPECT_EQ(a.errors[0].text.rfind("sub.inc:2: unknown mnemonic", 0), 0u) << a.errors[0].text;
+    // The included words belong to the INCLUDE line; its label is known before and after.
+    ASSERT_EQ(a.lines.size(), 4u);
+    EXPECT_EQ(a.lines[0].words, (std::vector<uint16_t>{0x2001}));
+    EXPECT_EQ(a.lines[1].line, 3u);
+    EXPECT_EQ(a.lines[2].line, 3u);
+    EXPECT_EQ(a.lines[2].words, (std::vector<uint16_t>{0x0008}));
+    EXPECT_EQ(a.lines[3].address, 3u);
+
+    // The include folder of the options is looked in first.
+    test::TempDir other;
+    test::WriteFile(other / "sub.inc", "sub\tnop\n");
+    TAssembleOptions options;
+    options.includeDir = other.path().string();
+    EXPECT_EQ(Errors(AssembleFile(dir / "main.src", options)), "");
+}
+
+TEST(AssemblerErrors, IncludesThatIncludeThemselvesStop) {
+    test::TempDir dir;
+    test::WriteFile(dir / "self.inc", "\tnop\n\tinclude 'self.inc'\n");
+    test::WriteFile(dir / "main.src", "\tinclude 'self.inc'\n");
+    const TAssembly a = AssembleFile(dir / "main.src", {});
+    ASSERT_EQ(a.errors.size(), 1u) << Errors(a);
+    EXPECT_NE(a.errors[0].text.find("nested too deeply"), std::string::npos);
+}
+
+/// The words of a program, one vector per line that made words.
+std::vector<std::vector<uint16_t>> Words(const std::string& source,
+                                         const std::string& processor = "") {
+    TAssembleOptions options;
+    options.processor = processor;
+    const TAssembly a = AssembleText(source, options);
+    EXPECT_EQ(Errors(a), "") << source;
+    std::vector<std::vector<uint16_t>> words;
+    for (const TLineWords& w : a.lines) {
+        words.push_back(w.words);
+    }
+    return words;
+}
+
+TEST(AssemblerNames, LabelsLocalsAndForwardReferences) {
+    // Forward jumps, a local name in two routines, a local of another routine by its full
+    // name, labels with a colon, equates further right, names in any case.
+    EXPECT_EQ(Words("\tjmp Later\n"
+                    "one\tnop\n"
+                    ":loop\tjmp :loop\n"
+                    "two:\n"
+                    ":loop\tjmp :LOOP\n"
+                    "\tcall one:loop\n"
+                    "  limit equ 7\n"
+                    "LATER\tmov w,#limit\n"),
+              (std::vector<std::vector<uint16_t>>{
+                  {0x2805}, {0x0000}, {0x2802}, {0x2803}, {0x2002}, {0x3007}}));
+}
+
+TEST(AssemblerNames, TheSourceFirstThenTheChipThenTheBuiltIns) {
+    // ADIF is ADCON0.1 on the 16C71 and PIR1.6 on the 16F877.
+    EXPECT_EQ(Words("\tdevice pic16c71\n\tsetb adif\n"),
+              (std::vector<std::vector<uint16_t>>{{0x1488}}));
+    EXPECT_EQ(Words("\tdevice pic16f877\n\tsetb adif\n"),
+              (std::vector<std::vector<uint16_t>>{{0x170C}}));
+    // The options' processor wins over DEVICE's.
+    EXPECT_EQ(Words("\tdevice pic16c71\n\tsetb adif\n", "16f877"),
+              (std::vector<std::vector<uint16_t>>{{0x170C}}));
+    // The built-in names, the older ones too, with and without a processor.
+    for (const std::string device : {"", "\tdevice pic16f84\n"}) {
+        EXPECT_EQ(Words(device + "\tmov rtcc,w\n\tmov w,indirect\n\tsetb rtie\n\tclrb rtif\n"
+                                 "\tmov option,w\n\tsetb rb0\n\tclrb intcon.7\n"),
+                  (std::vector<std::vector<uint16_t>>{
+                      {0x0081}, {0x0800}, {0x168B}, {0x110B}, {0x0081}, {0x1406}, {0x138B}}));
+    }
+    // A name of the source takes the place of a built-in one.
+    EXPECT_EQ(Words("rb = 7\nc = 20h.1\n\tmov rb,w\n\tsetb c\n"),
+              (std::vector<std::vector<uint16_t>>{{0x0087}, {0x14A0}}));
+}
+
+TEST(AssemblerDirectives, StorageOriginsResetAndEnd) {
+    TAssembleOptions options;
+    const TAssembly a = AssembleText("\tdevice pic16c57\n"
+                                     "\treset start\n"
+                                     "\torg 8\n"
+                                     "var\tds 2\n"
+                                     "var2\tds 1\n"
+                                     "\teeorg 0\n"
+                                     "\teedata 1,'AB'\n"
+                                     "\tid 1234h\n"
+                                     "\torg 200h\n"
+                                     "start\tmov w,#var2\n"
+                                     "\tend\n"
+                                     "\tthis is no instruction\n",
+                                     options);
+    EXPECT_EQ(Errors(a), "");
+    ASSERT_NE(a.chip, nullptr);
+    EXPECT_EQ(a.coreBits, 12);
+    ASSERT_EQ(a.lines.size(), 2u);
+    // RESET: a jump at the last program word, its address cut to the 9 bits of GOTO.
+    EXPECT_EQ(a.lines[0].address, 0x7FFu);
+    EXPECT_EQ(a.lines[0].words, (std::vector<uint16_t>{0x0A00}));
+    EXPECT_EQ(a.lines[1].address, 0x200u);
+    EXPECT_EQ(a.lines[1].words, (std::vector<uint16_t>{0x0C0A}));
+    ASSERT_EQ(a.storage.size(), 2u);
+    EXPECT_EQ(a.storage[1].address, 0x0Au);
+    EXPECT_EQ(a.storage[1].line, 5u);
+}
+
+TEST(AssemblerDirectives, WithoutAProcessorA14BitPartIsAssumed) {
+    const TAssembly a = AssembleText("\tdevice xt_osc,wdt_on\n\tlset 1800h\n\tret\n", {});
+    EXPECT_EQ(Errors(a), "");
+    EXPECT_EQ(a.chip, nullptr);
+    EXPECT_EQ(a.coreBits, 14);
+    ASSERT_EQ(a.lines.size(), 2u);
+    EXPECT_EQ(a.lines[0].words, (std::vector<uint16_t>{0x158A, 0x160A}));
+}
+
+} // namespace
+} // namespace marnolt::pasm
