@@ -257,16 +257,9 @@ QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
         details = FailedLinesDetails();
         if (verification_ && text.ends_with(kErrorsDetected)) {
             shown += QLatin1Char('\n') + FileNameText(verification_->report.summary);
-            QStringList rows;
-            for (const auto* list :
-                 {&verification_->assemblerErrors, &verification_->report.messages}) {
-                for (const std::string& message : *list) {
-                    rows.append(FileNameText(message));
-                }
-            }
-            if (!rows.isEmpty()) {
-                details +=
-                    (details.isEmpty() ? QString() : Latin1("\n\n")) + rows.join(QLatin1Char('\n'));
+            const QString messages = VerificationDetails();
+            if (!messages.isEmpty()) {
+                details += (details.isEmpty() ? QString() : Latin1("\n\n")) + messages;
             }
         }
     } else if (kind == MessageKind::Error && text == kListFileMissing &&
@@ -291,6 +284,24 @@ bool TMainWindow::AskQuestion(MessageKind kind, const std::string& text,
     QString details;
     const QString shown = MessageText(kind, text, details);
     return asker_(kind, shown + Latin1("\n\n") + Latin1(question));
+}
+
+QString TMainWindow::VerificationDetails() const {
+    std::vector<const std::string*> messages;
+    for (const auto* list : {&verification_->assemblerErrors, &verification_->report.messages}) {
+        for (const std::string& message : *list) {
+            messages.push_back(&message);
+        }
+    }
+    QStringList rows;
+    for (size_t i = 0; i < messages.size() && i < kDetailedLines; ++i) {
+        rows.append(FileNameText(*messages[i]));
+    }
+    if (messages.size() > kDetailedLines) {
+        const size_t more = messages.size() - kDetailedLines;
+        rows.append(Latin1(more == 1 ? "and 1 more message." : "and %1 more messages.").arg(more));
+    }
+    return rows.join(QLatin1Char('\n'));
 }
 
 void TMainWindow::ShowHeldMessages() {

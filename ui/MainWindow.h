@@ -42,7 +42,8 @@ public:
     /// Yes; No is the default.
     using QuestionSink = std::function<bool(MessageKind, const QString& text)>;
 
-    /// How many untranslated lines the summary's details list by number and text.
+    /// How many untranslated lines the summary's details list by number and text, and how
+    /// many messages of the verification.
     static constexpr size_t kDetailedLines = 200;
 
     explicit TMainWindow(QWidget* parent = nullptr);
@@ -114,6 +115,8 @@ private:
     QString MessageText(MessageKind kind, const std::string& text, QString& details) const;
     /// The untranslated lines of the last run, by number and text, as the summary's details.
     QString FailedLinesDetails() const;
+    /// The verification's messages, as many as the failed lines, as the summary's details.
+    QString VerificationDetails() const;
     /// Shows the messages held back while the run finished, the summary with the
     /// verification of the output.
     void ShowHeldMessages();
