@@ -184,10 +184,10 @@ TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
 
     const CommandResult r = RunCommand(dir.path(), {"--verify", "blink.src"});
     EXPECT_EQ(r.status, 1) << r.err;
-    const std::string where =
-        "blink.src:" + std::to_string(sourceLine) + ": verify: expected " + wrong + " (";
-    EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(", output has " + original + " ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("blink.src:" + std::to_string(sourceLine) + ": verify: expected " + wrong +
+                         " (INCF 0Fh,F), output has " + original + " (INCF 0Eh,F)\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("blink.src: not verified: 1 of "), std::string::npos) << r.out;
 
     // Quiet: the summary of an output not proven goes to standard error, nothing to output.
