@@ -510,8 +510,12 @@ private:
             return;
         }
         const chips::TChip* chip = chips::FindChip(name);
-        if (chip == nullptr || !Usable(*chip)) {
+        if (chip == nullptr) {
             Error("unknown processor " + Quoted(spelled));
+            return;
+        }
+        if (!Usable(*chip)) {
+            Error(Quoted(spelled) + " has an enhanced core, which the Parallax source never had");
             return;
         }
         if (optionChip_ != nullptr) {
