@@ -4,12 +4,15 @@
 #include "ConsoleServices.h"
 #include "TForm1.h"
 #include "Tables.h"
+#include "Verification.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -70,6 +73,9 @@ void PutLine(std::FILE* stream, std::initializer_list<std::string_view> pieces) 
 
 constexpr size_t kReportBlock = size_t{64} << 10;
 
+constexpr std::string_view kGpasmMissing =
+    "gpasm not found: install gputils (apt-get install gputils) to verify";
+
 class TBatch {
 public:
     TBatch(const TCommandLine& line, std::FILE* out, std::FILE* err)
@@ -99,6 +105,7 @@ private:
     std::map<std::string, std::string> sources_; // file key: the source as first given
     std::map<std::string, std::string> outputs_; // file key: the source converted into it
     int status_ = 0;
+    bool gpasmMissing_ = false; // said once; nothing more is verified
     int files_ = 0;
     int converted_ = 0;
     int errors_ = 0;
@@ -161,16 +168,98 @@ private:
         form.StartButtClick();
         Report(source, form);
         const bool converted = line_.check ? form.Converted() : form.OutputSaved();
-        if (!converted) {
+        if (converted) {
+            // Claimed once made: a later source that would write the same file is refused,
+            // one whose run never got so far claims nothing.
+            outputs_.emplace(FileKey(form.OutputFileName()), source);
+            ++converted_;
+            errors_ += form.ErrorCount;
+            status_ = std::max(status_, form.ErrorCount > 0 ? 1 : 0);
+            if (line_.verify) {
+                VerifyOutput(source, form);
+            }
+        } else {
+            status_ = 2;
+        }
+        // The source's listing is its own: it is written whether or not the conversion was.
+        if (!line_.writeListing.empty()) {
+            WriteListing(source, form);
+        }
+    }
+
+    void VerifyOutput(const std::string& source, const TForm1& form) {
+        if (gpasmMissing_) {
+            return;
+        }
+        const TVerification verification = RunVerification(form, source);
+        const verify::TVerifyReport& report = verification.report;
+        if (report.gpasmMissing) {
+            gpasmMissing_ = true;
+            PutLine(err_, {kProgram, kGpasmMissing});
             status_ = 2;
             return;
         }
-        // Claimed once made: a later source that would write the same file is refused,
-        // one whose run never got so far claims nothing.
-        outputs_.emplace(FileKey(form.OutputFileName()), source);
-        ++converted_;
-        errors_ += form.ErrorCount;
-        status_ = std::max(status_, form.ErrorCount > 0 ? 1 : 0);
+        std::string messages;
+        for (const std::string& message : verification.assemblerErrors) {
+            AppendLine(messages, {message});
+        }
+        for (const std::string& message : report.messages) {
+            AppendLine(messages, {message});
+        }
+        Put(err_, messages);
+        if (!line_.quiet) {
+            PutLine(out_, {report.summary});
+        } else if (!verification.proven) {
+            PutLine(err_, {report.summary});
+        }
+        status_ = std::max(status_, verification.proven ? 0 : 1);
+    }
+
+    /// Writes the listing the assembler of the source makes of it, unless the name is one
+    /// of the run's own files.
+    void WriteListing(const std::string& source, const TForm1& form) {
+        const std::string& name = line_.writeListing;
+        const std::string key = FileKey(name);
+        const std::string& read = form.LookedForListing();
+        std::string_view refusal;
+        if (key == FileKey(source)) {
+            refusal = "Not written. It is the source.";
+        } else if (!form.OutputFileName().empty() && key == FileKey(form.OutputFileName())) {
+            refusal = "Not written. It is the output.";
+        } else if (!read.empty() && fs::exists(read) && key == FileKey(read)) {
+            refusal = "Not written. It is the listing the conversion read.";
+        }
+        if (!refusal.empty()) {
+            Error(name, refusal);
+            status_ = 2;
+            return;
+        }
+        std::string text;
+        std::ifstream in(source, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.eof() && in.fail()) {
+            Error(name, "Not written. Cannot read the source " + source + ".");
+            status_ = 2;
+            return;
+        }
+        const pasm::TAssembly assembly = AssembleSource(form);
+        if (!assembly.errors.empty()) {
+            std::string messages;
+            for (const std::string& message : AssemblerMessages(assembly, source)) {
+                AppendLine(messages, {message});
+            }
+            Put(err_, messages);
+            Error(name, "Not written. The assembler of the source met " +
+                            std::to_string(assembly.errors.size()) + " error(s).");
+            status_ = 2;
+            return;
+        }
+        try {
+            SaveText(name, pasm::ListingText(assembly, text));
+        } catch (const EFileError& e) {
+            Error(name, e.what());
+            status_ = 2;
+        }
     }
 
     void Report(const std::string& source, const TForm1& form) {

@@ -16,6 +16,8 @@ enum class TOptionId {
     Listing,
     WithoutListing,
     Processor,
+    Verify,
+    WriteListing,
     Check,
     Quiet,
     Help,
@@ -29,12 +31,14 @@ struct TOption {
     TOptionId id;
 };
 
-constexpr std::array<TOption, 9> kOptions = {{
+constexpr std::array<TOption, 11> kOptions = {{
     {'o', "output", true, TOptionId::Output},
     {'d', "output-dir", true, TOptionId::OutputDir},
     {'l', "listing", true, TOptionId::Listing},
     {'\0', "without-listing", false, TOptionId::WithoutListing},
     {'p', "processor", true, TOptionId::Processor},
+    {'\0', "verify", false, TOptionId::Verify},
+    {'\0', "write-listing", true, TOptionId::WriteListing},
     {'n', "check", false, TOptionId::Check},
     {'q', "quiet", false, TOptionId::Quiet},
     {'h', "help", false, TOptionId::Help},
@@ -171,6 +175,12 @@ private:
             }
             line_.processor = std::move(value);
             break;
+        case TOptionId::Verify:
+            line_.verify = true;
+            break;
+        case TOptionId::WriteListing:
+            line_.writeListing = std::move(value);
+            break;
         case TOptionId::Check:
             line_.check = true;
             break;
@@ -200,6 +210,12 @@ private:
             Fail("options '--listing' and '--without-listing' cannot be used together");
         } else if (!line_.listing.empty() && count > 1) {
             Fail("option '--listing' takes one source file, but " + given);
+        } else if (!line_.writeListing.empty() && count > 1) {
+            Fail("option '--write-listing' takes one source file, but " + given);
+        } else if (line_.check && line_.verify) {
+            Fail("options '--check' and '--verify' cannot be used together");
+        } else if (line_.check && !line_.writeListing.empty()) {
+            Fail("options '--check' and '--write-listing' cannot be used together");
         } else {
             for (const std::string& source : line_.sources) {
                 if (source.empty()) {

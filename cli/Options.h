@@ -14,6 +14,8 @@ struct TCommandLine {
     std::string listing;         // -l: the one source's listing
     bool withoutListing = false; // --without-listing: convert from the source alone
     std::string processor;       // -p: the processor to convert for
+    bool verify = false;         // --verify: assemble each output with gpasm and compare
+    std::string writeListing;    // --write-listing: the one source's listing to write
     bool check = false;          // -n: convert and report, write nothing
     bool quiet = false;          // -q: errors only
     bool help = false;

@@ -22,6 +22,12 @@ constexpr const char* kUsage =
     "                         branches select their page with the assembler's PAGESEL\n"
     "  -p, --processor=PART   convert for the processor PART (16f84, PIC16F877 ...),\n"
     "                         whatever the source names\n"
+    "      --verify           assemble each output with gpasm and compare its program\n"
+    "                         words with the listing's (or, without a listing, with the\n"
+    "                         words the source assembles to)\n"
+    "      --write-listing=FILE\n"
+    "                         write the listing of the source, as the Parallax\n"
+    "                         assembler lists it, to FILE (one source only)\n"
     "  -n, --check            convert and report, but write nothing\n"
     "  -q, --quiet            report only what went wrong\n"
     "  -h, --help             show this help and exit\n"
@@ -37,8 +43,17 @@ constexpr const char* kUsage =
     "a source that names no processor as \"FILE: no processor named: ...\".\n"
     "An output that would be the source or its listing is refused.\n"
     "\n"
-    "Exit status: 0 every source converted and every line translated; 1 some lines\n"
-    "could not be translated; 2 a source was not converted, or bad usage.\n";
+    "With --verify, each verification's summary (\"FILE: verified: ...\" or\n"
+    "\"FILE: not verified: ...\") goes to standard output, and every difference and\n"
+    "gpasm message to standard error as \"FILE:LINE: verify: ...\" or\n"
+    "\"FILE:LINE: gpasm: ...\", at the source line that wrote it; the assembler of the\n"
+    "source reports \"FILE:LINE: assembler: ...\". With --quiet, a summary is shown\n"
+    "only when the output is not proven, on standard error.\n"
+    "\n"
+    "Exit status: 0 every source converted and every line translated (and, with\n"
+    "--verify, every output proven); 1 some lines could not be translated, or an\n"
+    "output was not proven; 2 a source was not converted, a listing not written,\n"
+    "gpasm not found for --verify, or bad usage.\n";
 
 /// An interrupted run leaves no temporary output file behind; then the signal does what
 /// it would have done.

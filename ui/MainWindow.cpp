@@ -190,6 +190,7 @@ void TMainWindow::StartButtClick() {
     startButt_->setEnabled(false);
     pumped_.invalidate(); // the first line of a run always lets the window catch up
     form_.StartButtClick();
+    ShowHeldMessages();
     droppedFile_.reset();
     startButt_->setEnabled(true);
     if (closePending_) {
@@ -254,6 +255,13 @@ QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
     if (kind == MessageKind::Information && form_.Converted()) {
         shown += Latin1("\nOutput file: ") + FileNameText(form_.OutputFileName());
         details = FailedLinesDetails();
+        if (verification_ && text.ends_with(kErrorsDetected)) {
+            shown += QLatin1Char('\n') + FileNameText(verification_->report.summary);
+            const QString messages = VerificationDetails();
+            if (!messages.isEmpty()) {
+                details += (details.isEmpty() ? QString() : Latin1("\n\n")) + messages;
+            }
+        }
     } else if (kind == MessageKind::Error && text == kListFileMissing &&
                !form_.LookedForListing().empty()) {
         shown += Latin1("\nLooked for: ") + FileNameText(form_.LookedForListing());
@@ -262,6 +270,10 @@ QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
 }
 
 void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
+    if (form_.Running() && form_.Converted()) {
+        held_.emplace_back(kind, text);
+        return;
+    }
     QString details;
     const QString shown = MessageText(kind, text, details);
     sink_(kind, shown, details);
@@ -272,6 +284,38 @@ bool TMainWindow::AskQuestion(MessageKind kind, const std::string& text,
     QString details;
     const QString shown = MessageText(kind, text, details);
     return asker_(kind, shown + Latin1("\n\n") + Latin1(question));
+}
+
+QString TMainWindow::VerificationDetails() const {
+    std::vector<const std::string*> messages;
+    for (const auto* list : {&verification_->assemblerErrors, &verification_->report.messages}) {
+        for (const std::string& message : *list) {
+            messages.push_back(&message);
+        }
+    }
+    QStringList rows;
+    for (size_t i = 0; i < messages.size() && i < kDetailedLines; ++i) {
+        rows.append(FileNameText(*messages[i]));
+    }
+    if (messages.size() > kDetailedLines) {
+        const size_t more = messages.size() - kDetailedLines;
+        rows.append(Latin1(more == 1 ? "and 1 more message." : "and %1 more messages.").arg(more));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void TMainWindow::ShowHeldMessages() {
+    std::vector<std::pair<MessageKind, std::string>> held = std::move(held_);
+    held_.clear();
+    if (form_.OutputSaved()) {
+        // The messages name the source as the box names nothing else: by its file name.
+        const std::string& source = form_.SourceFileName;
+        verification_ = RunVerification(form_, source.substr(source.find_last_of('/') + 1));
+    }
+    for (const auto& [kind, text] : held) {
+        ShowMessage(kind, text);
+    }
+    verification_.reset();
 }
 
 QString TMainWindow::FailedLinesDetails() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TForm1.h"
+#include "Verification.h"
 #include "WindowServices.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -38,7 +42,8 @@ public:
     /// Yes; No is the default.
     using QuestionSink = std::function<bool(MessageKind, const QString& text)>;
 
-    /// How many untranslated lines the summary's details list by number and text.
+    /// How many untranslated lines the summary's details list by number and text, and how
+    /// many messages of the verification.
     static constexpr size_t kDetailedLines = 200;
 
     explicit TMainWindow(QWidget* parent = nullptr);
@@ -110,6 +115,17 @@ private:
     QString MessageText(MessageKind kind, const std::string& text, QString& details) const;
     /// The untranslated lines of the last run, by number and text, as the summary's details.
     QString FailedLinesDetails() const;
+    /// The verification's messages, as many as the failed lines, as the summary's details.
+    QString VerificationDetails() const;
+    /// Shows the messages held back while the run finished, the summary with the
+    /// verification of the output.
+    void ShowHeldMessages();
+
+    /// The messages a run shows once it has converted, held until its output is saved:
+    /// only then can the output be verified.
+    std::vector<std::pair<MessageKind, std::string>> held_;
+    /// The verification of the last run's output, while its summary is shown.
+    std::optional<TVerification> verification_;
 
     TForm1 form_;
     double scale_ = 1.0;

@@ -3,7 +3,10 @@
 // Both files are written to a directory made once per process, and the real
 // StartButtClick converts them (ConvertCheck.h). Besides crashes, hangs, leaks and
 // sanitizer reports, a run that loses anything (an input changed, an unexpected error,
-// an output that is not whole or lacks a source line) aborts with what it broke.
+// an output that is not whole or lacks a source line) aborts with what it broke. The
+// source is then assembled by the assembler of the source, which verification runs on
+// every source that converts, and listed as --write-listing lists it.
+#include "Assembler.h"
 #include "ConvertCheck.h"
 
 #include <cstdint>
@@ -53,6 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const std::string broken = marnolt::fuzz::CheckConversion(input, WorkDir());
         !broken.empty()) {
         Fail(broken);
+    }
+    const std::string_view source = input.substr(0, input.find(marnolt::fuzz::kSeparator));
+    const marnolt::pasm::TAssembly assembly = marnolt::pasm::AssembleText(source, {});
+    if (assembly.errors.empty()) {
+        const std::string listing = marnolt::pasm::ListingText(assembly, source);
+        if (!assembly.lines.empty() && listing.empty()) {
+            Fail("an assembly with words gave an empty listing");
+        }
     }
     return 0;
 }

@@ -178,6 +178,8 @@ private slots:
     void FileNamedOnTheCommandLineIsConvertedOnStart();
     void ProgramWithoutADisplay_data();
     void ProgramWithoutADisplay();
+    void SummaryShowsTheVerification_data();
+    void SummaryShowsTheVerification();
 };
 
 void MainWindowTest::Layout_data() {
@@ -951,6 +953,78 @@ void MainWindowTest::ProgramWithoutADisplay() {
                      stdErr.endsWith(QStringLiteral("\nTry 'marnolt --help'.\n")),
                  qPrintable(stdErr));
     }
+}
+
+/// The example program and its listing in the rig's directory; its listing's word at 0007
+/// planted wrong when asked.
+QString LayBlink(Rig& rig, bool plantWrongWord) {
+    QByteArray lst;
+    QFile listing(QStringLiteral(MARNOLT_SOURCE_DIR "/examples/blink.lst"));
+    if (!listing.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read the example's listing");
+    }
+    lst = listing.readAll();
+    if (plantWrongWord) {
+        lst.replace("0007- 0A8E", "0007- 0A8F");
+    }
+    rig.Write(QStringLiteral("blink.lst"), lst);
+    QFile source(QStringLiteral(MARNOLT_SOURCE_DIR "/examples/blink.src"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read the example");
+    }
+    return rig.Write(QStringLiteral("blink.src"), source.readAll());
+}
+
+const QString kTrisWarning =
+    QStringLiteral("blink.src:10: gpasm: warning: Use of this instruction is not recommended: "
+                   "\"tris\"");
+
+void MainWindowTest::SummaryShowsTheVerification_data() {
+    QTest::addColumn<bool>("plant");
+    QTest::addColumn<bool>("gpasmOnPath");
+    QTest::addColumn<QString>("verification");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("proven") << false << true
+                            << "blink.src: verified: 25 of 25 program words as the Parallax "
+                               "assembler made them; 4 more the listing does not show were "
+                               "not compared"
+                            << kTrisWarning;
+    QTest::newRow("a word differs")
+        << true << true
+        << "blink.src: not verified: 1 of 25 program words differ; 4 more the listing does not "
+           "show were not compared"
+        << kTrisWarning + QStringLiteral("\nblink.src:16: verify: expected 0A8F (INCF 0Fh,F), "
+                                         "output has 0A8E (INCF 0Eh,F)");
+    QTest::newRow("without gpasm")
+        << false << false
+        << "blink.src: not verified: gpasm not found: install gputils (apt-get install gputils) "
+           "to verify"
+        << QString();
+}
+
+void MainWindowTest::SummaryShowsTheVerification() {
+    QFETCH(bool, plant);
+    QFETCH(bool, gpasmOnPath);
+    QFETCH(QString, verification);
+    QFETCH(QString, details);
+    Rig rig;
+    rig.answer = LayBlink(rig, plant);
+    const QByteArray path = qgetenv("PATH");
+    if (!gpasmOnPath) {
+        qputenv("PATH", rig.dir.path().toLocal8Bit());
+    }
+    rig.Start();
+    qputenv("PATH", path);
+
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QCOMPARE(rig.shown.front().text,
+             Summary(0, rig.Path(QStringLiteral("blink.asm"))) + QLatin1Char('\n') + verification);
+    QCOMPARE(rig.shown.front().details, details);
+    // The box comes up while the run still holds the window, and the run then ends.
+    QVERIFY(!rig.shown.front().startEnabled);
+    QVERIFY(rig.window.StartButt()->isEnabled());
+    QCOMPARE(rig.Files(), QStringList({"blink.asm", "blink.lst", "blink.src"}));
 }
 
 QTEST_MAIN(MainWindowTest)

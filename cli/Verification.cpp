@@ -1,0 +1,107 @@
+// Verification of a finished conversion, shared by the command and the window: the words
+// expected of the source (its listing, or the assembler of the source) against gpasm's.
+#include "Verification.h"
+
+#include "TextFile.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace marnolt {
+
+namespace {
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+/// True for a report message of gpasm's rather than of the word comparison: with expected
+/// words that the assembler could not finish, only gpasm's own word counts.
+bool IsGpasmMessage(const std::string& message) {
+    const size_t gpasm = message.find(": gpasm: ");
+    return gpasm != std::string::npos && gpasm < message.find(": verify: ");
+}
+
+} // namespace
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string DirectoryOf(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+pasm::TAssembly AssembleSource(const TForm1& form) {
+    pasm::TAssembleOptions options;
+    options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption : form.ProcessorName;
+    options.includeDir = DirectoryOf(form.SourceFileName);
+    return pasm::AssembleFile(form.SourceFileName, options);
+}
+
+std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
+                                           const std::string& sourceName) {
+    std::vector<std::string> messages;
+    for (const pasm::TMessage& error : assembly.errors) {
+        messages.push_back(sourceName + (error.line > 0 ? ":" + std::to_string(error.line) : "") +
+                           ": assembler: " + error.text);
+    }
+    return messages;
+}
+
+TVerification RunVerification(const TForm1& form, const std::string& sourceName) {
+    TVerification result;
+    verify::TVerifyRequest request;
+    request.sourceName = sourceName;
+    request.outputPath = form.OutputFileName();
+    request.processor = form.ProcessorOption;
+    request.includeDir = DirectoryOf(form.SourceFileName);
+    request.chip = form.Chip;
+    request.outputLineSources = form.OutputSourceLines;
+    request.fromListing = !form.FromSourceAlone;
+    size_t assemblerErrors = 0;
+    if (request.fromListing) {
+        std::string source;
+        ReadBytes(form.SourceFileName, source);
+        request.expected = verify::ListingWords(form.LookedForListing(), SplitSourceLines(source));
+    } else {
+        const pasm::TAssembly assembly = AssembleSource(form);
+        result.assemblerErrors = AssemblerMessages(assembly, sourceName);
+        assemblerErrors = assembly.errors.size();
+        for (const pasm::TLineWords& line : assembly.lines) {
+            request.expected.push_back({line.line, line.address, line.words});
+        }
+    }
+    result.report = verify::Verify(request);
+    verify::TVerifyReport& report = result.report;
+    if (assemblerErrors > 0 && !report.gpasmMissing) {
+        std::erase_if(report.messages, [](const std::string& m) { return !IsGpasmMessage(m); });
+        report.proven = false;
+        report.summary = sourceName + ": not verified: the assembler of the source met " +
+                         std::to_string(assemblerErrors) + " error(s)";
+    }
+    result.proven = report.proven && assemblerErrors == 0;
+    return result;
+}
+
+} // namespace marnolt

@@ -1,0 +1,379 @@
+// marnolt-convert --verify and --write-listing as a user runs them, with the real gpasm: the
+// files of the repository proven or not, planted faults found at their lines, gpasm's
+// errors at the source's lines, gpasm missing, and a written listing read back.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace marnolt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = MARNOLT_SOURCE_DIR;
+
+/// How a file's verification must end: proven, with this many words that differ, with
+/// gpasm's or the assembler's errors, or with the source not converted at all.
+struct Outcome {
+    size_t differing = 0;
+    size_t gpasmErrors = 0;     // "gpasm reported N error(s)"
+    size_t assemblerErrors = 0; // "the assembler of the source met N error(s)"
+    bool converted = true;
+};
+
+constexpr Outcome kProven{};
+constexpr Outcome Differ(size_t n) {
+    return {n, 0, 0, true};
+}
+constexpr Outcome Gpasm(size_t n) {
+    return {0, n, 0, true};
+}
+constexpr Outcome Assembler(size_t n) {
+    return {0, 0, n, true};
+}
+constexpr Outcome kNotConverted{0, 0, 0, false};
+
+/// The start of the summary line a verification with this outcome prints for file.
+std::string SummaryStart(const std::string& file, const Outcome& o) {
+    if (o.assemblerErrors > 0) {
+        return file + ": not verified: the assembler of the source met " +
+               std::to_string(o.assemblerErrors) + " error(s)\n";
+    }
+    if (o.gpasmErrors > 0) {
+        return file + ": not verified: gpasm reported " + std::to_string(o.gpasmErrors) +
+               " error(s)\n";
+    }
+    if (o.differing > 0) {
+        return file + ": not verified: " + std::to_string(o.differing) + " of ";
+    }
+    return file + ": verified: ";
+}
+
+/// The verification's summary line in out (with its line end), or an empty text.
+std::string VerificationLine(const std::string& out, const std::string& file) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(file + ": verified: ", 0) == 0 ||
+            line.rfind(file + ": not verified: ", 0) == 0) {
+            return line + '\n';
+        }
+    }
+    return {};
+}
+
+/// A file of the repository, converted both ways, and how each verification ends.
+struct FileRow {
+    std::string path;      // from the repository's root
+    std::string processor; // for --processor, where the file names none
+    bool hasListing;       // a .lst beside it, converted with and verified against
+    Outcome withListing;   // ignored without a listing
+    Outcome withoutListing;
+};
+
+// What each file of the repository proves today. A row that is not proven says so with
+// the exact count; the messages behind each are in the test's output when it changes.
+// clang-format off
+const std::vector<FileRow> kFiles = {
+    {"examples/blink.src", "", true, kProven, kProven},
+    // Lines that cannot be translated stay in the output behind the marker: gpasm stops at
+    // them, and the assembler of the source refuses the same lines.
+    {"tests/golden/families.src", "", true, Gpasm(14), Assembler(10)},
+    {"tests/golden/layout.src", "", true, Gpasm(5), Assembler(3)},
+    {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11), Assembler(5)},
+    {"tests/fixtures/conversion.src", "", true, Gpasm(14), Assembler(14)},
+    // The assembler of the source refuses operands the converter takes.
+    {"tests/fixtures/arith_move.src", "16f877", false, {}, Assembler(4)},
+    // The listing holds the equates alone: every word of the output is one it lacks.
+    {"tests/fixtures/compare_jump.src", "", true, Differ(147), Assembler(2)},
+    {"tests/fixtures/bit_equates.src", "", true, kProven, kProven},
+    {"tests/fixtures/device_caps.src", "", true, kProven, kProven},
+    {"tests/fixtures/device_settings.src", "16f877", true, kProven, kProven},
+    {"tests/fixtures/long_branch.src", "16f877", true, kProven, kProven},
+    {"tests/fixtures/microchip_lines.src", "", true, kProven, kProven},
+    // No processor named: gpasm knows no register and stops at every line that uses one.
+    {"tests/fixtures/no_device.src", "", true, Gpasm(5), Gpasm(5)},
+    {"tests/fixtures/no_device.src", "16f84", true, kProven, kProven},
+    {"tests/fixtures/pages_877.src", "", false, {}, kProven},
+    {"tests/fixtures/real_operands.src", "", true, kProven, kProven},
+    {"tests/fixtures/storage.src", "", true, kProven, kProven},
+    {"tests/fixtures/sx_device.src", "", true, kNotConverted, kNotConverted},
+    {"tests/fixtures/meaning/adc71.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/dollar.src", "", false, {}, kProven},
+    // The assembler of the source knows no dot directive, no #define, and takes names
+    // without regard to case.
+    {"tests/fixtures/meaning/dot_settings.src", "", false, {}, Assembler(6)},
+    {"tests/fixtures/meaning/own_names.src", "", false, {}, Assembler(2)},
+    {"tests/fixtures/meaning/reserved.src", "", false, {}, Assembler(1)},
+    {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
+};
+// clang-format on
+
+/// Converts the file where it lies, its output into out, and verifies; gives what the
+/// command showed.
+CommandResult ConvertAndVerify(const FileRow& row, bool withListing, const fs::path& out) {
+    const fs::path source = kRoot / row.path;
+    std::vector<std::string> args{"--verify", "-o", (out / "out.asm").string()};
+    if (!row.processor.empty()) {
+        args.push_back("--processor=" + row.processor);
+    }
+    if (!withListing) {
+        args.push_back("--without-listing");
+    }
+    args.push_back(source.filename().string());
+    return RunCommand(source.parent_path(), args);
+}
+
+TEST(VerifyCliFiles, EveryFileOfTheRepositoryBothWays) {
+    for (const FileRow& row : kFiles) {
+        for (const bool withListing : {true, false}) {
+            if (withListing && !row.hasListing) {
+                continue;
+            }
+            SCOPED_TRACE(row.path + (row.processor.empty() ? "" : " for " + row.processor) +
+                         (withListing ? " with its listing" : " without a listing"));
+            TempDir dir;
+            const CommandResult r = ConvertAndVerify(row, withListing, dir.path());
+            const std::string file = fs::path(row.path).filename().string();
+            const Outcome& expected = withListing ? row.withListing : row.withoutListing;
+            const std::string summary = VerificationLine(r.out, file);
+            if (!expected.converted) {
+                EXPECT_EQ(r.status, 2);
+                EXPECT_EQ(summary, "");
+                continue;
+            }
+            EXPECT_EQ(summary.rfind(SummaryStart(file, expected), 0), 0u)
+                << "summary: " << summary << "messages:\n"
+                << r.err;
+            const bool proven =
+                expected.differing + expected.gpasmErrors + expected.assemblerErrors == 0;
+            EXPECT_EQ(r.status, proven ? 0 : 1) << r.err;
+        }
+    }
+}
+
+/// blink.src and its listing in dir.
+void LayBlink(const fs::path& dir) {
+    WriteFile((dir / "blink.src").string(), ReadFile((kRoot / "examples/blink.src").string()));
+    WriteFile((dir / "blink.lst").string(), ReadFile((kRoot / "examples/blink.lst").string()));
+}
+
+TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
+    TempDir dir;
+    LayBlink(dir.path());
+    // "inc index" assembles to 0A8E at 0007; the listing is made to say 0A8F.
+    const std::string original = "0A8E";
+    const std::string wrong = "0A8F";
+    std::string lst = ReadFile(dir / "blink.lst");
+    const size_t at = lst.find("0007- " + original);
+    ASSERT_NE(at, std::string::npos);
+    lst.replace(at + 6, 4, wrong);
+    WriteFile(dir / "blink.lst", lst);
+    const std::vector<std::string> srcLines = SplitCrLf(ReadFile(dir / "blink.src"));
+    size_t sourceLine = 0;
+    for (size_t i = 0; i < srcLines.size() && sourceLine == 0; ++i) {
+        std::istringstream words(srcLines[i]);
+        std::string mnemonic, operand;
+        words >> mnemonic >> operand;
+        sourceLine = mnemonic == "inc" && operand == "index" ? i + 1 : 0;
+    }
+    ASSERT_NE(sourceLine, 0u);
+
+    const CommandResult r = RunCommand(dir.path(), {"--verify", "blink.src"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("blink.src:" + std::to_string(sourceLine) + ": verify: expected " + wrong +
+                         " (INCF 0Fh,F), output has " + original + " (INCF 0Eh,F)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("blink.src: not verified: 1 of "), std::string::npos) << r.out;
+
+    // Quiet: the summary of an output not proven goes to standard error, nothing to output.
+    const CommandResult quiet = RunCommand(dir.path(), {"--verify", "-q", "blink.src"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_NE(quiet.err.find("blink.src: not verified: 1 of "), std::string::npos) << quiet.err;
+}
+
+TEST(VerifyCliFaults, ProvenQuietlySaysNothing) {
+    TempDir dir;
+    LayBlink(dir.path());
+    const CommandResult r = RunCommand(dir.path(), {"--verify", "blink.src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // gpasm's warning stays a message: the words are proven all the same.
+    const std::string warning =
+        "blink.src:10: gpasm: warning: Use of this instruction is not recommended: \"tris\"\n";
+    EXPECT_EQ(r.err, warning);
+    EXPECT_EQ(r.out, "blink.src: 0 error(s) were detected during conversion.\n"
+                     "blink.src: verified: 25 of 25 program words as the Parallax assembler "
+                     "made them; 4 more the listing does not show were not compared\n");
+    const CommandResult quiet = RunCommand(dir.path(), {"--verify", "-q", "blink.src"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, warning);
+}
+
+TEST(VerifyCliFaults, GpasmErrorsAtTheSourcesLines) {
+    TempDir dir;
+    WriteFile(dir / "prog.src", "\tdevice\tpic16f84\r\n"
+                                "start\tnop\r\n"
+                                "\tmovwf\tnosuchname\r\n"
+                                "\tjmp\tstart\r\n");
+    WriteFile(dir / "prog.lst", "\r\n");
+    const CommandResult r = RunCommand(dir.path(), {"--verify", "prog.src"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("prog.src:3: gpasm: Symbol not previously defined: \"nosuchname\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("prog.src: not verified: gpasm reported 1 error(s)\n"), std::string::npos)
+        << r.out;
+
+    // Without a listing the assembler of the source finds the name undefined too, and
+    // nothing can be proven.
+    const CommandResult alone =
+        RunCommand(dir.path(), {"--verify", "--without-listing", "prog.src"});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.err.find("prog.src:3: assembler: "), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("prog.src:3: gpasm: Symbol not previously defined"), std::string::npos)
+        << alone.err;
+    EXPECT_NE(alone.out.find("prog.src: not verified: the assembler of the source met "),
+              std::string::npos)
+        << alone.out;
+}
+
+/// PATH set to a directory without gpasm while it lives; the old one back after.
+class PathWithoutGpasm {
+public:
+    PathWithoutGpasm() {
+        const char* old = std::getenv("PATH");
+        had_ = old != nullptr;
+        old_ = had_ ? old : "";
+        setenv("PATH", empty_.path().c_str(), 1);
+    }
+    ~PathWithoutGpasm() {
+        if (had_) {
+            setenv("PATH", old_.c_str(), 1);
+        } else {
+            unsetenv("PATH");
+        }
+    }
+    PathWithoutGpasm(const PathWithoutGpasm&) = delete;
+    PathWithoutGpasm& operator=(const PathWithoutGpasm&) = delete;
+
+private:
+    TempDir empty_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(VerifyCliFaults, GpasmMissingIsOneLineAndStatus2) {
+    TempDir dir;
+    LayBlink(dir.path());
+    WriteFile(dir / "other.src", ReadFile(dir / "blink.src"));
+    WriteFile(dir / "other.lst", ReadFile(dir / "blink.lst"));
+    CommandResult r;
+    {
+        const PathWithoutGpasm noGpasm;
+        r = RunCommand(dir.path(), {"--verify", "blink.src", "other.src"});
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "marnolt-convert: gpasm not found: install gputils (apt-get install "
+                     "gputils) to verify\n");
+    // Both are converted all the same.
+    EXPECT_TRUE(fs::exists(dir / "blink.asm"));
+    EXPECT_TRUE(fs::exists(dir / "other.asm"));
+    EXPECT_EQ(r.out.find("verified"), std::string::npos) << r.out;
+}
+
+TEST(VerifyCliListing, AWrittenListingConvertsAndAssembles) {
+    TempDir dir;
+    WriteFile(dir / "blink.src", ReadFile((kRoot / "examples/blink.src").string()));
+    const CommandResult made =
+        RunCommand(dir.path(), {"--without-listing", "--write-listing=made.lst", "-o", "alone.asm",
+                                "blink.src"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string lst = ReadFile(dir / "made.lst");
+    ASSERT_FALSE(ListedWords(lst).empty()) << lst;
+
+    const CommandResult back =
+        RunCommand(dir.path(), {"--listing=made.lst", "--verify", "-o", "back.asm", "blink.src"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("blink.src: verified: "), std::string::npos) << back.out;
+    const std::string asmText = ReadFile(dir / "back.asm");
+    const Assembly a = AssembleAlone(asmText);
+    EXPECT_EQ(a.status, 0) << a.messages;
+    EXPECT_GT(ExpectListedWords(a, ListedWords(lst), asmText), 0u);
+
+    // The written listing is the one the Parallax assembler would have made: the same words
+    // as the listing that came with the example.
+    const std::vector<ListedLine> written = ListedWords(lst);
+    const std::vector<ListedLine> real =
+        ListedWords(ReadFile((kRoot / "examples/blink.lst").string()));
+    ASSERT_EQ(written.size(), real.size());
+    // It shows every word of a line, where the Parallax assembler shows the first two.
+    for (size_t i = 0; i < real.size(); ++i) {
+        EXPECT_EQ(written[i].address, real[i].address) << i;
+        ASSERT_GE(written[i].words.size(), real[i].words.size()) << i;
+        EXPECT_TRUE(
+            std::equal(real[i].words.begin(), real[i].words.end(), written[i].words.begin()))
+            << i;
+    }
+}
+
+TEST(VerifyCliListing, RefusedNamesAndBadUsage) {
+    TempDir dir;
+    LayBlink(dir.path());
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"--write-listing=blink.src", "blink.src"},
+         "marnolt-convert: blink.src: Not written. It is the source.\n"},
+        {{"--write-listing=./blink.asm", "blink.src"},
+         "marnolt-convert: ./blink.asm: Not written. It is the output.\n"},
+        {{"--write-listing=blink.lst", "blink.src"},
+         "marnolt-convert: blink.lst: Not written. It is the listing the conversion read.\n"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const std::string src = ReadFile(dir / "blink.src");
+        const std::string lst = ReadFile(dir / "blink.lst");
+        const CommandResult r = RunCommand(dir.path(), refusal.args);
+        EXPECT_EQ(r.status, 2) << refusal.args[0];
+        EXPECT_EQ(r.err, refusal.err);
+        EXPECT_EQ(ReadFile(dir / "blink.src"), src);
+        EXPECT_EQ(ReadFile(dir / "blink.lst"), lst);
+    }
+    const CommandResult noDir =
+        RunCommand(dir.path(), {"--write-listing=nodir/x.lst", "blink.src"});
+    EXPECT_EQ(noDir.status, 2);
+    EXPECT_EQ(noDir.err.rfind("marnolt-convert: nodir/x.lst: Cannot create file", 0), 0u)
+        << noDir.err;
+
+    struct Usage {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const std::vector<Usage> usages = {
+        {{"--verify", "-n", "blink.src"},
+         "options '--check' and '--verify' cannot be used together"},
+        {{"--write-listing=x.lst", "--check", "blink.src"},
+         "options '--check' and '--write-listing' cannot be used together"},
+        {{"--write-listing=x.lst", "blink.src", "blink.src"},
+         "option '--write-listing' takes one source file, but 2 were given"},
+        {{"blink.src", "--write-listing"}, "option '--write-listing' requires an argument"},
+        {{"--verify=yes", "blink.src"}, "option '--verify' doesn't allow an argument"},
+        {{"--ver", "blink.src"},
+         "option '--ver' is ambiguous; possibilities: '--verify' '--version'"},
+    };
+    for (const Usage& usage : usages) {
+        const CommandResult r = RunCommand(dir.path(), usage.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "marnolt-convert: " + usage.reason + "\nTry 'marnolt-convert --help'.\n");
+    }
+}
+
+} // namespace
+} // namespace marnolt::test
