@@ -162,6 +162,7 @@ private:
         form.ListingFile = line_.listing;
         form.WithoutListing = line_.withoutListing;
         form.ProcessorOption = line_.processor;
+        form.RecordOutputSources = line_.verify;
         form.OutputFile = line_.output.empty() && line_.outputDir.empty() ? "" : output;
         form.WriteOutput = !line_.check;
         services_.SetNextFile(source);

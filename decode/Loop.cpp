@@ -214,6 +214,9 @@ void TForm1::ConvertLine(size_t i, std::string_view line) {
 }
 
 void TForm1::NoteOutputLines() {
+    if (!RecordOutputSources) {
+        return;
+    }
     OutputSourceLines.resize(outputLinesBefore_ + OutputLines.size(), currentSourceLine_);
 }
 

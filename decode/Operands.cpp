@@ -399,16 +399,16 @@ bool TForm1::IsSourceName(std::string_view name) const {
 }
 
 std::string TForm1::MpasmRegisterName(std::string_view x) const {
-    if (x.size() > 8 || IsSourceName(x)) {
+    if (x.size() > 8) {
         return {};
     }
-    if (std::string port = ExtractPortData(x); !port.empty()) {
-        return port;
+    std::string name = ExtractPortData(x);
+    if (const TNameAlias* reg = name.empty() ? FindParallaxRegister(x) : nullptr) {
+        name = reg->mpasm;
     }
-    if (const TNameAlias* reg = FindParallaxRegister(x)) {
-        return std::string(reg->mpasm);
-    }
-    return {};
+    // The source's own name of the same spelling wins; it is looked up only for the few
+    // names that are the Parallax assembler's.
+    return name.empty() || IsSourceName(x) ? std::string() : name;
 }
 
 std::string TForm1::MpasmExpression(std::string_view x) const {

@@ -26,26 +26,38 @@ bool IsName(std::string_view s) {
 /// The words of a line's code part (in front of its first ";"), blanks and tabs between.
 struct TWords {
     std::array<std::string_view, 3> word{};
-    std::string_view afterFirst; // the code behind the first word, trimmed
+    std::string_view line;
+    size_t firstEnd = 0;
     bool firstInColumn1 = false;
+    /// The code behind the first word, trimmed.
+    std::string_view AfterFirst() const {
+        const size_t code = std::min(line.find(';', firstEnd), line.size());
+        return TrimView(line.substr(firstEnd, code - firstEnd));
+    }
 };
 
 TWords WordsOf(std::string_view line) {
-    const std::string_view code = line.substr(0, std::min(line.find(';'), line.size()));
+    // One walk over the line that stops at its comment: most lines need only their first
+    // words looked at.
     TWords w;
-    w.firstInColumn1 = !code.empty() && !IsBlankOrControl(code[0]);
+    w.firstInColumn1 = !line.empty() && !IsBlankOrControl(line[0]) && line[0] != ';';
     size_t at = 0;
+    const size_t n = line.size();
     for (size_t k = 0; k < w.word.size(); ++k) {
-        while (at < code.size() && IsBlankOrControl(code[at])) {
+        while (at < n && IsBlankOrControl(line[at])) {
             ++at;
         }
         const size_t start = at;
-        while (at < code.size() && !IsBlankOrControl(code[at])) {
+        while (at < n && !IsBlankOrControl(line[at]) && line[at] != ';') {
             ++at;
         }
-        w.word[k] = code.substr(start, at - start);
+        w.word[k] = line.substr(start, at - start);
         if (k == 0) {
-            w.afterFirst = TrimView(code.substr(at));
+            w.line = line;
+            w.firstEnd = at;
+        }
+        if (at < n && line[at] == ';') {
+            break;
         }
     }
     return w;
@@ -188,7 +200,6 @@ void TForm1::ScanSource() {
         size_t line;
     };
     std::vector<TDot> dots;
-    std::vector<std::pair<std::string, std::string>> equates; // lower-case name, value
     bool inCblock = false;
     size_t number = 0;
     ForEachFileLine(SourceFileName, [&](std::string_view line) {
@@ -210,45 +221,52 @@ void TForm1::ScanSource() {
                 std::string_view name = TrimView(names.substr(0, comma));
                 name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
                 if (IsName(name)) {
-                    definitions_.push_back({std::string(name), number});
+                    definitions_.push_back({std::string(name), number, {}, false});
                 }
                 names.remove_prefix(std::min(comma + 1, names.size()));
             }
             return;
         }
-        if (EqualsLower(first, "cblock")) {
-            inCblock = true;
-            return;
-        }
-        if (EqualsLower(first, "#define")) {
-            if (IsName(w.word[1])) {
-                defines_.push_back(LowerCase(w.word[1]));
-                definitions_.push_back({std::string(w.word[1]), number});
+        // The directives this reading looks for begin with one of a few characters; most
+        // lines begin with none of them.
+        const char c0 = LowerChar(first[0]);
+        if (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' ||
+            (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd')) {
+            if (EqualsLower(first, "cblock")) {
+                inCblock = true;
+                return;
             }
-            return;
-        }
-        const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
-        if (device) {
-            const std::string_view operand = EqualsLower(first, "device") ? w.word[1] : w.word[2];
-            const std::string_view part =
-                operand.substr(0, std::min(operand.find(','), operand.size()));
-            if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
-                sourceProcessor_ = LowerCase(part);
-                sourceProcessorLine_ = number;
+            if (EqualsLower(first, "#define")) {
+                if (IsName(w.word[1])) {
+                    defines_.push_back(LowerCase(w.word[1]));
+                    definitions_.push_back({std::string(w.word[1]), number, {}, false});
+                }
+                return;
             }
-            return;
-        }
-        if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
-            if (const chips::TChip* chip = ProcessorFile(w.afterFirst);
-                chip != nullptr && sourceProcessor_.empty()) {
-                sourceProcessor_ = "pic" + std::string(chip->name);
-                sourceProcessorLine_ = number;
+            const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
+            if (device) {
+                const std::string_view operand =
+                    EqualsLower(first, "device") ? w.word[1] : w.word[2];
+                const std::string_view part =
+                    operand.substr(0, std::min(operand.find(','), operand.size()));
+                if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
+                    sourceProcessor_ = LowerCase(part);
+                    sourceProcessorLine_ = number;
+                }
+                return;
             }
-            return;
-        }
-        if (IsDotDirective(first)) {
-            dots.push_back({std::string(first), std::string(w.word[1]), number});
-            return;
+            if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
+                if (const chips::TChip* chip = ProcessorFile(w.AfterFirst());
+                    chip != nullptr && sourceProcessor_.empty()) {
+                    sourceProcessor_ = "pic" + std::string(chip->name);
+                    sourceProcessorLine_ = number;
+                }
+                return;
+            }
+            if (IsDotDirective(first)) {
+                dots.push_back({std::string(first), std::string(w.word[1]), number});
+                return;
+            }
         }
         // A name the line defines: an equate's, a storage's, or a label in column 1.
         const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
@@ -261,15 +279,14 @@ void TForm1::ScanSource() {
             label = !chips::IsReservedByMpasm(first) || IsKnownMnemonic(w.word[1]);
         }
         if ((equate || storage || label) && IsName(first)) {
-            definitions_.push_back({std::string(first), number});
+            TDefinition& d =
+                definitions_.emplace_back(TDefinition{std::string(first), number, {}, equate});
             if (equate) {
-                std::string value;
-                for (const char c : w.afterFirst.substr(w.word[1].size())) {
+                for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                     if (!IsBlankOrControl(c)) {
-                        value += c;
+                        d.value += c;
                     }
                 }
-                equates.emplace_back(LowerCase(first), std::move(value));
             }
         }
     });
@@ -297,30 +314,33 @@ void TForm1::ScanSource() {
         }
     }
 
-    // The names MPASM cannot keep as written.
-    std::unordered_map<std::string, std::string> firstSpelling; // lower case: as first defined
-    std::unordered_set<std::string> taken;
-    for (const TDefinition& d : definitions_) {
-        taken.insert(LowerCase(d.name));
-    }
-    const auto freeName = [&taken](std::string name) {
+    // The names MPASM cannot keep as written. Each name's first definition, by its lower-case
+    // spelling; new names are kept apart, so that a new name is never one the source has.
+    std::unordered_map<std::string, size_t> first;
+    first.reserve(definitions_.size());
+    std::unordered_set<std::string> made;
+    const auto freeName = [&first, &made](std::string name) {
         do {
             name += '_';
-        } while (taken.count(LowerCase(name)) != 0);
-        taken.insert(LowerCase(name));
+        } while (first.count(LowerCase(name)) != 0 || made.count(LowerCase(name)) != 0);
+        made.insert(LowerCase(name));
         return name;
     };
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        first.emplace(LowerCase(definitions_[i].name), i);
+    }
     const auto isDefine = [this](const std::string& folded) {
         return std::find(defines_.begin(), defines_.end(), folded) != defines_.end();
     };
-    for (const TDefinition& d : definitions_) {
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        const TDefinition& d = definitions_[i];
         const std::string folded = LowerCase(d.name);
-        const auto [it, isNew] = firstSpelling.emplace(folded, d.name);
-        if (!isNew) {
-            if (it->second != d.name && renamedExact_.count(d.name) == 0) {
+        const TDefinition& earliest = definitions_[first.at(folded)];
+        if (&earliest != &d) {
+            if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);
                 renamedExact_.emplace(d.name, written);
-                Notes.push_back({d.line, "note: '" + d.name + "' differs from '" + it->second +
+                Notes.push_back({d.line, "note: '" + d.name + "' differs from '" + earliest.name +
                                              "' only by case, written as '" + written + "'"});
             }
             continue;
@@ -328,14 +348,10 @@ void TForm1::ScanSource() {
         if (isDefine(folded)) {
             continue; // the assembler expands it before it reads any name
         }
-        const auto value = std::find_if(equates.begin(), equates.end(),
-                                        [&folded](const auto& e) { return e.first == folded; });
-        const bool bitEquate =
-            value != equates.end() && value->second.find('.') != std::string::npos;
-        if (bitEquate) {
-            continue; // written as a #define, which may take any name
+        if (d.equate && d.value.find('.') != std::string::npos) {
+            continue; // a bit equate, written as a #define, which may take any name
         }
-        if (Chip != nullptr && value != equates.end() && RestatesHeader(folded, value->second)) {
+        if (Chip != nullptr && d.equate && RestatesHeader(folded, d.value)) {
             restated_.insert(folded);
             for (const TRegisterAlias& alias : kRegisterAliases) {
                 if (folded == alias.parallax) {
@@ -501,7 +517,7 @@ int32_t TForm1::ConvertOwnDirective() {
                                                                                    : asComment();
     }
     if ((EqualsLower(first, "include") || EqualsLower(first, ".include")) &&
-        ProcessorFile(w.afterFirst) != nullptr) {
+        ProcessorFile(w.AfterFirst()) != nullptr) {
         return asComment(); // the processor's header is included at the top instead
     }
     if (EqualsLower(first, ".include")) {
@@ -510,12 +526,12 @@ int32_t TForm1::ConvertOwnDirective() {
         CommentPos -= CommentPos > 0 ? 1 : 0;
         return -2;
     }
-    if (!EqualsLower(first, "id") || w.afterFirst.empty()) {
+    if (!EqualsLower(first, "id") || w.AfterFirst().empty()) {
         return -2;
     }
     // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
     // digits, a number as the value whose digits they are.
-    std::string_view value = w.afterFirst;
+    std::string_view value = w.AfterFirst();
     std::string idlocs;
     if (value.size() >= 3 && value.front() == '\'' && value.back() == '\'') {
         value = value.substr(1, value.size() - 2);

@@ -19,14 +19,18 @@ void TForm1::AddSymbol(std::string name, std::string value) {
 }
 
 void TForm1::AddSourceNames() {
-    // The listing's and the equates' entries, with their values, are in already; the names
-    // they do not give (#define, cblock, labels without a listing) follow, without a value,
-    // so that they too shadow the built-in names.
+    // The listing's and the equates' entries, with their values, are in already. Of the names
+    // they do not give (#define, cblock, labels without a listing) only those matter here
+    // that would otherwise resolve as something else: a built-in bit name, a register name
+    // of the Parallax assembler; and every #define, which the assembler expands.
     for (const TDefinition& d : definitions_) {
+        const std::string name = LowerCase(WrittenName(d.name));
         const bool define =
             std::find(defines_.begin(), defines_.end(), LowerCase(d.name)) != defines_.end();
-        AddSymbol(LowerCase(WrittenName(d.name)),
-                  define ? std::string(kDefineMark) : std::string());
+        const int32_t at = TestIfLabelExists(name);
+        if (define || (at >= 0 && at < BuiltinEnd) || !MpasmRegisterName(name).empty()) {
+            AddSymbol(name, define ? std::string(kDefineMark) : std::string());
+        }
     }
 }
 
@@ -91,7 +95,14 @@ bool TForm1::ExtractLabelsAndEquates() {
 }
 
 void TForm1::ExtractSourceEquates() {
-    ForEachFileLine(SourceFileName, [this](std::string_view line) { ExtractSourceEquate(line); });
+    // The reading of the source for its names found the equates already, in source order.
+    for (const TDefinition& d : definitions_) {
+        if (d.equate) {
+            std::string expr = d.value;
+            RenameNames(expr, 0, expr.size());
+            AddSymbol(LowerCase(WrittenName(d.name)), LowerCase(EquateValue(expr, "")));
+        }
+    }
 }
 
 void TForm1::ExtractSourceEquate(std::string_view line) {

@@ -74,8 +74,11 @@ public:
     };
     /// The notes of the last run, in source order.
     std::vector<TNote> Notes;
-    /// For each output line of the last run (from 0), the source line (from 1) that wrote it;
-    /// 0 for the lines that no source line wrote (the banner, the header, the closing lines).
+    /// True to record OutputSourceLines, which a verification of the output needs.
+    bool RecordOutputSources = false;
+    /// With RecordOutputSources, for each output line of the last run (from 0), the source
+    /// line (from 1) that wrote it; 0 for the lines that no source line wrote (the banner,
+    /// the header, the closing lines).
     std::vector<uint32_t> OutputSourceLines;
     void AddBanner();
     /// Refuses a source that is missing or whose name makes no sense as one (an ".asm"
@@ -178,6 +181,7 @@ public:
     bool ExtractLabelsAndEquates();
     /// Reads the equates of the source file itself into the symbol table, by the rules of
     /// the listing's equate lines, when there is no listing to take them from.
+    /// After ScanSource, which found them.
     void ExtractSourceEquates();
     /// Reads one source line for an equate: a name, "=" or "equ", and the value.
     void ExtractSourceEquate(std::string_view line);
@@ -370,6 +374,8 @@ private:
     struct TDefinition {
         std::string name;
         size_t line;
+        std::string value; // an equate's value, blanks taken out
+        bool equate;
     };
     std::vector<TDefinition> definitions_;
     /// The names defined by #define, which the assembler expands (lower case).

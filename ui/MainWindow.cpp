@@ -72,6 +72,7 @@ TMainWindow::TMainWindow(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       form_(*this) {
+    form_.RecordOutputSources = true; // the window verifies every output it writes
     chooser_ = [this] { return ShowOpenDialog(); };
     sink_ = [this](MessageKind kind, const QString& text, const QString& details) {
         ShowMessageBox(kind, text, details);
