@@ -185,13 +185,16 @@ void TMainWindow::CentreOnScreen() {
 }
 
 void TMainWindow::StartButtClick() {
-    if (form_.Running()) {
+    if (Busy()) {
         return;
     }
+    // Busy until the run's boxes are closed: the verification and the boxes follow the run.
+    busy_ = true;
     startButt_->setEnabled(false);
     pumped_.invalidate(); // the first line of a run always lets the window catch up
     form_.StartButtClick();
     ShowHeldMessages();
+    busy_ = false;
     droppedFile_.reset();
     startButt_->setEnabled(true);
     if (closePending_) {
@@ -205,7 +208,7 @@ void TMainWindow::HelpButtClick() {
 }
 
 void TMainWindow::StartRunOn(const QString& fileName) {
-    if (form_.Running() || fileName.isEmpty()) {
+    if (Busy() || fileName.isEmpty()) {
         return;
     }
     droppedFile_ = fileName;
@@ -308,7 +311,7 @@ QString TMainWindow::VerificationDetails() const {
 void TMainWindow::ShowHeldMessages() {
     std::vector<std::pair<MessageKind, std::string>> held = std::move(held_);
     held_.clear();
-    if (form_.OutputSaved()) {
+    if (verifying_ && form_.OutputSaved()) {
         // The messages name the source as the box names nothing else: by its file name.
         const std::string& source = form_.SourceFileName;
         verification_ = RunVerification(form_, source.substr(source.find_last_of('/') + 1));
@@ -381,7 +384,7 @@ void TMainWindow::SetHelpCaption(const std::string& caption) {
 void TMainWindow::closeEvent(QCloseEvent* event) {
     // The run works on the form's lists between its event checks: closing now would
     // free them under it, so the window closes once the run has ended.
-    if (form_.Running()) {
+    if (Busy()) {
         closePending_ = true;
         event->ignore();
         return;
@@ -406,14 +409,14 @@ QString TMainWindow::DroppedSourceFile(const QMimeData* mime) {
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!form_.Running() && !DroppedSourceFile(event->mimeData()).isEmpty()) {
+    if (!Busy() && !DroppedSourceFile(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
 void TMainWindow::dropEvent(QDropEvent* event) {
     const QString file = DroppedSourceFile(event->mimeData());
-    if (form_.Running() || file.isEmpty()) {
+    if (Busy() || file.isEmpty()) {
         return;
     }
     event->acceptProposedAction();

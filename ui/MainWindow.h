@@ -54,6 +54,9 @@ public:
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
     void SetQuestionSink(QuestionSink asker) { asker_ = std::move(asker); }
+    /// Whether each written output is verified with gpasm (on by default); tests of the
+    /// window's other behaviour turn it off.
+    void SetVerifying(bool on) { verifying_ = on; }
 
     TForm1& Form() { return form_; }
     QPushButton* StartButt() const { return startButt_; }
@@ -120,6 +123,10 @@ private:
     /// Shows the messages held back while the run finished, the summary with the
     /// verification of the output.
     void ShowHeldMessages();
+    /// True from a press of Start until the run's boxes are closed.
+    bool Busy() const { return form_.Running() || busy_; }
+    bool busy_ = false;
+    bool verifying_ = true;
 
     /// The messages a run shows once it has converted, held until its output is saved:
     /// only then can the output be verified.

@@ -56,6 +56,8 @@ QByteArray Lines(const QStringList& lines) {
 class Rig {
 public:
     Rig() {
+        // The window's own behaviour; the verification of its output has a test of its own.
+        window.SetVerifying(false);
         window.SetFileChooser([this] {
             ++chooserCalls;
             return answer;
@@ -555,6 +557,7 @@ void MainWindowTest::RealDialogAndMessageBoxes() {
         }
     }
     TMainWindow window;
+    window.SetVerifying(false); // the boxes themselves; the verification is tested apart
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -1008,6 +1011,7 @@ void MainWindowTest::SummaryShowsTheVerification() {
     QFETCH(QString, verification);
     QFETCH(QString, details);
     Rig rig;
+    rig.window.SetVerifying(true);
     rig.answer = LayBlink(rig, plant);
     const QByteArray path = qgetenv("PATH");
     if (!gpasmOnPath) {
