@@ -140,17 +140,28 @@ void TSaveFile::Open() {
     const size_t start = FileNamePartStart(name_);
     std::string temp = name_.substr(0, std::min(name_.size(), start + NAME_MAX - 7));
     temp += ".XXXXXX";
+    // A stop signal between the file's making and its noting as pending would leave it
+    // behind: the signals wait until both are done.
+    sigset_t stops;
+    sigset_t before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, &before);
     fd_ = mkstemp(temp.data());
+    const int made = errno;
+    if (fd_ >= 0 && temp.size() < sizeof pendingName) {
+        pending = 0;
+        std::memcpy(pendingName, temp.c_str(), temp.size() + 1);
+        pending = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd_ < 0) {
-        Fail(errno);
+        Fail(made);
         return;
     }
     tempName_ = std::move(temp);
-    if (tempName_.size() < sizeof pendingName) {
-        pending = 0;
-        std::memcpy(pendingName, tempName_.c_str(), tempName_.size() + 1);
-        pending = 1;
-    }
 }
 
 void TSaveFile::Write(std::string_view text) {
