@@ -164,7 +164,7 @@ TEST(AssemblerNames, LabelsLocalsAndForwardReferences) {
                   {0x2805}, {0x0000}, {0x2802}, {0x2803}, {0x2002}, {0x3007}}));
 }
 
-TEST(AssemblerNames, TheSourceFirstThenTheChipThenTheBuiltIns) {
+TEST(AssemblerNames, TheSourceFirstThenTheBuiltInsThenTheChip) {
     // ADIF is ADCON0.1 on the 16C71 and PIR1.6 on the 16F877.
     EXPECT_EQ(Words("\tdevice pic16c71\n\tsetb adif\n"),
               (std::vector<std::vector<uint16_t>>{{0x1488}}));
