@@ -54,6 +54,14 @@ constexpr std::string_view kSettings[] = {
     "pwrt_off", "protect_on", "protect_off", "protect_half", "protect_3_qtr", "bor_on",  "bor_off",
 };
 
+/// The configuration settings another assembler writes one to a line: ".wdt off".
+constexpr std::string_view kDotSettings[] = {"osc", "wdt", "pwrt", "protect", "bod", "bor"};
+
+bool IsDotSetting(std::string_view op) {
+    return op.starts_with('.') && std::find(std::begin(kDotSettings), std::end(kDotSettings),
+                                            op.substr(1)) != std::end(kDotSettings);
+}
+
 std::string Hex(int64_t v) {
     std::ostringstream s;
     if (v < 0) {
@@ -201,6 +209,7 @@ public:
             scopeName_.clear();
             seq_ = 0;
             ended_ = false;
+            defines_.clear();
             depth_ = 0;
             place_ = {"", sourceDir_, 0};
             Source(text);
@@ -236,6 +245,8 @@ private:
     std::vector<std::string> order_;
     std::vector<uint16_t> words_;
     bool lineFailed_ = false;
+    bool hasCaseVariants_ = false;
+    std::vector<std::pair<std::string, std::string>> defines_; // name, text
     TNameLookup lookup_ = [this](std::string_view name, TValue& value) {
         return LookUp(name, value);
     };
@@ -270,13 +281,29 @@ private:
     }
 
     bool LookUp(std::string_view name, TValue& value) const {
+        const bool local = name.starts_with(':');
+        if (hasCaseVariants_) {
+            const auto it = symbols_.find(CaseVariantKey(name, local));
+            if (it != symbols_.end()) {
+                value = it->second.value;
+                return true;
+            }
+        }
         std::string key = Lower(name);
-        if (key.starts_with(':')) {
+        if (local) {
             key = scope_ + key;
         }
         if (const auto it = symbols_.find(key); it != symbols_.end()) {
             value = it->second.value;
             return true;
+        }
+        // The Parallax assembler's own names come before the chip's: RD is port D, not the
+        // read bit of EECON1.
+        for (const TBuiltin& b : kBuiltins) {
+            if (b.name == key && (b.core == 0 || b.core == core_)) {
+                value = {b.value, b.bit};
+                return true;
+            }
         }
         if (chip_ != nullptr) {
             if (const chips::TChipBit* bit = chips::FindBit(*chip_, key)) {
@@ -287,12 +314,6 @@ private:
             }
             if (const chips::TChipRegister* reg = chips::FindRegister(*chip_, key)) {
                 value = {reg->address, -1};
-                return true;
-            }
-        }
-        for (const TBuiltin& b : kBuiltins) {
-            if (b.name == key && (b.core == 0 || b.core == core_)) {
-                value = {b.value, b.bit};
                 return true;
             }
         }
@@ -314,9 +335,21 @@ private:
         return e.value;
     }
 
+    /// The key of a name defined beside another that differs from it only by case: the
+    /// source was written for an assembler that tells them apart, so each keeps its spelling.
+    std::string CaseVariantKey(std::string_view name, bool local) const {
+        return '\x01' + (local ? scope_ : std::string()) + std::string(name);
+    }
+
     void Define(std::string_view label, TValue value, TSymbolKind kind) {
         const bool local = label.starts_with(':');
-        const std::string key = local ? scope_ + Lower(label) : Lower(label);
+        std::string key = local ? scope_ + Lower(label) : Lower(label);
+        if (const auto first = symbols_.find(key); first != symbols_.end() &&
+                                                   first->second.owner != seq_ &&
+                                                   !first->second.name.ends_with(label)) {
+            key = CaseVariantKey(label, local);
+            hasCaseVariants_ = true;
+        }
         const auto [it, inserted] = symbols_.try_emplace(key);
         TSymbolEntry& e = it->second;
         if (inserted) {
@@ -350,11 +383,69 @@ private:
         return word;
     }
 
+    /// "#define NAME TEXT": NAME stands for TEXT in the later lines.
+    bool TextDefine(std::string_view code) {
+        std::string_view rest = code;
+        if (Lower(NextWord(rest)) != "#define") {
+            return false;
+        }
+        const std::string_view name = NextWord(rest);
+        if (name.empty()) {
+            Error("#define needs a name");
+            return true;
+        }
+        if (!CheckName(name)) {
+            return true;
+        }
+        const auto it = std::find_if(defines_.begin(), defines_.end(),
+                                     [&](const auto& d) { return d.first == name; });
+        if (it != defines_.end()) {
+            it->second = std::string(rest);
+        } else {
+            defines_.emplace_back(std::string(name), std::string(rest));
+        }
+        return true;
+    }
+
+    /// The line with each whole word that a #define names replaced by its text, as the
+    /// Microchip assembler does: spelled exactly, outside strings.
+    std::string Substitute(std::string_view code) const {
+        std::string out;
+        bool quoted = false;
+        for (size_t i = 0; i < code.size();) {
+            if (code[i] == '\'') {
+                quoted = !quoted;
+            }
+            if (quoted || !IsNameChar(code[i])) {
+                out += code[i++];
+                continue;
+            }
+            size_t end = i;
+            while (end < code.size() && IsNameChar(code[end])) {
+                ++end;
+            }
+            const std::string_view word = code.substr(i, end - i);
+            const auto it = std::find_if(defines_.begin(), defines_.end(),
+                                         [&](const auto& d) { return d.first == word; });
+            out += it != defines_.end() ? std::string_view(it->second) : word;
+            i = end;
+        }
+        return out;
+    }
+
     void Line(std::string_view raw) {
         lineAddress_ = origin_;
         lineFailed_ = false;
         words_.clear();
-        const std::string_view code = CodePart(raw);
+        std::string_view code = CodePart(raw);
+        if (TextDefine(code)) {
+            return;
+        }
+        std::string substituted;
+        if (!defines_.empty()) {
+            substituted = Substitute(code);
+            code = substituted;
+        }
         size_t labelEnd = 0;
         if (!code.empty() && code[0] != ' ' && code[0] != '\t') {
             while (labelEnd < code.size() && code[labelEnd] != ' ' && code[labelEnd] != '\t' &&
@@ -374,7 +465,10 @@ private:
                 mnemonic = NextWord(rest);
             }
         }
-        const std::string op = Lower(mnemonic);
+        std::string op = Lower(mnemonic);
+        if (op == ".include") {
+            op.erase(0, 1);
+        }
         if (label.size() > 1 && label.back() == ':') {
             label.remove_suffix(1);
         }
@@ -465,6 +559,10 @@ private:
             }
         } else if (op == "reset") {
             Reset(rest);
+        } else if (IsDotSetting(op)) {
+            if (Trim(rest).empty()) {
+                Error(std::string(mnemonic) + " needs a value");
+            }
         } else if (op == "include") {
             Include(rest);
         } else if (op == "end") {
@@ -553,6 +651,9 @@ private:
             Error("INCLUDE needs a file name");
             return;
         }
+        if (IncludesProcessor(name)) {
+            return;
+        }
         if (depth_ >= kMostIncludeDepth) {
             Error("INCLUDE nested too deeply");
             return;
@@ -591,6 +692,22 @@ private:
             return;
         }
         Error("cannot find " + Quoted(name));
+    }
+
+    /// An include of "16f877.h" names the processor: the header of another assembler, not
+    /// a file to read.
+    bool IncludesProcessor(std::string_view name) {
+        std::string stem = Lower(name);
+        if (!stem.ends_with(".h")) {
+            return false;
+        }
+        stem.resize(stem.size() - 2);
+        const chips::TChip* chip = chips::FindChip(stem);
+        if (chip == nullptr || !Usable(*chip)) {
+            return false;
+        }
+        SelectProcessor(stem, name);
+        return true;
     }
 
     void Retw(std::string_view text) {
@@ -655,7 +772,7 @@ private:
             if (!lineFailed_ && shapes[i].ends_with("bit") && v.bit < 0) {
                 Error(Quoted(exprs[i]) + " is not a bit");
             }
-            if (shapes[i].starts_with('#')) {
+            if (shapes[i].starts_with('#') && shapes[i] != "#addr") {
                 if (!lineFailed_ && (v.value < -255 || v.value > 255)) {
                     Error("literal " + Quoted(exprs[i]) + " out of range");
                 }

@@ -125,8 +125,10 @@ constexpr TForm kForms[] = {
     {"movsz", "w,--fr",       "decfsz b,0"},
     {"incsz", "fr",           "incfsz a,1"},
     {"ijnz",  "fr,addr",      "incfsz a,1; goto b"},
+    {"ijnz",  "fr,#addr",     "incfsz a,1; goto b"}, // the target marked as a literal
     {"decsz", "fr",           "decfsz a,1"},
     {"djnz",  "fr,addr",      "decfsz a,1; goto b"},
+    {"djnz",  "fr,#addr",     "decfsz a,1; goto b"},
     // compare-conditional branches
     {"csa",   "fr,#lit",      "movlw /b; addwf a,0; btfss 3,0"},
     {"csa",   "fr,fr",        "movf a,0; subwf b,0; btfsc 3,0"},
@@ -160,9 +162,11 @@ constexpr TForm kForms[] = {
     {"snc",   "",             "btfsc 3,0"},
     {"snz",   "",             "btfsc 3,2"},
     {"jb",    "bit,addr",     "btfsc a; goto b"},
+    {"jb",    "bit,#addr",    "btfsc a; goto b"},
     {"jc",    "addr",         "btfsc 3,0; goto a"},
     {"jz",    "addr",         "btfsc 3,2; goto a"},
     {"jnb",   "bit,addr",     "btfss a; goto b"},
+    {"jnb",   "bit,#addr",    "btfss a; goto b"},
     {"jnc",   "addr",         "btfss 3,0; goto a"},
     {"jnz",   "addr",         "btfss 3,2; goto a"},
     // unconditional branches

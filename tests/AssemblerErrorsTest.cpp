@@ -29,6 +29,16 @@ std::string Errors(const TAssembly& a) {
 TEST(AssemblerErrors, EachAtItsLineAndTheRestAssembled) {
     const std::vector<TErrorRow> rows = {
         {"\tjmp #5", "bad operands"},
+        // W is no register: the converter's MOVWF w, SUBWF w, INCF w write register 0.
+        {"\tsub w,#5", "bad operands"},
+        {"\tinc w", "bad operands"},
+        {"\tcje w,#0FFh,0", "bad operands"},
+        {"\tcje count,#1,#5", "bad operands"},
+        {"\t.osc", ".osc needs a value"},
+        {"\t.speed 4", "unknown mnemonic"},
+        {"#define", "#define needs a name"},
+        {"#define 5x 1", "bad label \"5x\""},
+        {"count\tds 1", "\"count\" is already defined"},
         {"\tmov w,w", "bad operands"},
         {"\tadd count", "bad operands"},
         {"\tmov ptr,++count", "bad operands"},
@@ -154,7 +164,7 @@ TEST(AssemblerNames, LabelsLocalsAndForwardReferences) {
                   {0x2805}, {0x0000}, {0x2802}, {0x2803}, {0x2002}, {0x3007}}));
 }
 
-TEST(AssemblerNames, TheSourceFirstThenTheChipThenTheBuiltIns) {
+TEST(AssemblerNames, TheSourceFirstThenTheBuiltInsThenTheChip) {
     // ADIF is ADCON0.1 on the 16C71 and PIR1.6 on the 16F877.
     EXPECT_EQ(Words("\tdevice pic16c71\n\tsetb adif\n"),
               (std::vector<std::vector<uint16_t>>{{0x1488}}));
@@ -173,6 +183,68 @@ TEST(AssemblerNames, TheSourceFirstThenTheChipThenTheBuiltIns) {
     // A name of the source takes the place of a built-in one.
     EXPECT_EQ(Words("rb = 7\nc = 20h.1\n\tmov rb,w\n\tsetb c\n"),
               (std::vector<std::vector<uint16_t>>{{0x0087}, {0x14A0}}));
+}
+
+TEST(AssemblerNames, DefinitionsThatDifferOnlyByCaseStayApart) {
+    // The source was written for an assembler that tells D4 from d4; a use spelled like
+    // neither takes the first of them.
+    EXPECT_EQ(Words("D4 = rb.4\n"
+                    "\torg 0Ch\n"
+                    "d4\tds 1\n"
+                    "\torg 0\n"
+                    "\tsetb D4\n"
+                    "\tinc d4\n"
+                    "\tclrb D4\n"
+                    "Loop\tmov w,d4\n"
+                    "loop\tjmp Loop\n"
+                    "\tjmp loop\n"
+                    "\tjmp LOOP\n"),
+              (std::vector<std::vector<uint16_t>>{
+                  {0x1606}, {0x0A8C}, {0x1206}, {0x080C}, {0x2803}, {0x2804}, {0x2803}}));
+}
+
+TEST(AssemblerNames, DefinesReplaceWholeWordsInLaterLines) {
+    struct TCase {
+        std::string source;
+        std::vector<std::vector<uint16_t>> words;
+    };
+    const std::vector<TCase> cases = {
+        {"#define z 03,2\n\tbtfss z\n", {{0x1D03}}},
+        {"#define p rb\n\tmov p,w\n\tmov w,#'p'\n", {{0x0086}, {0x3070}}},
+        // Only the whole word, spelled exactly: bb and Z are names of their own.
+        {"#define b 5\nbb = 7\n\tmov bb,w\n#define Z 1\n\tsnb z\n", {{0x0087}, {0x1903}}},
+        // A later #define of the name takes the place of the first.
+        {"#define k 1\n\tmov w,#k\n#define k 2\n\tmov w,#k\n", {{0x3001}, {0x3002}}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Words(c.source), c.words) << c.source;
+    }
+}
+
+TEST(AssemblerNames, ThePortNamesOfTheParallaxAssemblerComeBeforeTheChipsBits) {
+    // RD is port D, not EECON1's read bit; RE.1 its pin.
+    EXPECT_EQ(Words("\tdevice pic16f877\n\tmov rd,w\n\tsetb re.1\n"),
+              (std::vector<std::vector<uint16_t>>{{0x0088}, {0x1489}}));
+}
+
+TEST(AssemblerDirectives, AnIncludeOfAProcessorHeaderAndDotSettings) {
+    // The header's name selects the processor and no file is read; the settings and the
+    // ID make no program words.
+    const std::string settings = "\t.osc xt\n\t.wdt off\n\t.pwrt on\n\t.protect off\n"
+                                 "\t.bod on\n\tID '1967'\n\tid 1234h\n";
+    for (const std::string include :
+         {"\t.include 16f877.h\n", "\tINCLUDE '16F877.H'\n", "\t.Include \"pic16f877.h\"\n"}) {
+        const TAssembly a = AssembleText(include + settings + "\tsetb adif\n", {});
+        EXPECT_EQ(Errors(a), "") << include;
+        ASSERT_NE(a.chip, nullptr) << include;
+        ASSERT_EQ(a.lines.size(), 1u);
+        EXPECT_EQ(a.lines[0].words, (std::vector<uint16_t>{0x170C})) << include;
+    }
+    // The options' processor wins over the header's.
+    EXPECT_EQ(Words("\tinclude 16c71.h\n\tsetb adif\n"),
+              (std::vector<std::vector<uint16_t>>{{0x1488}}));
+    EXPECT_EQ(Words("\tinclude 16c71.h\n\tsetb adif\n", "16f877"),
+              (std::vector<std::vector<uint16_t>>{{0x170C}}));
 }
 
 TEST(AssemblerDirectives, StorageOriginsResetAndEnd) {

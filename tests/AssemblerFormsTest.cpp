@@ -95,9 +95,11 @@ const std::vector<TFormRow> kRows = {
     {"movsz w,++f1", "incfsz 0x0C,0"},
     {"incsz f1", "incfsz 0x0C,1"},
     {"ijnz f1,addr", "incfsz 0x0C,1; goto 0xA3"},
+    {"ijnz f1,#addr", "incfsz 0x0C,1; goto 0xA3"}, // a target marked as a literal
     {"movsz w,--f1", "decfsz 0x0C,0"},
     {"decsz f1", "decfsz 0x0C,1"},
     {"djnz f1,addr", "decfsz 0x0C,1; goto 0xA3"},
+    {"djnz f1,#addr", "decfsz 0x0C,1; goto 0xA3"},
     // compare-conditional branches
     {"csa f1,#lit", "movlw 0xA5; addwf 0x0C,0; btfss 3,0"},
     {"csa f1,f2", "movf 0x0C,0; subwf 0x0D,0; btfsc 3,0"},
@@ -131,9 +133,11 @@ const std::vector<TFormRow> kRows = {
     {"snc", "btfsc 3,0"},
     {"snz", "btfsc 3,2"},
     {"jb b1,addr", "btfsc 0x0E,3; goto 0xA3"},
+    {"jb b1,#addr", "btfsc 0x0E,3; goto 0xA3"},
     {"jc addr", "btfsc 3,0; goto 0xA3"},
     {"jz addr", "btfsc 3,2; goto 0xA3"},
     {"jnb b1,addr", "btfss 0x0E,3; goto 0xA3"},
+    {"jnb b1,#addr+300h", "btfss 0x0E,3; goto 0x3A3"},
     {"jnc addr", "btfss 3,0; goto 0xA3"},
     {"jnz addr", "btfss 3,2; goto 0xA3"},
     // unconditional branches
