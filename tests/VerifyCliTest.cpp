@@ -23,22 +23,29 @@ struct Outcome {
     size_t gpasmErrors = 0;     // "gpasm reported N error(s)"
     size_t assemblerErrors = 0; // "the assembler of the source met N error(s)"
     bool converted = true;
+    bool noListedWords = false; // "the listing shows no program words"
 };
 
 constexpr Outcome kProven{};
 constexpr Outcome Differ(size_t n) {
-    return {n, 0, 0, true};
+    return {n, 0, 0, true, false};
 }
 constexpr Outcome Gpasm(size_t n) {
-    return {0, n, 0, true};
+    return {0, n, 0, true, false};
 }
 constexpr Outcome Assembler(size_t n) {
-    return {0, 0, n, true};
+    return {0, 0, n, true, false};
 }
 constexpr Outcome kNotConverted{0, 0, 0, false};
+constexpr Outcome NoWords() {
+    return {0, 0, 0, true, true};
+}
 
 /// The start of the summary line a verification with this outcome prints for file.
 std::string SummaryStart(const std::string& file, const Outcome& o) {
+    if (o.noListedWords) {
+        return file + ": not verified: the listing shows no program words\n";
+    }
     if (o.assemblerErrors > 0) {
         return file + ": not verified: the assembler of the source met " +
                std::to_string(o.assemblerErrors) + " error(s)\n";
@@ -85,10 +92,11 @@ const std::vector<FileRow> kFiles = {
     {"tests/golden/layout.src", "", true, Gpasm(5), Assembler(3)},
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11), Assembler(5)},
     {"tests/fixtures/conversion.src", "", true, Gpasm(14), Assembler(14)},
-    // The assembler of the source refuses operands the converter takes.
+    // The assembler of the source refuses W where a register stands (mov w,w; sub w,#5;
+    // inc w), which the converter writes as register 0, INDF: a difference of meaning.
     {"tests/fixtures/arith_move.src", "16f877", false, {}, Assembler(4)},
-    // The listing holds the equates alone: every word of the output is one it lacks.
-    {"tests/fixtures/compare_jump.src", "", true, Differ(147), Assembler(2)},
+    // The listing holds the equates alone: it shows no word to compare with.
+    {"tests/fixtures/compare_jump.src", "", true, NoWords(), Assembler(1)},
     {"tests/fixtures/bit_equates.src", "", true, kProven, kProven},
     {"tests/fixtures/device_caps.src", "", true, kProven, kProven},
     {"tests/fixtures/device_settings.src", "16f877", true, kProven, kProven},
@@ -103,11 +111,10 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/sx_device.src", "", true, kNotConverted, kNotConverted},
     {"tests/fixtures/meaning/adc71.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/dollar.src", "", false, {}, kProven},
-    // The assembler of the source knows no dot directive, no #define, and takes names
-    // without regard to case.
-    {"tests/fixtures/meaning/dot_settings.src", "", false, {}, Assembler(6)},
-    {"tests/fixtures/meaning/own_names.src", "", false, {}, Assembler(2)},
-    {"tests/fixtures/meaning/reserved.src", "", false, {}, Assembler(1)},
+    {"tests/fixtures/meaning/dot_settings.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/own_names.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/reserved.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/one_page.src", "", true, kProven, kProven},
     {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
 };
 // clang-format on
@@ -149,7 +156,8 @@ TEST(VerifyCliFiles, EveryFileOfTheRepositoryBothWays) {
                 << "summary: " << summary << "messages:\n"
                 << r.err;
             const bool proven =
-                expected.differing + expected.gpasmErrors + expected.assemblerErrors == 0;
+                expected.differing + expected.gpasmErrors + expected.assemblerErrors == 0 &&
+                !expected.noListedWords;
             EXPECT_EQ(r.status, proven ? 0 : 1) << r.err;
         }
     }

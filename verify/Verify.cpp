@@ -2,6 +2,8 @@
 // by address with the expected words, every difference reported at its source line.
 #include "Verify.h"
 
+#include <algorithm>
+
 #include "Gpasm.h"
 
 #include <array>
@@ -346,6 +348,16 @@ void Verification::Run() {
     std::map<uint32_t, uint16_t> output;
     if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
         notVerified_ = "gpasm wrote no HEX file that could be read";
+        Summarize();
+        return;
+    }
+    // A listing that prints no word at all (one of symbols alone) gives nothing to compare
+    // with: every word of the output would count as a difference.
+    const bool noWords = request_.fromListing &&
+                         std::all_of(request_.expected.begin(), request_.expected.end(),
+                                     [](const TExpectedLine& line) { return line.words.empty(); });
+    if (noWords) {
+        notVerified_ = "the listing shows no program words";
         Summarize();
         return;
     }
