@@ -1,4 +1,4 @@
-// The symbol table: default bit names, labels and equates from the listing, lookups,
+// The symbol table: built-in bit names, labels and equates from the listing, lookups,
 // and the scoped names of local labels.
 #include "TForm1.h"
 
@@ -103,30 +103,6 @@ void TForm1::ExtractSourceEquates() {
             AddSymbol(LowerCase(WrittenName(d.name)), LowerCase(EquateValue(expr, "")));
         }
     }
-}
-
-void TForm1::ExtractSourceEquate(std::string_view line) {
-    // Shape: "name = value ; ..." or "name equ value ; ..."; without a listing there is no
-    // printed value, so a value that would be it stays empty and is never a bit.
-    std::string s(line.substr(0, std::min(line.find(';'), line.size())));
-    TabsToBlanks(s);
-    std::string_view rest = TrimView(s);
-    const size_t nameEnd = std::min(rest.find(' '), rest.size());
-    const std::string_view name = WrittenName(rest.substr(0, nameEnd));
-    rest = TrimBlanksView(rest.substr(nameEnd));
-    const size_t wordEnd = std::min(rest.find(' '), rest.size());
-    const std::string word = LowerCase(rest.substr(0, wordEnd));
-    if (name.empty() || (word != "=" && word != "equ")) {
-        return;
-    }
-    std::string expr;
-    for (const char c : rest.substr(wordEnd)) {
-        if (!IsBlankOrControl(c)) {
-            expr += c;
-        }
-    }
-    RenameNames(expr, 0, expr.size());
-    AddSymbol(LowerCase(name), LowerCase(EquateValue(expr, "")));
 }
 
 void TForm1::ExtractLabelOrEquate(std::string_view line) {

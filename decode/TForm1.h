@@ -179,15 +179,14 @@ public:
     /// The names the source defines that neither the listing nor the equates gave.
     void AddSourceNames();
     bool ExtractLabelsAndEquates();
-    /// Reads the equates of the source file itself into the symbol table, by the rules of
-    /// the listing's equate lines, when there is no listing to take them from.
-    /// After ScanSource, which found them.
+    /// Enters the equates of the source file itself, which ScanSource found, into the symbol
+    /// table by the rules of the listing's equate lines, when there is no listing to take
+    /// them from.
     void ExtractSourceEquates();
-    /// Reads one source line for an equate: a name, "=" or "equ", and the value.
-    void ExtractSourceEquate(std::string_view line);
     int32_t TestIfLabelExists(std::string_view name) const;
     std::string LocalLoop(std::string_view text) const;
-    /// Appends a name and value pair and indexes the name (the earliest entry wins).
+    /// Appends a name and value pair and indexes the name: the earliest entry wins, except
+    /// that the source's entries take over the built-in ones.
     void AddSymbol(std::string name, std::string value);
     /// Reads one listing line for a label or an equate.
     void ExtractLabelOrEquate(std::string_view line);
