@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     marnolt::TMainWindow window;
+    // The conversion alone is timed, as the command's is without --verify.
+    window.SetVerifying(false);
     // The message boxes would wait for a click; their texts go to the streams instead.
     window.SetMessageSink([](marnolt::MessageKind kind, const QString& text, const QString&) {
         std::FILE* stream = kind == marnolt::MessageKind::Error ? stderr : stdout;
