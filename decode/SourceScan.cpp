@@ -221,7 +221,7 @@ void TForm1::ScanSource() {
                 std::string_view name = TrimView(names.substr(0, comma));
                 name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
                 if (IsName(name)) {
-                    definitions_.push_back({std::string(name), number, {}, false});
+                    definitions_.push_back({std::string(name), number, {}, false, false});
                 }
                 names.remove_prefix(std::min(comma + 1, names.size()));
             }
@@ -239,7 +239,7 @@ void TForm1::ScanSource() {
             if (EqualsLower(first, "#define")) {
                 if (IsName(w.word[1])) {
                     defines_.push_back(LowerCase(w.word[1]));
-                    definitions_.push_back({std::string(w.word[1]), number, {}, false});
+                    definitions_.push_back({std::string(w.word[1]), number, {}, false, false});
                 }
                 return;
             }
@@ -279,8 +279,8 @@ void TForm1::ScanSource() {
             label = !chips::IsReservedByMpasm(first) || IsKnownMnemonic(w.word[1]);
         }
         if ((equate || storage || label) && IsName(first)) {
-            TDefinition& d =
-                definitions_.emplace_back(TDefinition{std::string(first), number, {}, equate});
+            TDefinition& d = definitions_.emplace_back(
+                TDefinition{std::string(first), number, {}, equate, equate || label});
             if (equate) {
                 for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                     if (!IsBlankOrControl(c)) {
@@ -314,28 +314,34 @@ void TForm1::ScanSource() {
         }
     }
 
-    // The names MPASM cannot keep as written. Each name's first definition, by its lower-case
-    // spelling; new names are kept apart, so that a new name is never one the source has.
+    // The names MPASM cannot keep as written.
     std::unordered_map<std::string, size_t> first;
     first.reserve(definitions_.size());
     std::unordered_set<std::string> made;
-    const auto freeName = [&first, &made](std::string name) {
+    // A new name must be none the source defines anywhere: the names of later lines are
+    // noted too, once, when the first new name is made.
+    bool allNoted = false;
+    const auto freeName = [this, &first, &made, &allNoted](std::string name) {
+        if (!allNoted) {
+            for (size_t j = 0; j < definitions_.size(); ++j) {
+                first.emplace(LowerCase(definitions_[j].name), j);
+            }
+            allNoted = true;
+        }
         do {
             name += '_';
         } while (first.count(LowerCase(name)) != 0 || made.count(LowerCase(name)) != 0);
         made.insert(LowerCase(name));
         return name;
     };
-    for (size_t i = 0; i < definitions_.size(); ++i) {
-        first.emplace(LowerCase(definitions_[i].name), i);
-    }
     const auto isDefine = [this](const std::string& folded) {
         return std::find(defines_.begin(), defines_.end(), folded) != defines_.end();
     };
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
         const std::string folded = LowerCase(d.name);
-        const TDefinition& earliest = definitions_[first.at(folded)];
+        // Each name's first definition, by its lower-case spelling.
+        const TDefinition& earliest = definitions_[first.emplace(folded, i).first->second];
         if (&earliest != &d) {
             if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);

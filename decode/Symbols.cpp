@@ -24,6 +24,9 @@ void TForm1::AddSourceNames() {
     // that would otherwise resolve as something else: a built-in bit name, a register name
     // of the Parallax assembler; and every #define, which the assembler expands.
     for (const TDefinition& d : definitions_) {
+        if (d.listed && !FromSourceAlone) {
+            continue; // the listing gave it, with its value
+        }
         const std::string name = LowerCase(WrittenName(d.name));
         const bool define =
             std::find(defines_.begin(), defines_.end(), LowerCase(d.name)) != defines_.end();

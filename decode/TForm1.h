@@ -375,6 +375,7 @@ private:
         size_t line;
         std::string value; // an equate's value, blanks taken out
         bool equate;
+        bool listed; // a label or an equate, which a listing prints (storage it does not)
     };
     std::vector<TDefinition> definitions_;
     /// The names defined by #define, which the assembler expands (lower case).
