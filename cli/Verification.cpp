@@ -4,21 +4,9 @@
 
 #include "TextFile.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace marnolt {
 
 namespace {
-
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 /// True for a report message of gpasm's rather than of the word comparison: with expected
 /// words that the assembler could not finish, only gpasm's own word counts.
@@ -28,21 +16,6 @@ bool IsGpasmMessage(const std::string& message) {
 }
 
 } // namespace
-
-std::vector<std::string> SplitSourceLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
-}
 
 std::string DirectoryOf(const std::string& fileName) {
     const size_t slash = fileName.find_last_of('/');
@@ -81,9 +54,11 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.fromListing = !form.FromSourceAlone;
     size_t assemblerErrors = 0;
     if (request.fromListing) {
-        std::string source;
-        ReadBytes(form.SourceFileName, source);
-        request.expected = verify::ListingWords(form.LookedForListing(), SplitSourceLines(source));
+        // The source's lines as the conversion read and numbered them.
+        std::vector<std::string> sourceLines;
+        ForEachFileLine(form.SourceFileName,
+                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
+        request.expected = verify::ListingWords(form.LookedForListing(), sourceLines);
     } else {
         const pasm::TAssembly assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);

@@ -22,9 +22,6 @@ struct TVerification {
     bool proven = false;
 };
 
-/// The lines of a text cut at CR LF, CR or LF, their bytes as they are.
-std::vector<std::string> SplitSourceLines(std::string_view text);
-
 /// The directory a file name lies in ("." for a bare name).
 std::string DirectoryOf(const std::string& fileName);
 

@@ -39,9 +39,6 @@ bool IsDigit(char c) {
 bool IsBinaryDigit(char c) {
     return c == '0' || c == '1';
 }
-bool IsNameChar(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 
 /// True when every byte of s satisfies pred. A plain loop, so that pred is inlined: an
 /// operand's few bytes are tested one call each otherwise.
@@ -398,7 +395,7 @@ bool TForm1::IsSourceName(std::string_view name) const {
     return at >= 0 && at >= BuiltinEnd;
 }
 
-std::string TForm1::MpasmRegisterName(std::string_view x) const {
+std::string TForm1::ParallaxRegisterName(std::string_view x) const {
     if (x.size() > 8) {
         return {};
     }
@@ -406,6 +403,11 @@ std::string TForm1::MpasmRegisterName(std::string_view x) const {
     if (const TNameAlias* reg = name.empty() ? FindParallaxRegister(x) : nullptr) {
         name = reg->mpasm;
     }
+    return name;
+}
+
+std::string TForm1::MpasmRegisterName(std::string_view x) const {
+    std::string name = ParallaxRegisterName(x);
     // The source's own name of the same spelling wins; it is looked up only for the few
     // names that are the Parallax assembler's.
     return name.empty() || IsSourceName(x) ? std::string() : name;

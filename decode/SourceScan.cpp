@@ -14,10 +14,7 @@ namespace marnolt {
 namespace {
 
 bool IsNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9');
+    return IsNameChar(c) && (c < '0' || c > '9');
 }
 bool IsName(std::string_view s) {
     return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
@@ -166,22 +163,6 @@ int64_t PlainNumber(std::string_view s) {
     return s.empty() ? -1 : value;
 }
 
-/// The Parallax assembler's names for registers that the headers call otherwise.
-struct TRegisterAlias {
-    std::string_view parallax;
-    std::string_view header;
-};
-constexpr std::array<TRegisterAlias, 8> kRegisterAliases = {{
-    {"option", "option_reg"},
-    {"rtcc", "tmr0"},
-    {"indirect", "indf"},
-    {"ra", "porta"},
-    {"rb", "portb"},
-    {"rc", "portc"},
-    {"rd", "portd"},
-    {"re", "porte"},
-}};
-
 } // namespace
 
 void TForm1::ScanSource() {
@@ -238,7 +219,7 @@ void TForm1::ScanSource() {
             }
             if (EqualsLower(first, "#define")) {
                 if (IsName(w.word[1])) {
-                    defines_.push_back(LowerCase(w.word[1]));
+                    defines_.insert(LowerCase(w.word[1]));
                     definitions_.push_back({std::string(w.word[1]), number, {}, false, false});
                 }
                 return;
@@ -334,9 +315,6 @@ void TForm1::ScanSource() {
         made.insert(LowerCase(name));
         return name;
     };
-    const auto isDefine = [this](const std::string& folded) {
-        return std::find(defines_.begin(), defines_.end(), folded) != defines_.end();
-    };
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
         const std::string folded = LowerCase(d.name);
@@ -351,7 +329,7 @@ void TForm1::ScanSource() {
             }
             continue;
         }
-        if (isDefine(folded)) {
+        if (defines_.count(folded) != 0) {
             continue; // the assembler expands it before it reads any name
         }
         if (d.equate && d.value.find('.') != std::string::npos) {
@@ -359,10 +337,9 @@ void TForm1::ScanSource() {
         }
         if (Chip != nullptr && d.equate && RestatesHeader(folded, d.value)) {
             restated_.insert(folded);
-            for (const TRegisterAlias& alias : kRegisterAliases) {
-                if (folded == alias.parallax) {
-                    renamedFolded_.emplace(folded, std::string(alias.header));
-                }
+            // A Parallax name of the register is written as the header's (OPTION, RA ...).
+            if (std::string header = ParallaxRegisterName(folded); !header.empty()) {
+                renamedFolded_.emplace(folded, std::move(header));
             }
             continue;
         }
@@ -394,11 +371,9 @@ bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const
     if (number < 0) {
         return false;
     }
-    std::string_view header = name;
-    for (const TRegisterAlias& alias : kRegisterAliases) {
-        if (EqualsLower(name, alias.parallax)) {
-            header = alias.header;
-        }
+    std::string header = ParallaxRegisterName(LowerCase(name));
+    if (header.empty()) {
+        header = name;
     }
     if (const chips::TChipRegister* reg = chips::FindRegister(*Chip, header)) {
         return reg->address == number;

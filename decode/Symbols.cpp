@@ -28,8 +28,7 @@ void TForm1::AddSourceNames() {
             continue; // the listing gave it, with its value
         }
         const std::string name = LowerCase(WrittenName(d.name));
-        const bool define =
-            std::find(defines_.begin(), defines_.end(), LowerCase(d.name)) != defines_.end();
+        const bool define = defines_.count(LowerCase(d.name)) != 0;
         const int32_t at = TestIfLabelExists(name);
         if (define || (at >= 0 && at < BuiltinEnd) || !MpasmRegisterName(name).empty()) {
             AddSymbol(name, define ? std::string(kDefineMark) : std::string());

@@ -200,7 +200,9 @@ public:
     std::string FormatNumber(std::string_view x) const;
     std::string ExtractPortData(std::string_view x) const;
     /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
-    /// INDIRECT, OPTION, RA to RE), unless the source defines the name; empty if none.
+    /// INDIRECT, OPTION, RA to RE); empty if none.
+    std::string ParallaxRegisterName(std::string_view x) const;
+    /// ParallaxRegisterName, unless the source defines the name itself.
     std::string MpasmRegisterName(std::string_view x) const;
     /// True when the source itself defines the name (label, equate, storage, #define ...).
     bool IsSourceName(std::string_view name) const;
@@ -379,7 +381,7 @@ private:
     };
     std::vector<TDefinition> definitions_;
     /// The names defined by #define, which the assembler expands (lower case).
-    std::vector<std::string> defines_;
+    std::unordered_set<std::string> defines_;
     /// New names: by exact spelling (names that differ from another only by case), and by
     /// lower-case spelling (names MPASM reserves, names the header defines otherwise).
     std::unordered_map<std::string, std::string> renamedExact_, renamedFolded_;

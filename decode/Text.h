@@ -207,6 +207,11 @@ inline constexpr std::array<uint8_t, 256> kCharMarks = [] {
     return marks;
 }();
 
+/// A letter, a digit or "_": a byte of a name or a number.
+inline bool IsNameChar(char c) {
+    return (kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0 || c == '_';
+}
+
 /// True when s holds a byte with one of the marks.
 inline bool HasCharOf(std::string_view s, uint8_t marks) {
     for (const char c : s) {
