@@ -31,6 +31,7 @@ struct TPartRow {
     uint32_t configAddress;
     uint32_t firstGroup;
     uint32_t groupCount;
+    uint8_t banks; // 0 when not known
 };
 
 struct TChipTables {

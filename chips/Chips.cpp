@@ -70,7 +70,8 @@ public:
                                    p.configAddress,
                                    {},
                                    {},
-                                   {}});
+                                   {},
+                                   p.banks});
         }
         partNames_.resize(chips_.size());
     }

@@ -42,6 +42,7 @@ struct TChip {
     std::span<const TChipBit> bits;           // sorted by name; the header's first listing
                                               // of a name only
     std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
+    uint8_t banks = 0; // banks of data memory as gpasm counts them; 0 when it does not say
 };
 
 /// Every part, sorted by name. A part's lists are made when the part is first asked for
