@@ -66,6 +66,8 @@ struct TAssembly {
     std::vector<TLineOrigin> storage;
     /// Errors: an undefined name, a value out of range, a line that is no instruction ...
     std::vector<TMessage> errors;
+    /// Lines passed over that are worth a word: a directive of another tool (XTAL).
+    std::vector<TMessage> notes;
 };
 
 /// Assembles a source file (its bytes as they are, lines cut at CR LF, CR or LF).
