@@ -663,6 +663,11 @@ private:
             }
         } else if (op == "ds" || op == "res") {
             const TValue v = Eval(rest);
+            if (op == "res" && v.value > 0 && v.value <= kMostOrigin) {
+                // MPASM leaves the reserved words blank: every bit set.
+                words_.assign(static_cast<size_t>(v.value), core_ == 12 ? 0xFFF : 0x3FFF);
+                return;
+            }
             if (pass_ == 2 && depth_ == 0) {
                 result_.storage.push_back({mainLine_, static_cast<uint32_t>(origin_)});
             }
