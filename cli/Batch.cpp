@@ -250,16 +250,19 @@ private:
                 AppendLine(messages, {message});
             }
             Put(err_, messages);
-            Error(name, "Not written. The assembler of the source met " +
-                            std::to_string(assembly.errors.size()) + " error(s).");
-            status_ = 2;
-            return;
         }
         try {
             SaveText(name, pasm::ListingText(assembly, text));
         } catch (const EFileError& e) {
             Error(name, e.what());
             status_ = 2;
+            return;
+        }
+        if (!assembly.errors.empty()) {
+            // Written, the lines in error marked: the source has faults of its own.
+            Error(name, "Written with " + std::to_string(assembly.errors.size()) +
+                            " error(s) of the assembler of the source, each marked at its line.");
+            status_ = std::max(status_, 1);
         }
     }
 

@@ -4,15 +4,64 @@
 
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace marnolt {
 
 namespace {
 
-/// True for a report message of gpasm's rather than of the word comparison: with expected
-/// words that the assembler could not finish, only gpasm's own word counts.
-bool IsGpasmMessage(const std::string& message) {
-    const size_t gpasm = message.find(": gpasm: ");
-    return gpasm != std::string::npos && gpasm < message.find(": verify: ");
+/// The source lines the assembler of the source refused, sorted, each once.
+std::vector<size_t> RefusedLines(const pasm::TAssembly& assembly) {
+    std::vector<size_t> lines;
+    for (const pasm::TMessage& error : assembly.errors) {
+        if (error.line > 0) {
+            lines.push_back(error.line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+std::string WithCommas(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) {
+        digits.insert(i - 3, ",");
+    }
+    return digits;
+}
+
+std::string Counted(size_t n, const std::string& one, const std::string& many) {
+    return WithCommas(n) + " " + (n == 1 ? one : many);
+}
+
+/// "prog.src: not verified: 8 lines the Parallax assembler would refuse (first at line 269:
+/// undefined name 's_o_num'); the other 668 words are as it made them": the program's own
+/// faults first, then what the comparison of every other word found.
+std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::TAssembly& assembly,
+                                    const verify::TVerifyReport& report) {
+    const std::vector<size_t> refused = RefusedLines(assembly);
+    const bool lineless = std::any_of(assembly.errors.begin(), assembly.errors.end(),
+                                      [](const pasm::TMessage& e) { return e.line == 0; });
+    const pasm::TMessage& first = assembly.errors.front();
+    std::string summary =
+        sourceName +
+        ": not verified: " + Counted(refused.size() + (lineless ? 1 : 0), "line", "lines") +
+        " the Parallax assembler would refuse (first " +
+        (first.line > 0 ? "at line " + std::to_string(first.line) : std::string("of them")) + ": " +
+        first.text + ")";
+    const std::string reasonStart = sourceName + ": not verified: ";
+    if (report.gpasmErrors > 0) {
+        summary += "; gpasm reported " + Counted(report.gpasmErrors, "other error", "other errors");
+    } else if (report.compared == 0 && report.summary.rfind(reasonStart, 0) == 0) {
+        summary += "; " + report.summary.substr(reasonStart.size());
+    } else if (report.differing > 0) {
+        summary += "; " + WithCommas(report.differing) + " of the other " +
+                   WithCommas(report.compared) + " words differ";
+    } else {
+        summary += "; the other " + WithCommas(report.compared) + " words are as it made them";
+    }
+    return summary;
 }
 
 } // namespace
@@ -34,10 +83,21 @@ pasm::TAssembly AssembleSource(const TForm1& form) {
 
 std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName) {
-    std::vector<std::string> messages;
+    // The notes and the errors together, by line.
+    std::vector<std::pair<const pasm::TMessage*, std::string_view>> all;
+    for (const pasm::TMessage& note : assembly.notes) {
+        all.emplace_back(&note, ": note: ");
+    }
     for (const pasm::TMessage& error : assembly.errors) {
-        messages.push_back(sourceName + (error.line > 0 ? ":" + std::to_string(error.line) : "") +
-                           ": assembler: " + error.text);
+        all.emplace_back(&error, ": assembler: ");
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+    std::vector<std::string> messages;
+    for (const auto& [message, kind] : all) {
+        messages.push_back(sourceName +
+                           (message->line > 0 ? ":" + std::to_string(message->line) : "") +
+                           std::string(kind) + message->text);
     }
     return messages;
 }
@@ -52,7 +112,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.chip = form.Chip;
     request.outputLineSources = form.OutputSourceLines;
     request.fromListing = !form.FromSourceAlone;
-    size_t assemblerErrors = 0;
+    pasm::TAssembly assembly;
     if (request.fromListing) {
         // The source's lines as the conversion read and numbered them.
         std::vector<std::string> sourceLines;
@@ -60,22 +120,21 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
                         [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
         request.expected = verify::ListingWords(form.LookedForListing(), sourceLines);
     } else {
-        const pasm::TAssembly assembly = AssembleSource(form);
+        assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
-        assemblerErrors = assembly.errors.size();
+        request.refusedLines = RefusedLines(assembly);
         for (const pasm::TLineWords& line : assembly.lines) {
             request.expected.push_back({line.line, line.address, line.words});
         }
     }
     result.report = verify::Verify(request);
     verify::TVerifyReport& report = result.report;
-    if (assemblerErrors > 0 && !report.gpasmMissing) {
-        std::erase_if(report.messages, [](const std::string& m) { return !IsGpasmMessage(m); });
+    if (!assembly.errors.empty() && !report.gpasmMissing) {
+        // The lines in error are the program's own faults; every other word was compared.
         report.proven = false;
-        report.summary = sourceName + ": not verified: the assembler of the source met " +
-                         std::to_string(assemblerErrors) + " error(s)";
+        report.summary = SummaryWithRefusedLines(sourceName, assembly, report);
     }
-    result.proven = report.proven && assemblerErrors == 0;
+    result.proven = report.proven && assembly.errors.empty();
     return result;
 }
 

@@ -16,7 +16,8 @@ namespace marnolt {
 /// were expected of the source alone.
 struct TVerification {
     verify::TVerifyReport report;
-    /// "prog.src:LINE: assembler: TEXT", one for each error the assembler of the source met.
+    /// "prog.src:LINE: assembler: TEXT", one for each error the assembler of the source met,
+    /// and "prog.src:LINE: note: TEXT" for each line it passed over with a note, by line.
     std::vector<std::string> assemblerErrors;
     /// True only when the report proves the output and the assembler met no error.
     bool proven = false;
@@ -29,7 +30,8 @@ std::string DirectoryOf(const std::string& fileName);
 /// run was given (or the one it found).
 pasm::TAssembly AssembleSource(const TForm1& form);
 
-/// The assembler's errors as "sourceName:LINE: assembler: TEXT".
+/// The assembler's errors as "sourceName:LINE: assembler: TEXT" and its notes as
+/// "sourceName:LINE: note: TEXT", by line.
 std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName);
 

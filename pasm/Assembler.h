@@ -76,7 +76,8 @@ TAssembly AssembleFile(const std::string& sourcePath, const TAssembleOptions& op
 TAssembly AssembleText(std::string_view text, const TAssembleOptions& options);
 /// The listing of an assembly in the shape the converter reads: symbol lines with "=" and
 /// four hex digits, instruction lines with the address, "-" and every word of the line,
-/// each followed by the source line.
+/// each followed by the source line. A line in error shows no words and follows a comment
+/// line of each of its errors, ";*** error: TEXT".
 std::string ListingText(const TAssembly& assembly, std::string_view sourceText);
 
 } // namespace marnolt::pasm

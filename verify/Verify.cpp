@@ -249,12 +249,22 @@ private:
     bool Assemble(std::map<uint32_t, uint16_t>& output);
     void ReportGpasmMessages(std::string_view gpasmOutput, const std::vector<std::string>& dirs);
     void Compare(const std::map<uint32_t, uint16_t>& output);
+    /// The address each expected line is compared at: its own, but behind a line the
+    /// assembler of the source refused, where the output's words for the refused line may
+    /// be more or fewer, the address gpasm gave the first line after it, and from there on.
+    std::vector<uint32_t> StartsPastRefusedLines() const;
     bool Equivalent(const std::map<uint32_t, Expected>& expected,
                     const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     bool PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
                               const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
     std::string WhereOutputLine(size_t outputLine) const;
+    /// The source line that wrote an output line (from 1), 0 for none.
+    size_t SourceLineOf(size_t outputLine) const;
+    bool Refused(size_t sourceLine) const {
+        return sourceLine != 0 && std::binary_search(request_.refusedLines.begin(),
+                                                     request_.refusedLines.end(), sourceLine);
+    }
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
@@ -332,7 +342,7 @@ void Verification::Run() {
         return;
     }
     ReportGpasmMessages(run.output, {includeDir, outputDir});
-    if (report_.gpasmErrors == 0 && run.status != 0) {
+    if (report_.gpasmErrors == 0 && report_.refusedGpasmErrors == 0 && run.status != 0) {
         // gpasm stopped without a message of the usual shape (an unknown processor ...).
         const std::vector<std::string> lines = SplitLines(run.output);
         report_.messages.push_back(outputName_ + ": gpasm: " +
@@ -346,7 +356,12 @@ void Verification::Run() {
     }
     std::string hex;
     std::map<uint32_t, uint16_t> output;
-    if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
+    std::string gpasmListing;
+    const bool haveListing = ReadBytes(temp.path() + "/out.lst", gpasmListing);
+    if (report_.refusedGpasmErrors > 0 && haveListing) {
+        // With errors gpasm writes no HEX file; its listing shows the words all the same.
+        output = ListingWordsByAddress(gpasmListing);
+    } else if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
         notVerified_ = "gpasm wrote no HEX file that could be read";
         Summarize();
         return;
@@ -361,9 +376,8 @@ void Verification::Run() {
         Summarize();
         return;
     }
-    std::string listing;
-    if (ReadBytes(temp.path() + "/out.lst", listing)) {
-        addressLines_ = ListingAddressLines(listing, outputLines_);
+    if (haveListing) {
+        addressLines_ = ListingAddressLines(gpasmListing, outputLines_);
     }
     Compare(output);
     Summarize();
@@ -377,6 +391,12 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
             where = outputName_;
         } else if (m.file == "out.asm") {
             where = WhereOutputLine(m.line);
+            if (m.error && Refused(SourceLineOf(m.line))) {
+                // The source's own fault, which the assembler of the source reports too.
+                report_.messages.push_back(where + ": gpasm: " + m.text);
+                ++report_.refusedGpasmErrors;
+                continue;
+            }
         } else {
             // An included file: named as the program named it, without the directory
             // gpasm found it in.
@@ -401,6 +421,12 @@ std::string Verification::WhereOutputLine(size_t outputLine) const {
                std::to_string(request_.outputLineSources[outputLine - 1]);
     }
     return outputName_ + ':' + std::to_string(outputLine);
+}
+
+size_t Verification::SourceLineOf(size_t outputLine) const {
+    return outputLine >= 1 && outputLine <= request_.outputLineSources.size()
+               ? request_.outputLineSources[outputLine - 1]
+               : 0;
 }
 
 void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
@@ -462,6 +488,41 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
            PageSelectEquivalent(expected, output, address);
 }
 
+std::vector<uint32_t> Verification::StartsPastRefusedLines() const {
+    std::vector<uint32_t> starts;
+    starts.reserve(request_.expected.size());
+    if (request_.refusedLines.empty()) {
+        for (const TExpectedLine& line : request_.expected) {
+            starts.push_back(line.address);
+        }
+        return starts;
+    }
+    // Where gpasm put the first word of each source line.
+    std::map<size_t, uint32_t> gpasmStart;
+    for (const auto& [address, outputLine] : addressLines_) {
+        if (const size_t sourceLine = SourceLineOf(outputLine); sourceLine != 0) {
+            gpasmStart.emplace(sourceLine, address);
+        }
+    }
+    int64_t shift = 0;
+    size_t previous = 0;
+    for (const TExpectedLine& line : request_.expected) {
+        const auto refused =
+            std::upper_bound(request_.refusedLines.begin(), request_.refusedLines.end(), previous);
+        const bool pastRefused = refused != request_.refusedLines.end() && *refused < line.line;
+        if (const auto g = gpasmStart.find(line.line); g != gpasmStart.end()) {
+            if (pastRefused) {
+                shift = int64_t{g->second} - int64_t{line.address};
+            } else if (g->second == line.address) {
+                shift = 0; // a new origin has brought both programs together again
+            }
+        }
+        starts.push_back(static_cast<uint32_t>(std::max<int64_t>(0, line.address + shift)));
+        previous = line.line;
+    }
+    return starts;
+}
+
 void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     // Program memory only: the configuration word, the ID words, the data EEPROM lie beyond.
     const uint32_t limit = chip_ != nullptr ? chip_->programWords : 0x2000;
@@ -475,9 +536,11 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     // The lines whose words the listing may not show in full (it prints two a line): their
     // address, and the end of what they show.
     std::map<uint32_t, uint32_t> truncated;
-    for (const TExpectedLine& line : request_.expected) {
+    const std::vector<uint32_t> starts = StartsPastRefusedLines();
+    for (size_t k = 0; k < request_.expected.size(); ++k) {
+        const TExpectedLine& line = request_.expected[k];
         for (size_t i = 0; i < line.words.size(); ++i) {
-            const auto address = static_cast<uint32_t>(line.address + i);
+            const auto address = static_cast<uint32_t>(starts[k] + i);
             if (address < limit) {
                 expected.emplace(address, Expected{line.words[i], line.line});
             }
@@ -532,17 +595,19 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
                 continue;
             }
         }
-        ++report_.compared;
         const auto at = addressLines_.upper_bound(address);
         if (at == addressLines_.begin()) {
+            ++report_.compared;
             ++report_.differing;
             ++unmapped;
             continue;
         }
         const size_t outputLine = std::prev(at)->second;
-        const size_t sourceLine = outputLine <= request_.outputLineSources.size()
-                                      ? request_.outputLineSources[outputLine - 1]
-                                      : 0;
+        const size_t sourceLine = SourceLineOf(outputLine);
+        if (Refused(sourceLine)) {
+            continue; // a word of a line the source's assembler refused: nothing to compare
+        }
+        ++report_.compared;
         Differ(WhereOutputLine(outputLine), sourceLine,
                "expected nothing, output has " + Shown(o->second));
     }

@@ -32,6 +32,10 @@ struct TVerifyRequest {
     /// when they come from the assembler of the source: the page-select words and the skip
     /// word the converter writes without a listing are accepted as their equivalents.
     bool fromListing = false;
+    /// The source lines, sorted, that the assembler of the source refused: the program's own
+    /// faults. gpasm's errors at them do not stop the comparison, and the words the output
+    /// has for them are not compared.
+    std::vector<size_t> refusedLines;
 };
 
 struct TVerifyReport {
@@ -41,11 +45,12 @@ struct TVerifyReport {
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
     /// them", or how many differ, or why nothing could be compared.
     std::string summary;
-    size_t compared = 0;    // words compared
-    size_t same = 0;        // equal words
-    size_t equivalent = 0;  // accepted equivalents (page selection, skip)
-    size_t differing = 0;   // words that differ
-    size_t gpasmErrors = 0; // errors gpasm reported
+    size_t compared = 0;           // words compared
+    size_t same = 0;               // equal words
+    size_t equivalent = 0;         // accepted equivalents (page selection, skip)
+    size_t differing = 0;          // words that differ
+    size_t gpasmErrors = 0;        // errors gpasm reported, but for those at refused lines
+    size_t refusedGpasmErrors = 0; // errors gpasm reported at refused lines
     /// True only when gpasm ran, reported no error, and every word is the same or an
     /// accepted equivalent.
     bool proven = false;
