@@ -47,8 +47,8 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
     std::string summary =
         sourceName +
         ": not verified: " + Counted(refused.size() + (lineless ? 1 : 0), "line", "lines") +
-        " the Parallax assembler would refuse (first " +
-        (first.line > 0 ? "at line " + std::to_string(first.line) : std::string("of them")) + ": " +
+        " the Parallax assembler would refuse (first" +
+        (first.line > 0 ? " at line " + std::to_string(first.line) : std::string()) + ": " +
         first.text + ")";
     const std::string reasonStart = sourceName + ": not verified: ";
     if (report.gpasmErrors > 0) {
