@@ -151,6 +151,37 @@ TEST(VerifyWords, WordsOfALineNoSourceLineWroteAreNamedAtTheOutputLine) {
                   "prog.asm:7: verify: expected nothing, output has 2803 (GOTO 003h)"}));
 }
 
+TEST(VerifyWords, WordsOfAnIncludedFileOrAMacroAreNamedAtTheLineThatBroughtThem) {
+    TempDir dir;
+    WriteFile(dir / "code.inc", "\tnop\n\tclrwdt\n");
+    WriteFile(dir / "prog.asm", "\tLIST P=16F84\n"         // 1
+                                "mm\tmacro\n"              // 2
+                                "\tnop\n"                  // 3
+                                "\tclrw\n"                 // 4
+                                "\tendm\n"                 // 5
+                                "\torg 0\n"                // 6
+                                "\tinclude \"code.inc\"\n" // 7 -> 20: 0, 1
+                                "\tmm\n"                   // 8 -> 21: 2, 3
+                                "\tsleep\n"                // 9 -> 22: 4
+                                "\tEND\n");
+    TVerifyRequest q;
+    q.sourceName = "prog.src";
+    q.outputPath = dir / "prog.asm";
+    q.includeDir = dir.path().string();
+    q.outputLineSources = {0, 0, 0, 0, 0, 0, 20, 21, 22, 0};
+    // As a listing gives them: by address, with no source line.
+    q.expected = {{0, 0, {0x0000, 0x0065}}, {0, 2, {0x0000, 0x0102}}, {0, 4, {0x0063, 0x0008}}};
+    q.fromListing = true;
+    ScopedEnv path("PATH", PathWithGpasm());
+    const TVerifyReport r = Verify(q);
+    EXPECT_EQ(r.messages,
+              (std::vector<std::string>{
+                  "prog.src:20: verify: expected 0065 (TRIS 05h), output has 0064 (CLRWDT)",
+                  "prog.src:21: verify: expected 0102 (CLRW), output has 0103 (CLRW)",
+                  "prog.src:22: verify: expected 0008 (RETURN), output has nothing"}));
+    EXPECT_EQ(r.summary, "prog.src: not verified: 3 of 6 program words differ");
+}
+
 TEST(VerifyWords, NothingToCompareIsNotProven) {
     const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tEND\n", {0, 0}, {});
     EXPECT_FALSE(r.proven);
