@@ -2,8 +2,6 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
-#include "TextFile.h"
-
 namespace marnolt {
 
 namespace {
