@@ -344,7 +344,7 @@ TEST(VerifyListing, TitlesPageHeadersAndLinesOfManyWords) {
               "000A- 3401 3400 3401\r\n"                    // a line's words, continued
               "000D- 3402\r\n"
               "000E- 0064 0000 ADD1 add1 clr wdt\r\n" // label "add1": three words
-              "0011- 0008                          ret\r\n"
+              "0011-               done\r\n"          // a label's line, no words
               "                    \t\torg\t100h\r\n"
               "0100- 0008                          ret\r\n");
     const std::vector<TExpectedLine> lines = ListingWords(dir / "prog.lst");
@@ -355,7 +355,6 @@ TEST(VerifyListing, TitlesPageHeadersAndLinesOfManyWords) {
         {0x000A, {0x3401, 0x3400, 0x3401}},
         {0x000D, {0x3402}},
         {0x000E, {0x0064, 0x0000, 0xADD1}},
-        {0x0011, {0x0008}},
         {0x0100, {0x0008}},
     };
     ASSERT_EQ(lines.size(), want.size());

@@ -60,17 +60,20 @@ std::vector<TExpectedLine> ListingWords(const std::string& listingPath) {
     std::vector<TExpectedLine> expected;
     WordsLine l;
     for (const std::string& raw : SplitLines(text)) {
-        if (!ReadWordsLine(raw, l) || l.words.empty()) {
+        if (!ReadWordsLine(raw, l)) {
             continue;
         }
-        // A line holds no more words than there are addresses before the next line's.
+        // A line holds no more words than there are addresses before the next line's, be
+        // that a line of words or of none (a label's).
         if (!expected.empty()) {
             TExpectedLine& last = expected.back();
             if (l.address > last.address && l.address - last.address < last.words.size()) {
                 last.words.resize(l.address - last.address);
             }
         }
-        expected.push_back(TExpectedLine{0, l.address, l.words});
+        if (!l.words.empty()) {
+            expected.push_back(TExpectedLine{0, l.address, l.words});
+        }
     }
     return expected;
 }
