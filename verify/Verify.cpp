@@ -490,18 +490,13 @@ std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
 bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
                                 std::string& where, size_t& sourceLine) const {
     const auto at = addressLines_.upper_bound(address);
-    if (!inOutput && expectedLine != 0) {
+    if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
         where = request_.sourceName + ':' + std::to_string(expectedLine);
         sourceLine = expectedLine;
         return true;
     }
     if (at == addressLines_.begin()) {
-        if (expectedLine == 0) {
-            return false;
-        }
-        where = request_.sourceName + ':' + std::to_string(expectedLine);
-        sourceLine = expectedLine;
-        return true;
+        return false;
     }
     const size_t outputLine = std::prev(at)->second;
     where = WhereOutputLine(outputLine);
