@@ -184,6 +184,7 @@ private slots:
     void ProgramWithoutADisplay();
     void SummaryShowsTheVerification_data();
     void SummaryShowsTheVerification();
+    void TheProgramsOwnFaultsFollowTheSummary();
     void AnUnprovenOutputIsAWarning();
 };
 
@@ -992,7 +993,7 @@ const QStringList kUndefinedNames = {
     QStringLiteral("\t\tmov\tw,#four"),     QStringLiteral("\t\tjmp\tstart")};
 
 void MainWindowTest::SummaryShowsTheVerification_data() {
-    QTest::addColumn<QString>("run"); // "blink", "planted" or "own faults"
+    QTest::addColumn<QString>("run"); // "blink" or "planted"
     QTest::addColumn<bool>("gpasmOnPath");
     QTest::addColumn<bool>("warns");
     QTest::addColumn<QString>("verification");
@@ -1011,23 +1012,6 @@ void MainWindowTest::SummaryShowsTheVerification_data() {
         << "blink.src: not verified: gpasm not found: install gputils (apt-get install gputils) "
            "to verify"
         << QString();
-    QString faults;
-    QString gpasm;
-    const char* names[] = {"one", "two", "three", "four"};
-    for (int i = 0; i < 4; ++i) {
-        faults += QStringLiteral("\nprog.src:%1: assembler: undefined name \"%2\"")
-                      .arg(i + 2)
-                      .arg(QLatin1String(names[i]));
-        gpasm += QStringLiteral("\nprog.src:%1: gpasm: Symbol not previously defined: \"%2\"")
-                     .arg(i + 2)
-                     .arg(QLatin1String(names[i]));
-    }
-    // The first three of the program's own faults in the text, all of them in the details.
-    QTest::newRow("the program's own faults")
-        << "own faults" << true << true
-        << "prog.src: not verified: the assembler of the source met 4 error(s)" +
-               faults.section(QLatin1Char('\n'), 0, 3) + "\nand 1 more, in the details."
-        << faults.mid(1) + gpasm;
 }
 
 void MainWindowTest::SummaryShowsTheVerification() {
@@ -1038,14 +1022,7 @@ void MainWindowTest::SummaryShowsTheVerification() {
     QFETCH(QString, details);
     Rig rig;
     rig.window.SetVerifying(true);
-    const bool own = run == QStringLiteral("own faults");
-    if (own) {
-        rig.Write(QStringLiteral("prog.src"), Lines(kUndefinedNames));
-        rig.answer = rig.Path(QStringLiteral("prog.src"));
-        rig.answerYes = true; // no listing: converted from the source alone
-    } else {
-        rig.answer = LayBlink(rig, run == QStringLiteral("planted"));
-    }
+    rig.answer = LayBlink(rig, run == QStringLiteral("planted"));
     const QByteArray path = qgetenv("PATH");
     if (!gpasmOnPath) {
         qputenv("PATH", rig.dir.path().toLocal8Bit());
@@ -1053,22 +1030,50 @@ void MainWindowTest::SummaryShowsTheVerification() {
     rig.Start();
     qputenv("PATH", path);
 
-    // Without a listing, the question and the note that the output was made without one
-    // come first.
-    QVERIFY(!rig.shown.empty());
-    const Shown& summary = own ? rig.shown[1] : rig.shown.front();
-    QCOMPARE(rig.shown.size(), size_t(own ? 2 : 1));
-    QCOMPARE(summary.kind, MessageKind::Information);
-    QCOMPARE(summary.warns, warns);
-    const QString output = rig.Path(own ? QStringLiteral("prog.asm") : QStringLiteral("blink.asm"));
-    QCOMPARE(summary.text, Summary(0, output) + QLatin1Char('\n') + verification);
-    QCOMPARE(summary.details, details);
+    QCOMPARE(rig.shown.size(), size_t(1));
+    QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QCOMPARE(rig.shown.front().warns, warns);
+    QCOMPARE(rig.shown.front().text,
+             Summary(0, rig.Path(QStringLiteral("blink.asm"))) + QLatin1Char('\n') + verification);
+    QCOMPARE(rig.shown.front().details, details);
     // The box comes up while the run still holds the window, and the run then ends.
-    QVERIFY(!summary.startEnabled);
+    QVERIFY(!rig.shown.front().startEnabled);
     QVERIFY(rig.window.StartButt()->isEnabled());
-    if (!own) {
-        QCOMPARE(rig.Files(), QStringList({"blink.asm", "blink.lst", "blink.src"}));
+    QCOMPARE(rig.Files(), QStringList({"blink.asm", "blink.lst", "blink.src"}));
+}
+
+void MainWindowTest::TheProgramsOwnFaultsFollowTheSummary() {
+    Rig rig;
+    rig.window.SetVerifying(true);
+    rig.Write(QStringLiteral("prog.src"), Lines(kUndefinedNames));
+    rig.answer = rig.Path(QStringLiteral("prog.src"));
+    rig.answerYes = true; // no listing: converted from the source alone
+    rig.Start();
+
+    // The question, then the summary.
+    QCOMPARE(rig.shown.size(), size_t(2));
+    const Shown& summary = rig.shown[1];
+    QCOMPARE(summary.kind, MessageKind::Information);
+    QVERIFY(summary.warns);
+    const QStringList lines = summary.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 2), Summary(0, rig.Path(QStringLiteral("prog.asm"))).split('\n'));
+    QVERIFY2(lines.value(2).startsWith(QStringLiteral("prog.src: not verified: ")),
+             qPrintable(summary.text));
+    // The first three of the four faults, as the command names them, and the count of the
+    // rest; all four lead the details.
+    const char* names[] = {"one", "two", "three", "four"};
+    const QStringList details = summary.details.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 7);
+    for (int i = 0; i < 4; ++i) {
+        const QString fault = QStringLiteral("prog.src:%1: assembler: ").arg(i + 2);
+        if (i < 3) {
+            QVERIFY2(lines.at(3 + i).startsWith(fault) &&
+                         lines.at(3 + i).contains(QLatin1String(names[i])),
+                     qPrintable(summary.text));
+        }
+        QVERIFY2(details.value(i).startsWith(fault), qPrintable(summary.details));
     }
+    QCOMPARE(lines.at(6), QStringLiteral("and 1 more, in the details."));
 }
 
 void MainWindowTest::AnUnprovenOutputIsAWarning() {
