@@ -182,6 +182,15 @@ TEST(VerifyWords, WordsOfAnIncludedFileOrAMacroAreNamedAtTheLineThatBroughtThem)
     EXPECT_EQ(r.summary, "prog.src: not verified: 3 of 6 program words differ");
 }
 
+TEST(VerifyWords, ALineTooLongForGpasmsListingIsFoundAllTheSame) {
+    // gpasm's listing goes on with the rest of a long line on lines of its own.
+    const std::string comment = " ; " + std::string(300, 'x') + " the end";
+    const std::string program = "\tLIST P=16F84\n\torg 0\n\tnop\n\tclrw" + comment + "\n\tEND\n";
+    const TVerifyReport r = VerifyText(program, {0, 0, 3, 4, 0}, {{0, 0, {0x0000, 0x0102}}}, true);
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "prog.src:4: verify: expected 0102 (CLRW), output has 0103 (CLRW)"}));
+}
+
 TEST(VerifyWords, NothingToCompareIsNotProven) {
     const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tEND\n", {0, 0}, {});
     EXPECT_FALSE(r.proven);

@@ -286,6 +286,13 @@ namespace {
 
 /// Where gpasm's listing prints a line's number when the line shows no address.
 constexpr size_t kLineNumberColumn = 22;
+/// Where the rest of a line too long for gpasm's listing goes on, on the lines after it.
+constexpr size_t kContinuationColumn = 28;
+
+/// True for a line of gpasm's listing that goes on with the text of the line before.
+bool IsContinuation(const std::string& line) {
+    return line.size() > kContinuationColumn && line.find_first_not_of(' ') == kContinuationColumn;
+}
 
 /// The number of a line of gpasm's listing (five digits at at), or 0.
 size_t LineNumberAt(const std::string& line, size_t at) {
@@ -308,7 +315,9 @@ std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
     // of a macro's expansion; "                      00009 #include ..." a line of no word.
     std::map<uint32_t, size_t> lines;
     size_t lastMain = 0; // the last line of the main file listed: a macro's call, an INCLUDE
-    for (const std::string& line : SplitLines(listing)) {
+    const std::vector<std::string> listed = SplitLines(listing);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string& line = listed[i];
         const long address = HexValue(line, 0, 4);
         const bool located = address >= 0 && line.size() >= 5 && line[4] == ' ';
         size_t at = located ? 4 : 0;
@@ -326,12 +335,17 @@ std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
         if (!located) {
             at = kLineNumberColumn;
         }
-        // A line of the main file shows its number and its text; an included file's lines
-        // show theirs, which seldom match both.
+        // A line of the main file shows its number and its text (the start of it, when it
+        // goes on on the lines below); an included file's lines show theirs, which seldom
+        // match both.
         const size_t number = LineNumberAt(line, at);
-        const bool mainLine = number != 0 && number <= mainLines.size() && number > lastMain &&
-                              NormalizeBlanks(std::string_view(line).substr(at + 5)) ==
-                                  NormalizeBlanks(mainLines[number - 1]);
+        const bool wrapped = i + 1 < listed.size() && IsContinuation(listed[i + 1]);
+        const bool mainLine =
+            number != 0 && number <= mainLines.size() && number > lastMain &&
+            (wrapped ? NormalizeBlanks(mainLines[number - 1])
+                           .starts_with(NormalizeBlanks(std::string_view(line).substr(at + 5)))
+                     : NormalizeBlanks(std::string_view(line).substr(at + 5)) ==
+                           NormalizeBlanks(mainLines[number - 1]));
         if (mainLine) {
             lastMain = number;
         }
