@@ -201,6 +201,9 @@ private:
             return;
         }
         std::string messages;
+        for (const std::string& message : verification.assemblerNotes) {
+            AppendLine(messages, {message});
+        }
         for (const std::string& message : verification.assemblerErrors) {
             AppendLine(messages, {message});
         }

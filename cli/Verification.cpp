@@ -2,8 +2,6 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
-#include "TextFile.h"
-
 #include <algorithm>
 
 namespace marnolt {
@@ -64,6 +62,16 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
     return summary;
 }
 
+std::vector<std::string> Messages(const std::vector<pasm::TMessage>& messages,
+                                  const std::string& sourceName, std::string_view kind) {
+    std::vector<std::string> lines;
+    for (const pasm::TMessage& m : messages) {
+        lines.push_back(sourceName + (m.line > 0 ? ":" + std::to_string(m.line) : "") +
+                        std::string(kind) + m.text);
+    }
+    return lines;
+}
+
 } // namespace
 
 std::string DirectoryOf(const std::string& fileName) {
@@ -83,23 +91,12 @@ pasm::TAssembly AssembleSource(const TForm1& form) {
 
 std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName) {
-    // The notes and the errors together, by line.
-    std::vector<std::pair<const pasm::TMessage*, std::string_view>> all;
-    for (const pasm::TMessage& note : assembly.notes) {
-        all.emplace_back(&note, ": note: ");
-    }
-    for (const pasm::TMessage& error : assembly.errors) {
-        all.emplace_back(&error, ": assembler: ");
-    }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
-    std::vector<std::string> messages;
-    for (const auto& [message, kind] : all) {
-        messages.push_back(sourceName +
-                           (message->line > 0 ? ":" + std::to_string(message->line) : "") +
-                           std::string(kind) + message->text);
-    }
-    return messages;
+    return Messages(assembly.errors, sourceName, ": assembler: ");
+}
+
+std::vector<std::string> AssemblerNotes(const pasm::TAssembly& assembly,
+                                        const std::string& sourceName) {
+    return Messages(assembly.notes, sourceName, ": note: ");
 }
 
 TVerification RunVerification(const TForm1& form, const std::string& sourceName) {
@@ -114,14 +111,16 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.fromListing = !form.FromSourceAlone;
     pasm::TAssembly assembly;
     if (request.fromListing) {
-        // The source's lines as the conversion read and numbered them.
-        std::vector<std::string> sourceLines;
-        ForEachFileLine(form.SourceFileName,
-                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
-        request.expected = verify::ListingWords(form.LookedForListing(), sourceLines);
+        request.expected = verify::ListingWords(form.LookedForListing());
+        // The words a listing line does not show are compared with the assembler's. Its
+        // errors are not the program's: the Parallax assembler took the program.
+        for (pasm::TLineWords& line : AssembleSource(form).lines) {
+            request.assembled.push_back({line.line, line.address, std::move(line.words)});
+        }
     } else {
         assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
+        result.assemblerNotes = AssemblerNotes(assembly, sourceName);
         request.refusedLines = RefusedLines(assembly);
         for (const pasm::TLineWords& line : assembly.lines) {
             request.expected.push_back({line.line, line.address, line.words});

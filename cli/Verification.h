@@ -16,9 +16,10 @@ namespace marnolt {
 /// were expected of the source alone.
 struct TVerification {
     verify::TVerifyReport report;
-    /// "prog.src:LINE: assembler: TEXT", one for each error the assembler of the source met,
-    /// and "prog.src:LINE: note: TEXT" for each line it passed over with a note, by line.
+    /// "prog.src:LINE: assembler: TEXT", one for each error the assembler of the source met.
     std::vector<std::string> assemblerErrors;
+    /// "prog.src:LINE: note: TEXT", one for each line it passed over with a note (XTAL).
+    std::vector<std::string> assemblerNotes;
     /// True only when the report proves the output and the assembler met no error.
     bool proven = false;
 };
@@ -30,10 +31,12 @@ std::string DirectoryOf(const std::string& fileName);
 /// run was given (or the one it found).
 pasm::TAssembly AssembleSource(const TForm1& form);
 
-/// The assembler's errors as "sourceName:LINE: assembler: TEXT" and its notes as
-/// "sourceName:LINE: note: TEXT", by line.
+/// The assembler's errors as "sourceName:LINE: assembler: TEXT".
 std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName);
+/// The assembler's notes as "sourceName:LINE: note: TEXT".
+std::vector<std::string> AssemblerNotes(const pasm::TAssembly& assembly,
+                                        const std::string& sourceName);
 
 /// Verifies the output the last run of form saved. sourceName names the source in the
 /// messages (as the user gave it). The expected words come from the listing the run read,

@@ -19,10 +19,12 @@ namespace marnolt::verify {
 
 namespace {
 
-/// A word the Parallax assembler made, and the source line that made it.
+/// A word the Parallax assembler made, the source line that made it (0: unknown), and
+/// whether it comes from the assembler of the source where the listing shows none.
 struct Expected {
     uint16_t word;
     size_t line;
+    bool assembled = false;
 };
 
 /// How the page bits are written on one core: BCF/BSF of two bits of one register before
@@ -249,10 +251,6 @@ private:
     bool Assemble(std::map<uint32_t, uint16_t>& output);
     void ReportGpasmMessages(std::string_view gpasmOutput, const std::vector<std::string>& dirs);
     void Compare(const std::map<uint32_t, uint16_t>& output);
-    /// The address each expected line is compared at: its own, but behind a line the
-    /// assembler of the source refused, where the output's words for the refused line may
-    /// be more or fewer, the address gpasm gave the first line after it, and from there on.
-    std::vector<uint32_t> StartsPastRefusedLines() const;
     bool Equivalent(const std::map<uint32_t, Expected>& expected,
                     const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     bool PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
@@ -265,6 +263,20 @@ private:
         return sourceLine != 0 && std::binary_search(request_.refusedLines.begin(),
                                                      request_.refusedLines.end(), sourceLine);
     }
+    /// Whether the output's word at address belongs to a line the assembler of the source
+    /// refused.
+    bool RefusedOutputWord(uint32_t address) const;
+    /// The address each expected line is compared at: its own, but behind a line the
+    /// assembler of the source refused, where the output's words for the refused line may
+    /// be more or fewer, the address gpasm gave the first line after it, and from there on.
+    std::vector<uint32_t> StartsPastRefusedLines() const;
+    /// Where a word at address is reported, and its source line (0: none): the source line
+    /// whose output line gpasm assembled there; where the output holds no word, the expected
+    /// word's own line when it is known, else the output line before. False when no line
+    /// lies before the address.
+    bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, std::string& where,
+                      size_t& sourceLine) const;
+    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit) const;
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
@@ -280,7 +292,6 @@ private:
     const Core* core_ = &k14;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
     std::set<size_t> reportedLines_;
-    size_t unlisted_ = 0; // output words the listing does not show (beyond its two a line)
     std::string notVerified_;
 };
 
@@ -356,11 +367,11 @@ void Verification::Run() {
     }
     std::string hex;
     std::map<uint32_t, uint16_t> output;
-    std::string gpasmListing;
-    const bool haveListing = ReadBytes(temp.path() + "/out.lst", gpasmListing);
+    std::string listing;
+    const bool haveListing = ReadBytes(temp.path() + "/out.lst", listing);
     if (report_.refusedGpasmErrors > 0 && haveListing) {
         // With errors gpasm writes no HEX file; its listing shows the words all the same.
-        output = ListingWordsByAddress(gpasmListing);
+        output = ListingWordsByAddress(listing);
     } else if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
         notVerified_ = "gpasm wrote no HEX file that could be read";
         Summarize();
@@ -377,7 +388,7 @@ void Verification::Run() {
         return;
     }
     if (haveListing) {
-        addressLines_ = ListingAddressLines(gpasmListing, outputLines_);
+        addressLines_ = ListingAddressLines(listing, outputLines_);
     }
     Compare(output);
     Summarize();
@@ -427,6 +438,49 @@ size_t Verification::SourceLineOf(size_t outputLine) const {
     return outputLine >= 1 && outputLine <= request_.outputLineSources.size()
                ? request_.outputLineSources[outputLine - 1]
                : 0;
+}
+
+bool Verification::RefusedOutputWord(uint32_t address) const {
+    if (request_.refusedLines.empty()) {
+        return false;
+    }
+    const auto at = addressLines_.upper_bound(address);
+    return at != addressLines_.begin() && Refused(SourceLineOf(std::prev(at)->second));
+}
+
+std::vector<uint32_t> Verification::StartsPastRefusedLines() const {
+    std::vector<uint32_t> starts;
+    starts.reserve(request_.expected.size());
+    if (request_.refusedLines.empty()) {
+        for (const TExpectedLine& line : request_.expected) {
+            starts.push_back(line.address);
+        }
+        return starts;
+    }
+    // Where gpasm put the first word of each source line.
+    std::map<size_t, uint32_t> gpasmStart;
+    for (const auto& [address, outputLine] : addressLines_) {
+        if (const size_t sourceLine = SourceLineOf(outputLine); sourceLine != 0) {
+            gpasmStart.emplace(sourceLine, address);
+        }
+    }
+    int64_t shift = 0;
+    size_t previous = 0;
+    for (const TExpectedLine& line : request_.expected) {
+        const auto refused =
+            std::upper_bound(request_.refusedLines.begin(), request_.refusedLines.end(), previous);
+        const bool pastRefused = refused != request_.refusedLines.end() && *refused < line.line;
+        if (const auto g = gpasmStart.find(line.line); g != gpasmStart.end()) {
+            if (pastRefused) {
+                shift = int64_t{g->second} - int64_t{line.address};
+            } else if (g->second == line.address) {
+                shift = 0; // a new origin has brought both programs together again
+            }
+        }
+        starts.push_back(static_cast<uint32_t>(std::max<int64_t>(0, line.address + shift)));
+        previous = line.line;
+    }
+    return starts;
 }
 
 void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
@@ -488,39 +542,43 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
            PageSelectEquivalent(expected, output, address);
 }
 
-std::vector<uint32_t> Verification::StartsPastRefusedLines() const {
-    std::vector<uint32_t> starts;
-    starts.reserve(request_.expected.size());
-    if (request_.refusedLines.empty()) {
-        for (const TExpectedLine& line : request_.expected) {
-            starts.push_back(line.address);
-        }
-        return starts;
-    }
-    // Where gpasm put the first word of each source line.
-    std::map<size_t, uint32_t> gpasmStart;
-    for (const auto& [address, outputLine] : addressLines_) {
-        if (const size_t sourceLine = SourceLineOf(outputLine); sourceLine != 0) {
-            gpasmStart.emplace(sourceLine, address);
-        }
-    }
-    int64_t shift = 0;
-    size_t previous = 0;
-    for (const TExpectedLine& line : request_.expected) {
-        const auto refused =
-            std::upper_bound(request_.refusedLines.begin(), request_.refusedLines.end(), previous);
-        const bool pastRefused = refused != request_.refusedLines.end() && *refused < line.line;
-        if (const auto g = gpasmStart.find(line.line); g != gpasmStart.end()) {
-            if (pastRefused) {
-                shift = int64_t{g->second} - int64_t{line.address};
-            } else if (g->second == line.address) {
-                shift = 0; // a new origin has brought both programs together again
+std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
+    std::map<uint32_t, Expected> expected;
+    // The listing's words first; the assembler's fill the addresses where it shows none.
+    const std::vector<uint32_t> starts = StartsPastRefusedLines();
+    for (const auto* lines : {&request_.expected, &request_.assembled}) {
+        const bool assembled = lines == &request_.assembled;
+        for (size_t k = 0; k < lines->size(); ++k) {
+            const TExpectedLine& line = (*lines)[k];
+            const uint32_t start = assembled ? line.address : starts[k];
+            for (size_t i = 0; i < line.words.size(); ++i) {
+                const auto address = static_cast<uint32_t>(start + i);
+                if (address < limit) {
+                    expected.emplace(address, Expected{line.words[i], line.line, assembled});
+                }
             }
         }
-        starts.push_back(static_cast<uint32_t>(std::max<int64_t>(0, line.address + shift)));
-        previous = line.line;
     }
-    return starts;
+    return expected;
+}
+
+bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
+                                std::string& where, size_t& sourceLine) const {
+    const auto at = addressLines_.upper_bound(address);
+    if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
+        where = request_.sourceName + ':' + std::to_string(expectedLine);
+        sourceLine = expectedLine;
+        return true;
+    }
+    if (at == addressLines_.begin()) {
+        return false;
+    }
+    const size_t outputLine = std::prev(at)->second;
+    where = WhereOutputLine(outputLine);
+    sourceLine = outputLine <= request_.outputLineSources.size()
+                     ? request_.outputLineSources[outputLine - 1]
+                     : 0;
+    return true;
 }
 
 void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
@@ -532,23 +590,7 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             output.emplace(address, word);
         }
     }
-    std::map<uint32_t, Expected> expected;
-    // The lines whose words the listing may not show in full (it prints two a line): their
-    // address, and the end of what they show.
-    std::map<uint32_t, uint32_t> truncated;
-    const std::vector<uint32_t> starts = StartsPastRefusedLines();
-    for (size_t k = 0; k < request_.expected.size(); ++k) {
-        const TExpectedLine& line = request_.expected[k];
-        for (size_t i = 0; i < line.words.size(); ++i) {
-            const auto address = static_cast<uint32_t>(starts[k] + i);
-            if (address < limit) {
-                expected.emplace(address, Expected{line.words[i], line.line});
-            }
-        }
-        if (request_.fromListing && line.words.size() == 2) {
-            truncated.emplace(line.address, line.address + 2);
-        }
-    }
+    const std::map<uint32_t, Expected> expected = ExpectedWords(limit);
     std::set<uint32_t> addresses;
     for (const auto& [address, e] : expected) {
         addresses.insert(address);
@@ -560,56 +602,35 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     for (const uint32_t address : addresses) {
         const auto e = expected.find(address);
         const auto o = output.find(address);
-        if (e != expected.end() && o != output.end()) {
-            ++report_.compared;
-            if (e->second.word == o->second) {
-                ++report_.same;
-            } else if (Equivalent(expected, output, address)) {
-                ++report_.equivalent;
-            } else {
-                Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
-                       "expected " + Shown(e->second.word) + ", output has " + Shown(o->second));
-            }
+        const bool hasExpected = e != expected.end();
+        const bool hasOutput = o != output.end();
+        if (!hasExpected && RefusedOutputWord(address)) {
+            continue; // a word of a line the source's assembler refused: nothing to compare
+        }
+        ++report_.compared;
+        report_.unlisted += hasExpected && e->second.assembled ? 1 : 0;
+        if (hasExpected && hasOutput &&
+            (e->second.word == o->second || Equivalent(expected, output, address))) {
+            ++(e->second.word == o->second ? report_.same : report_.equivalent);
             continue;
         }
-        if (e != expected.end()) {
-            ++report_.compared;
-            Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
-                   "expected " + Shown(e->second.word) + ", output has nothing");
-            continue;
-        }
-        // A word no expected line covers: one the listing does not show when it lies in
-        // the unbroken run of words after a line that shows its first two and before the
-        // next line's address.
-        const auto t = truncated.upper_bound(address);
-        if (t != truncated.begin()) {
-            const auto& [start, shownEnd] = *std::prev(t);
-            const auto nextExpected = expected.upper_bound(address);
-            bool unbroken = address >= shownEnd;
-            for (uint32_t a = shownEnd; a < address && unbroken; ++a) {
-                unbroken = output.count(a) != 0 && expected.count(a) == 0;
-            }
-            if (unbroken && start < address &&
-                (nextExpected == expected.end() || nextExpected->first > address)) {
-                ++unlisted_;
-                continue;
-            }
-        }
-        const auto at = addressLines_.upper_bound(address);
-        if (at == addressLines_.begin()) {
-            ++report_.compared;
+        std::string where;
+        size_t sourceLine = 0;
+        if (!WhereAddress(address, hasOutput, hasExpected ? e->second.line : 0, where,
+                          sourceLine)) {
             ++report_.differing;
             ++unmapped;
             continue;
         }
-        const size_t outputLine = std::prev(at)->second;
-        const size_t sourceLine = SourceLineOf(outputLine);
-        if (Refused(sourceLine)) {
-            continue; // a word of a line the source's assembler refused: nothing to compare
-        }
-        ++report_.compared;
-        Differ(WhereOutputLine(outputLine), sourceLine,
-               "expected nothing, output has " + Shown(o->second));
+        const std::string expectedText =
+            !hasExpected ? "nothing"
+                         : Shown(e->second.word) + (e->second.assembled
+                                                        ? " (the listing does not show it: as the "
+                                                          "assembler of the source makes it)"
+                                                        : "");
+        Differ(where, sourceLine,
+               "expected " + expectedText + ", output has " +
+                   (hasOutput ? Shown(o->second) : std::string("nothing")));
     }
     if (unmapped > 0) {
         report_.messages.push_back(request_.sourceName + ": verify: output has " +
@@ -639,10 +660,11 @@ void Verification::Summarize() {
             report_.summary += ", " + WithCommas(report_.equivalent) +
                                " of them page selections or skips written differently";
         }
-    }
-    if (unlisted_ > 0 && notVerified_.empty() && report_.gpasmErrors == 0) {
-        report_.summary +=
-            "; " + WithCommas(unlisted_) + " more the listing does not show were not compared";
+        if (report_.unlisted > 0) {
+            report_.summary += ", " + WithCommas(report_.unlisted) +
+                               " of them, which the listing does not show, as the assembler "
+                               "of the source makes them";
+        }
     }
 }
 
