@@ -72,6 +72,16 @@ TEST(AssemblerPrograms, MpasmLinesAndASimulatorsLineMakeTheWordsGpasmMakesOfTheC
     }
     EXPECT_EQ(WordsOf(ours), program);
     EXPECT_EQ(WordsOf(ours).size(), 22u); // every line's words: none was left out
+
+    // The verification passes over the simulator's line with the same note, and refuses
+    // no line.
+    test::WriteFile(dir / "mixed.src", test::ReadFile(kFixtures / "mixed.src"));
+    const test::CommandResult v =
+        test::RunCommand(dir.path(), {"--verify", "--without-listing", "mixed.src"});
+    EXPECT_NE(v.err.find("mixed.src:3: note: 'XTAL' is no MPASM directive, kept as a comment\n"),
+              std::string::npos)
+        << v.err;
+    EXPECT_EQ(v.err.find(": assembler: "), std::string::npos) << v.err;
 }
 
 TEST(AssemblerPrograms, AnUndefinedNameFailsItsLinesAndTheRestIsCompared) {
