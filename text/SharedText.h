@@ -1,0 +1,151 @@
+// Text helpers that every room reads the same way: ASCII case, blanks, lines, name bytes,
+// hex digits and the folder of a path. Bytes stay bytes: nothing here transcodes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marnolt::text {
+
+/// Every byte with the letters A to Z folded to lower case.
+inline constexpr std::array<char, 256> kLowerChars = [] {
+    std::array<char, 256> lower{};
+    for (size_t i = 0; i < lower.size(); ++i) {
+        const auto c = static_cast<char>(static_cast<unsigned char>(i));
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return lower;
+}();
+
+inline char LowerChar(char c) {
+    return kLowerChars[static_cast<unsigned char>(c)];
+}
+inline char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+/// Folds the ASCII letters A to Z to lower case; every other byte stays.
+inline std::string LowerCase(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = LowerChar(c);
+    }
+    return r;
+}
+
+/// Folds the ASCII letters a to z to upper case; every other byte stays.
+inline std::string UpperCase(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = UpperChar(c);
+    }
+    return r;
+}
+
+/// True when s equals lower, ignoring the case of ASCII letters in s (lower is lower case).
+inline bool EqualsLower(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (LowerChar(s[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// True when s begins with lower, ignoring the case of ASCII letters in s.
+inline bool StartsWithLower(std::string_view s, std::string_view lower) {
+    return s.size() >= lower.size() && EqualsLower(s.substr(0, lower.size()), lower);
+}
+
+inline bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+/// Removes leading and trailing characters whose code is 32 or less.
+inline std::string_view TrimView(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && IsBlankOrControl(s[b])) {
+        ++b;
+    }
+    while (e > b && IsBlankOrControl(s[e - 1])) {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+
+/// Removes leading and trailing blanks (code 32) only.
+inline std::string_view TrimBlanksView(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && s[b] == ' ') {
+        ++b;
+    }
+    while (e > b && s[e - 1] == ' ') {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// The bytes of a name or a number: the letters, the digits and "_".
+inline constexpr std::array<bool, 256> kNameChars = [] {
+    std::array<bool, 256> name{};
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<char>(static_cast<unsigned char>(i));
+        name[i] = IsLetter(c) || IsDigit(c) || c == '_';
+    }
+    return name;
+}();
+
+/// A letter, a digit or "_": a byte of a name or a number.
+inline bool IsNameChar(char c) {
+    return kNameChars[static_cast<unsigned char>(c)];
+}
+
+/// The value of a hex digit in either case, or -1.
+inline int HexValue(char c) {
+    if (IsDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+inline bool IsHexDigit(char c) {
+    return HexValue(c) >= 0;
+}
+
+/// The lines of a text, cut at CR LF, CR or LF; a last line without an end counts, an empty
+/// text has none.
+std::vector<std::string_view> SplitLines(std::string_view text);
+/// The lines of a text cut at LF alone, each without one CR in front of its LF; a lone CR
+/// stays in its line. As tools' output is read: "a\n" is one line, "a\n\n" two.
+std::vector<std::string> SplitLfLines(std::string_view text);
+
+/// The folder of a path as a command line names it: "." when the path names none, "/" for a
+/// file at the root ("dir/prog.src" -> "dir").
+std::string FolderOf(const std::string& path);
+/// Where a path's file name starts: after its last "/", or 0.
+size_t FileNameStart(std::string_view path);
+/// The file name of a path: the part after its last "/".
+std::string FileNameOf(const std::string& path);
+
+} // namespace marnolt::text
