@@ -144,13 +144,4 @@ std::optional<TDecoded> Decode(uint16_t word, TCore core) {
     return std::nullopt;
 }
 
-std::optional<uint16_t> Assemble(std::string_view mnemonic, TCore core, const TFields& fields) {
-    for (const TInstruction& i : kInstructions) {
-        if (i.mnemonic == mnemonic && i.Has(core)) {
-            return Encode(i.On(core).text, fields);
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace marnolt::isa

@@ -106,9 +106,6 @@ struct TDecoded {
 /// The instruction a program word of the core holds; nullopt when it holds none.
 std::optional<TDecoded> Decode(uint16_t word, TCore core);
 
-/// The word of an instruction of the core with the fields; nullopt when the core lacks it.
-std::optional<uint16_t> Assemble(std::string_view mnemonic, TCore core, const TFields& fields);
-
 /// The page bits of a core: the register whose two bits select the page of a GOTO or CALL,
 /// and the lower of them (PCLATH 3 and 4, STATUS 5 and 6).
 struct TPageBits {
