@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace marnolt::test {
 namespace {
 
@@ -49,13 +51,9 @@ TEST(Isa, EveryRowReadsBackOnEveryCoreItHas) {
 }
 
 TEST(Isa, WordsOfEachCore) {
-    struct Row {
-        uint16_t word;
-        TCore core;
-        const char* text;
-    };
-    const std::vector<Row> rows{
-        // The enhanced core's own, and what the same words are on the 14-bit core.
+    const std::vector<std::tuple<uint16_t, TCore, std::string_view>> rows{
+        // The enhanced core's own, and what the same words are on the 14-bit core; each text
+        // assembles back to its word with gpasm.
         {0x0021, TCore::Enhanced, "MOVLB 01h"},
         {0x0020, TCore::Fourteen, "NOP"},
         {0x3185, TCore::Enhanced, "MOVLP 05h"},
@@ -83,8 +81,8 @@ TEST(Isa, WordsOfEachCore) {
         {0x0040, TCore::Enhanced, "DW 0040h"},
         {0x0040, TCore::Fourteen, "NOP"},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(verify::Disassemble(r.word, r.core), r.text) << std::hex << r.word;
+    for (const auto& [word, core, text] : rows) {
+        EXPECT_EQ(verify::Disassemble(word, core), text) << std::hex << word;
     }
 }
 
