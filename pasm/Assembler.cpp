@@ -956,10 +956,6 @@ private:
     }
 };
 
-std::string DirectoryOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
-
 } // namespace
 
 TAssembly AssembleText(std::string_view text, const TAssembleOptions& options) {
@@ -974,7 +970,7 @@ TAssembly AssembleFile(const std::string& sourcePath, const TAssembleOptions& op
         return failed;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return TAssembler(options, DirectoryOf(sourcePath)).Run(text);
+    return TAssembler(options, text::ParentFolder(sourcePath)).Run(text);
 }
 
 } // namespace marnolt::pasm

@@ -37,6 +37,9 @@ TEST(SharedText, FoldersAndFileNames) {
     EXPECT_EQ(text::FileNameOf("dir/sub/prog.src"), "prog.src");
     EXPECT_EQ(text::FileNameOf("prog.src"), "prog.src");
     EXPECT_EQ(text::FileNameStart("a/b"), 2u);
+    // The assembler's include folder: none for a bare name.
+    EXPECT_EQ(text::ParentFolder("prog.src"), "");
+    EXPECT_EQ(text::ParentFolder("dir/sub/prog.src"), "dir/sub");
 }
 
 TEST(SharedText, CaseTrimsAndNameBytes) {

@@ -1,6 +1,8 @@
 // The text helpers that are not small enough to stand in the header.
 #include "SharedText.h"
 
+#include <filesystem>
+
 namespace marnolt::text {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -32,6 +34,10 @@ std::string FolderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ParentFolder(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
 }
 
 size_t FileNameStart(std::string_view path) {

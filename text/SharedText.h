@@ -195,6 +195,9 @@ std::vector<std::string> SplitLfLines(std::string_view text);
 /// The folder of a path as a command line names it: "." when the path names none, "/" for a
 /// file at the root ("dir/prog.src" -> "dir").
 std::string FolderOf(const std::string& path);
+/// The folder of a path as std::filesystem reads it: empty when the path names none
+/// ("prog.src" -> "", "dir/prog.src" -> "dir").
+std::string ParentFolder(const std::string& path);
 /// Where a path's file name starts: after its last "/", or 0.
 size_t FileNameStart(std::string_view path);
 /// The file name of a path: the part after its last "/".
