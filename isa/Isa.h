@@ -84,12 +84,7 @@ const TInstruction* FindInstruction(std::string_view mnemonic);
 
 /// Field values for a pattern; each is cut to the bits that its letter has in the pattern.
 struct TFields {
-    int64_t f = 0;
-    int64_t d = 0;
-    int64_t b = 0;
-    int64_t k = 0;
-    int64_t n = 0;
-    int64_t m = 0;
+    int64_t f = 0, d = 0, b = 0, k = 0, n = 0, m = 0; // by the pattern's letters
 };
 
 /// The word a pattern makes of the fields.
