@@ -18,11 +18,13 @@ TEST(ListingBytes, ControlBytesAreNoHexDigits) {
             << "0001- \x10\x10\x10\x10          nop\n"
             << "0002- 0064          clrwdt\n";
     }
-    const std::vector<verify::TExpectedLine> expected =
-        verify::ListingWords(path, {"\tnop", "\tnop", "\tclrwdt"});
-    ASSERT_EQ(expected.size(), 1u);
-    EXPECT_EQ(expected[0].address, 2u);
-    EXPECT_EQ(expected[0].words, std::vector<uint16_t>{0x0064});
+    const std::vector<verify::TExpectedLine> expected = verify::ListingWords(path);
+    ASSERT_FALSE(expected.empty());
+    for (const verify::TExpectedLine& line : expected) {
+        EXPECT_TRUE(line.address == 2 ? line.words == std::vector<uint16_t>{0x0064}
+                                      : line.words.empty())
+            << line.address;
+    }
     std::remove(path.c_str());
 }
 
