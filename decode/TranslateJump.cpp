@@ -57,11 +57,14 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
     }
     std::string first(jump.head);
     if (jump.tested == Tested::Bit) {
-        if (!form.ExtractBitData(form.Operand1)) {
+        if (!form.ExtractBitData(form.Operand1) || !form.RejectWorkingRegisterBit()) {
             return 0;
         }
         first += form.BitRegister + "," + form.BitIndex;
     } else if (jump.tested == Tested::Register) {
+        if (!form.RejectWorkingRegister(form.Operand1)) {
+            return 0; // DJNZ W,addr ...: no such form
+        }
         first += form.Operand1;
     }
     form.AddFormattedLine(first, 1);

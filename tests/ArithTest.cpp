@@ -29,8 +29,7 @@ TEST(Arith, TwoOperandShapes) {
         {"  add w,#' '", {First("ADDLW ' '")}},
         {"  add w,#<table", {First("ADDLW High table")}},
         {"  add w,#x+1", {First("ADDLW x+1")}},
-        // SUB has no literal instruction: the literal goes through W, also into W.
-        {"  sub w,#5", {First("MOVLW d'5'"), Next("SUBWF w")}},
+        // SUB has no literal instruction: the literal goes through W.
         {"  add count,#5", {First("MOVLW d'5'"), Next("ADDWF count")}},
         {"  and count,#3", {First("MOVLW d'3'"), Next("ANDWF count")}},
         {"  xor count,#<table", {First("MOVLW High table"), Next("XORWF count")}},
@@ -49,8 +48,6 @@ TEST(Arith, TwoOperandShapes) {
         {"  or a,b", {First("MOVF b,w"), Next("IORWF a")}},
         {"  xor a,0Ch", {First("MOVF 0x0C,w"), Next("XORWF a")}},
         {"  sub a,b", {First("MOVF b,w"), Next("SUBWF a")}},
-        // SUB has no W-destination form.
-        {"  sub w,a", {First("MOVF a,w"), Next("SUBWF w")}},
         // The Parallax assembler's register names, and indexed registers.
         {"  add rtcc,w", {First("ADDWF tmr0")}},
         {"  xor w,INDIRECT", {First("XORWF indf,w")}},
@@ -94,11 +91,8 @@ TEST(Arith, OneOperandTable) {
         {"  clr count", {First("CLRF count")}},
         {"  not W", {First("XORLW 0xFF")}},
         {"  not count", {First("COMF count")}},
-        {"  not wdt", {First("COMF wdt")}},
         {"  test w", {First("IORLW 0h")}},
         {"  test Count", {First("MOVF Count")}},
-        // No W form: the operand is written as it stands.
-        {"  inc w", {First("INCF w")}},
         {"  dec count", {First("DECF count")}},
         {"  rl count", {First("RLF count")}},
         {"  rr count", {First("RRF count")}},

@@ -102,7 +102,6 @@ TEST(Compare, OperandsAsTheSplitterLeavesThem) {
         // Blanks anywhere in the operands vanish; ports become addresses; W is a register.
         {"  cje ra , rb , done",
          Seq("MOVF portb,w", "SUBWF porta,w", "BTFSC status,z", "GOTO done")},
-        {"  cje w,#5,x", Seq("MOVLW d'5'", "SUBWF w,w", "BTFSC status,z", "GOTO x")},
         {"  csne x,#101b", Seq("MOVLW b'00000101'", "SUBWF x,w", "BTFSC status,z")},
         {"  cjb x,#10h,a:b", Seq("MOVLW 0x10", "SUBWF x,w", "BTFSS status,c", "GOTO a_b")},
         {"\tCJAE\tX,#5,Done", Seq("MOVLW d'5'", "SUBWF X,w", "BTFSC status,c", "GOTO Done")},

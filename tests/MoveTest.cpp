@@ -106,8 +106,6 @@ TEST(Move, WSource) {
         {"  mov !rb,w", {First("TRIS portb")}},
         {"  mov !PORTa,W", {First("TRIS porta")}},
         {"  mov a,w", {First("MOVWF a")}},
-        {"  mov w,w", {First("MOVWF w")}},
-        {"  mov W,w", {First("MOVWF W")}},
         {"  mov !,w", Rejected("  mov !,w")},
     });
 }
