@@ -103,7 +103,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"mov", "%w,>>%r", 1},
     {"mov", "%w,<>%r", 1},
     {"mov", "%w,%r-w", 1},
-    {"mov", "%r,++%r", 2},
+    {"mov", "%p,%r", 2},
     {"movb", "%b,%b", 4},
     {"movb", "%b,/%b", 4},
     {"movsz", "%w,++%r", 2},

@@ -474,6 +474,10 @@ int32_t TForm1::ExtractEquate() {
         ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
     if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
         RewriteEquateValue(end);
+        // The name starts the line: an assembler reads a name behind a blank as a mnemonic.
+        const size_t lead = std::min(CurrentLine.find_first_not_of(' '), CurrentLine.size());
+        CurrentLine.erase(0, lead);
+        CodeLength -= static_cast<int32_t>(lead);
         return -1;
     }
     // The halves as a use of the name writes them, where the table gives it a bit.

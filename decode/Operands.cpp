@@ -433,6 +433,26 @@ bool TForm1::RejectWorkingRegister(std::string_view operand) {
     return false;
 }
 
+bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
+    for (size_t i = 0; i < literal.size(); ++i) {
+        if (const size_t q = QuoteEnd(literal, i); q != kNone) {
+            i = q;
+            continue;
+        }
+        if (!IsNameChar(literal[i])) {
+            continue;
+        }
+        const size_t end = TermEnd(literal, i);
+        const bool bit = i > 0 && literal[i - 1] == '.';
+        if (!bit && IsW(literal.substr(i, end - i))) {
+            FailReason = "W is no value here";
+            return false;
+        }
+        i = end - 1;
+    }
+    return true;
+}
+
 bool TForm1::RejectWorkingRegisterBit() {
     return BitIndex.empty() || RejectWorkingRegister(BitRegister);
 }

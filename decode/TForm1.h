@@ -223,6 +223,9 @@ public:
     bool RejectWorkingRegister(std::string_view operand);
     /// RejectWorkingRegister of the register of a bit operand, after ExtractBitData.
     bool RejectWorkingRegisterBit();
+    /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
+    /// gives W no value, MPASM's header gives it 0.
+    bool RejectWorkingRegisterTerm(std::string_view literal);
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
     /// Puts the operand text of the line, trimmed and without blanks, into s.

@@ -34,6 +34,9 @@ int32_t TwoOperand(TForm1& f, TwoOperandKind kind) {
         return 0;
     }
     const std::string_view reg = form.reg;
+    if (f.ImmediateFlag && !f.RejectWorkingRegisterTerm(f.Operand2)) {
+        return 0;
+    }
     if (f.ImmediateFlag) {
         if (IsW(f.Operand1) && !form.literal.empty()) {
             f.AddFormattedLine({form.literal, f.Operand2}, 1);

@@ -142,7 +142,8 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
     }
     // Every compare works on file registers, never on W.
     if (!form.RejectWorkingRegister(form.Operand1) ||
-        (!form.ImmediateFlag && !form.RejectWorkingRegister(form.Operand2))) {
+        (form.ImmediateFlag ? !form.RejectWorkingRegisterTerm(form.Operand2)
+                            : !form.RejectWorkingRegister(form.Operand2))) {
         return 0;
     }
     const auto& lines = form.ImmediateFlag ? compare.literal : compare.registers;

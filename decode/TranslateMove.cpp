@@ -4,6 +4,7 @@
 
 #include "Text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -123,7 +124,8 @@ int32_t TForm1::ExtractMOV() {
         }
     }
     if (ImmediateFlag) {
-        if (!IsW(Operand1) && !RejectWorkingRegister(Operand1)) {
+        if ((!IsW(Operand1) && !RejectWorkingRegister(Operand1)) ||
+            !RejectWorkingRegisterTerm(Operand2)) {
             return 0;
         }
         // The literal is loaded before the destination is looked at, so a bad "!"
@@ -149,6 +151,11 @@ int32_t TForm1::ExtractMOV() {
         }
         AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
         return 1;
+    }
+    if (std::any_of(kReadModifyForms.begin(), kReadModifyForms.end(),
+                    [this](const ReadModifyForm& form) { return HasMark(Operand2, form); })) {
+        FailReason = "the mark reads into W only";
+        return 0; // MOV fr,++fr2 ... has no form
     }
     if (!StoreLine(*this, store)) {
         return 0;

@@ -43,11 +43,11 @@ TEST(Arith, TwoOperandShapes) {
         {"  sub a,w", {First("SUBWF a")}},
         {"  or a,W", {First("IORWF a")}},
         // Two registers go through W.
-        {"  add a,b", {First("MOVF b,w"), Next("ADDWF a")}},
-        {"  and a,b", {First("MOVF b,w"), Next("ANDWF a")}},
-        {"  or a,b", {First("MOVF b,w"), Next("IORWF a")}},
+        {"  add a,y", {First("MOVF y,w"), Next("ADDWF a")}},
+        {"  and a,y", {First("MOVF y,w"), Next("ANDWF a")}},
+        {"  or a,y", {First("MOVF y,w"), Next("IORWF a")}},
         {"  xor a,0Ch", {First("MOVF 0x0C,w"), Next("XORWF a")}},
-        {"  sub a,b", {First("MOVF b,w"), Next("SUBWF a")}},
+        {"  sub a,y", {First("MOVF y,w"), Next("SUBWF a")}},
         // The Parallax assembler's register names, and indexed registers.
         {"  add rtcc,w", {First("ADDWF tmr0")}},
         {"  xor w,INDIRECT", {First("XORWF indf,w")}},
@@ -75,7 +75,9 @@ TEST(Arith, AddAndSubtractABit) {
         {"  subb count,rb.3", {First("BTFSC portb,d'3'"), Next("DECF count")}},
         {"  addb count,/Z", {First("BTFSS status,z"), Next("INCF count")}},
         // The literal marker means nothing to these two.
-        {"  addb count,#c", {First("BTFSC status,c"), Next("INCF count")}},
+        {"  addb count,#c",
+         {First("BTFSC status,c"), Next("INCF count")},
+         "the Parallax assembler refuses the marker; the converter reads past it"},
         {"  addb count,/", Rejected("  addb count,/")},
         {"  addb count,flag", Rejected("  addb count,flag")},
         {"  subb count", Rejected("  subb count")},

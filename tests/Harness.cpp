@@ -1,6 +1,7 @@
 // Test harness: runs whole conversions on files in a temporary directory.
 #include "Harness.h"
 
+#include "Assembler.h"
 #include "Tables.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -219,8 +222,96 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
 
 void ExpectRows(const std::vector<Row>& rows, const std::string& lst) {
     for (const Row& row : rows) {
-        EXPECT_EQ(Body({row.source}, lst), row.expected) << "source: " << row.source;
+        const Conversion c = Convert(row.source + "\r\n", lst.c_str());
+        EXPECT_EQ(c.body, row.expected) << "source: " << row.source;
+        const bool converted = c.saved && c.errorCount == 0;
+        if (converted && row.unassembled == nullptr) {
+            SCOPED_TRACE("source: " + row.source);
+            ExpectSameWords(row.source, c);
+        }
     }
+}
+
+namespace {
+
+/// The processor a row is assembled for when it names none: the one whose names the
+/// converter's built-in table holds.
+constexpr const char* kRowProcessor = "16f877";
+
+/// The name of an error of the assembler of the source about a name it does not know, or
+/// an empty text.
+std::string UndefinedName(const std::string& error) {
+    const std::string head = "undefined name \"";
+    const size_t at = error.find(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t from = at + head.size();
+    return error.substr(from, error.find('"', from) - from);
+}
+
+/// The program words of the assembler of the source by address.
+std::map<int, int> SourceWords(const pasm::TAssembly& a) {
+    std::map<int, int> words;
+    for (const pasm::TLineWords& line : a.lines) {
+        for (size_t k = 0; k < line.words.size(); ++k) {
+            words[static_cast<int>(line.address + k)] = line.words[k];
+        }
+    }
+    return words;
+}
+
+/// The words of program memory alone: the configuration word is the processor header's
+/// business, not the row's.
+std::map<int, int> ProgramMemory(std::map<int, int> words) {
+    words.erase(words.lower_bound(0x2000), words.end());
+    return words;
+}
+
+} // namespace
+
+void ExpectSameWords(const std::string& source, const Conversion& c) {
+    // The line's undefined names, each defined with a value of its own, until the
+    // assembler of the source knows every name the line uses.
+    const bool namesProcessor = c.asmText.find("             LIST P = ") != std::string::npos;
+    pasm::TAssembleOptions options;
+    options.processor = namesProcessor ? "" : kRowProcessor;
+    std::string prelude;
+    std::string equates;
+    std::set<std::string> defined;
+    pasm::TAssembly ours;
+    for (bool more = true; more;) {
+        ours = pasm::AssembleText(prelude + source + "\r\n", options);
+        more = false;
+        for (const pasm::TMessage& m : ours.errors) {
+            const std::string name = UndefinedName(m.text);
+            if (!name.empty() && defined.insert(name).second) {
+                // Registers of bank 0 and addresses of page 0, apart from the header's.
+                char value[8];
+                std::snprintf(value, sizeof value, "%03Xh",
+                              0x21 + static_cast<int>(defined.size()));
+                prelude += name + " = " + value + "\r\n";
+                equates += name + " equ " + value + "\r\n";
+                more = true;
+            }
+        }
+    }
+    for (const pasm::TMessage& m : ours.errors) {
+        ADD_FAILURE() << "the assembler of the source refuses the line: " << m.text;
+    }
+    // The same equates for gpasm, in front of the converted line.
+    std::string asmText = c.asmText;
+    const std::string radix = kRadix + "\r\n";
+    const size_t at = asmText.find(radix);
+    ASSERT_NE(at, std::string::npos) << asmText;
+    asmText.insert(at + radix.size(), equates);
+    const Assembly theirs =
+        namesProcessor ? AssembleAlone(asmText) : Assemble(asmText, kRowProcessor);
+    ASSERT_EQ(theirs.status, 0) << theirs.messages << asmText;
+    EXPECT_EQ(ProgramMemory(theirs.words), ProgramMemory(SourceWords(ours)))
+        << "gpasm's words, then the assembler of the source's, for\n"
+        << prelude << source << "\nconverted to\n"
+        << asmText;
 }
 
 std::vector<std::string> Body(const std::vector<std::string>& srcLines, const std::string& lst) {

@@ -91,7 +91,7 @@ const std::vector<FileRow> kFiles = {
     {"tests/golden/families.src", "", true, Gpasm(14), Assembler(10)},
     {"tests/golden/layout.src", "", true, Gpasm(5), Assembler(3)},
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11), Assembler(5)},
-    {"tests/fixtures/conversion.src", "", true, Gpasm(18), Assembler(14)},
+    {"tests/fixtures/conversion.src", "", true, Gpasm(19), Assembler(14)},
     {"tests/fixtures/arith_move.src", "16f877", false, {}, kProven},
     // The listing holds the equates alone: it shows no word to compare with.
     {"tests/fixtures/compare_jump.src", "", true, NoWords(), kProven},
