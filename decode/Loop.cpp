@@ -264,6 +264,10 @@ int32_t TForm1::ConvertCode(int32_t index) {
         return 1;
     }
     if (const int32_t ds = FindStorageDirective(CurrentLine, CodeLength); ds > 0) {
+        if (LabelField == ":") {
+            LabelField.clear();
+            return 0; // a local label without a name
+        }
         return ExtractStorage(ds) ? 1 : -1;
     }
     if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {

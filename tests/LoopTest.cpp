@@ -70,6 +70,11 @@ TEST(Loop, LoneColonBeforeAMnemonicIsAnError) {
     EXPECT_EQ(c.errorCount, 1);
     EXPECT_EQ(c.body[0], Next(kMarker));
     EXPECT_EQ(c.body[1], First(": nop ; x", "", "; x"));
+    // Before a Microchip mnemonic and before storage too.
+    ExpectRows({
+        {":\tmovlw 5", Rejected(": movlw 5")},
+        {": ds 2", Rejected(": ds 2")},
+    });
 }
 
 TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {

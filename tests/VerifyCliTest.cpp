@@ -113,6 +113,7 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/meaning/own_names.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/reserved.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/one_page.src", "", true, kProven, kProven},
+    {"tests/fixtures/meaning/marks.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
 };
 // clang-format on
