@@ -118,6 +118,8 @@ int32_t TForm1::ExtractJMP() {
         AddFormattedLine("MOVWF pcl", 1); // jump to the address held in W
     } else if (lower == "pc+w") {
         AddFormattedLine("ADDWF pcl", 1); // computed jump into a table behind this line
+    } else if (!RejectWorkingRegisterTerm(Operand1)) {
+        return 0;
     } else {
         Operand1 = LocalLoop(Operand1);
         AddFormattedLine({"GOTO ", Operand1}, 1);

@@ -104,8 +104,7 @@ TEST(Compare, OperandsAsTheSplitterLeavesThem) {
         {"  cje ra , rb , done",
          Seq("MOVF portb,w", "SUBWF porta,w", "BTFSC status,z", "GOTO done")},
         {"  csne x,#101b", Seq("MOVLW b'00000101'", "SUBWF x,w", "BTFSC status,z")},
-        {"  cjb x,#10h,a:b", Seq("MOVLW 0x10", "SUBWF x,w", "BTFSS status,c", "GOTO a_b"),
-         "a local label of another routine: only that routine's lines define it"},
+        {"  cjb x,#10h,a:b", Seq("MOVLW 0x10", "SUBWF x,w", "BTFSS status,c", "GOTO a_b")},
         {"\tCJAE\tX,#5,Done", Seq("MOVLW d'5'", "SUBWF X,w", "BTFSC status,c", "GOTO Done")},
     });
 }

@@ -227,7 +227,7 @@ void ExpectRows(const std::vector<Row>& rows, const std::string& lst) {
         const bool converted = c.saved && c.errorCount == 0;
         if (converted && row.unassembled == nullptr) {
             SCOPED_TRACE("source: " + row.source);
-            ExpectSameWords(row.source, c);
+            ExpectSameWords(row.source, c, lst);
         }
     }
 }
@@ -270,28 +270,83 @@ std::map<int, int> ProgramMemory(std::map<int, int> words) {
 
 } // namespace
 
-void ExpectSameWords(const std::string& source, const Conversion& c) {
+/// The routine the last label in the first column of the lines opens.
+std::string Routine(const std::string& source) {
+    std::string routine;
+    std::istringstream in(source);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != ';' &&
+            line[0] != ':') {
+            routine = line.substr(0, line.find_first_of(" \t\r"));
+        }
+    }
+    return routine;
+}
+
+/// The equates a listing prints ("0000 =0005   led = ra.2 ; lamp"), by name in lower case:
+/// the source's text of each, and its value in hexadecimal.
+std::map<std::string, std::pair<std::string, std::string>> ListedEquates(const std::string& lst) {
+    std::map<std::string, std::pair<std::string, std::string>> equates;
+    std::istringstream in(lst);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 11 || line.compare(4, 2, " =") != 0) {
+            continue;
+        }
+        std::string text = line.substr(
+            10, line.find(';') == std::string::npos ? std::string::npos : line.find(';') - 10);
+        std::istringstream words(text);
+        std::string name;
+        words >> name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        equates[name] = {text, "0x" + line.substr(6, 4)};
+    }
+    return equates;
+}
+
+void ExpectSameWords(const std::string& source, const Conversion& c, const std::string& lst) {
+    const auto listed = ListedEquates(lst);
     // The line's undefined names, each defined with a value of its own, until the
     // assembler of the source knows every name the line uses.
     const bool namesProcessor = c.asmText.find("             LIST P = ") != std::string::npos;
     pasm::TAssembleOptions options;
     options.processor = namesProcessor ? "" : kRowProcessor;
     std::string prelude;
+    std::string postlude; // local names, after the routine that holds them
     std::string equates;
     std::set<std::string> defined;
     pasm::TAssembly ours;
     for (bool more = true; more;) {
-        ours = pasm::AssembleText(prelude + source + "\r\n", options);
+        ours = pasm::AssembleText(prelude + source + "\r\n" + postlude, options);
         more = false;
         for (const pasm::TMessage& m : ours.errors) {
             const std::string name = UndefinedName(m.text);
-            if (!name.empty() && defined.insert(name).second) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            if (name.size() > 1 && name[0] == ':' && defined.insert(name).second) {
+                // A local name of the last routine the lines open, as the converter names it.
+                char value[8];
+                std::snprintf(value, sizeof value, "%03Xh",
+                              0x21 + static_cast<int>(defined.size()));
+                postlude += name + " = " + value + "\r\n";
+                equates += Routine(source) + "_" + name.substr(1) + " equ " + value + "\r\n";
+                more = true;
+            } else if (const auto it = listed.find(lower);
+                       it != listed.end() && defined.insert(name).second) {
+                prelude += it->second.first + "\r\n";
+                equates += name + " equ " + it->second.second + "\r\n";
+                more = true;
+            } else if (!name.empty() && defined.insert(name).second) {
                 // Registers of bank 0 and addresses of page 0, apart from the header's.
                 char value[8];
                 std::snprintf(value, sizeof value, "%03Xh",
                               0x21 + static_cast<int>(defined.size()));
+                // A label of another routine ("a:b") is written "a_b".
+                std::string written = name;
+                std::replace(written.begin(), written.end(), ':', '_');
                 prelude += name + " = " + value + "\r\n";
-                equates += name + " equ " + value + "\r\n";
+                equates += written + " equ " + value + "\r\n";
                 more = true;
             }
         }

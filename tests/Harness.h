@@ -86,10 +86,11 @@ struct Row {
 /// Converts each row's source line on its own and compares the body. The words of every row
 /// that converts are checked too (ExpectSameWords), unless the row says why they cannot be.
 void ExpectRows(const std::vector<Row>& rows, const std::string& lst = "\r\n");
-/// Expects gpasm to make of the conversion c of the source line the words the assembler of
-/// the source makes of the line itself. The names the line uses without defining them are
-/// defined first for both, each with a value of its own.
-void ExpectSameWords(const std::string& source, const Conversion& c);
+/// Expects gpasm to make of the conversion c of the source lines the words the assembler of
+/// the source makes of the lines themselves. The names they use without defining them are
+/// defined first for both: as the listing lst prints their equates, or each with a value of
+/// its own.
+void ExpectSameWords(const std::string& source, const Conversion& c, const std::string& lst = "");
 
 /// What one run through TForm1 produced.
 struct Conversion {

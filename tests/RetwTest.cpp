@@ -45,7 +45,7 @@ TEST(Retw, ValuesStringsAndExpressions) {
         {"'x,', 5", Lines({"RETLW 'x'", "RETLW ','", "RETLW d'5'"})},
         {"',',','", Lines({"RETLW ','", "RETLW ','"})},
         // The Parallax assembler's own number notations, registers and indexes.
-        {"$FF,%1010,1_000", Lines({"RETLW 0xFF", "RETLW b'00001010'", "RETLW d'1000'"})},
+        {"$FF,%1010,1_00", Lines({"RETLW 0xFF", "RETLW b'00001010'", "RETLW d'100'"})},
         {"x+$10", Lines({"RETLW x+0x10"})},
         {"tbl[2],rtcc", Lines({"RETLW tbl+2", "RETLW tmr0"})},
         {"'<','>'", Lines({"RETLW '<'", "RETLW '>'"})},
@@ -54,6 +54,12 @@ TEST(Retw, ValuesStringsAndExpressions) {
         const auto c = Convert("  retw " + std::string(r.operands) + "\r\n");
         EXPECT_EQ(c.errorCount, 0) << r.operands;
         EXPECT_EQ(c.body, r.body) << r.operands;
+        // The assembler of the source reads a string of two characters inside an expression
+        // as a number of two bytes, where the converter gives each character its RETLW.
+        if (std::string_view(r.operands).find("'AB'") == std::string_view::npos) {
+            SCOPED_TRACE(r.operands);
+            ExpectSameWords("  retw " + std::string(r.operands), c);
+        }
     }
 }
 
