@@ -92,6 +92,9 @@ int32_t TForm1::ExtractRETW() {
                 item.empty() ? "an empty item in the list" : "a string the list cannot hold";
             return 0;
         }
+        if (!RejectWorkingRegisterTerm(item)) {
+            return 0;
+        }
     }
     bool firstLine = true;
     for (const std::string_view item : items) {

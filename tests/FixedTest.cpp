@@ -28,6 +28,8 @@ TEST(Fixed, Call) {
     EXPECT_EQ(Body({"  call a:b"})[0], First("CALL a_b"));
     EXPECT_EQ(Body({"  call sub"})[0], First("CALL sub"));
     EXPECT_EQ(Body({"  call 10h"})[0], First("CALL 0x10"));
+    // W has no value as an address.
+    EXPECT_EQ(Body({"  call w"}), Rejected("  call w"));
     for (const char* bad : {"  call #5", "  call", "  call   ; none"}) {
         const auto c = Convert(std::string(bad) + "\r\n");
         EXPECT_EQ(c.errorCount, 1) << bad;

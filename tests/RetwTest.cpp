@@ -75,8 +75,8 @@ TEST(Retw, LabelAndCommentOnTheFirstLineOnly) {
 TEST(Retw, AListThatHoldsNoValueWhereOneBelongsFailsItsLine) {
     // An empty item, no item at all, an empty string, a string beside another, a quote left
     // open: nothing is written for the line, not even its good items.
-    for (const char* operands :
-         {"1,,2", "2,", ",1", "", "   ", "''", "1,''", "'ab'x'c'", "'ab'+'c'", "'a,b", "1,'a"}) {
+    for (const char* operands : {"1,,2", "2,", ",1", "", "   ", "''", "1,''", "'ab'x'c'",
+                                 "'ab'+'c'", "'a,b", "1,'a", "w", "1,w+1"}) {
         const std::string line = "lbl retw " + std::string(operands) + " ; none";
         const auto c = Convert(line + "\r\n");
         EXPECT_EQ(c.errorCount, 1) << line;
