@@ -2,8 +2,6 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
-#include "TextFile.h"
-
 namespace marnolt {
 
 namespace {
@@ -54,11 +52,12 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.fromListing = !form.FromSourceAlone;
     size_t assemblerErrors = 0;
     if (request.fromListing) {
-        // The source's lines as the conversion read and numbered them.
-        std::vector<std::string> sourceLines;
-        ForEachFileLine(form.SourceFileName,
-                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
-        request.expected = verify::ListingWords(form.LookedForListing(), sourceLines);
+        request.expected = verify::ListingWords(form.LookedForListing());
+        // The words a listing line does not show are compared with the assembler's. Its
+        // errors are not the program's: the Parallax assembler took the program.
+        for (pasm::TLineWords& line : AssembleSource(form).lines) {
+            request.assembled.push_back({line.line, line.address, std::move(line.words)});
+        }
     } else {
         const pasm::TAssembly assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);

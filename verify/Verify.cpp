@@ -19,10 +19,12 @@ namespace marnolt::verify {
 
 namespace {
 
-/// A word the Parallax assembler made, and the source line that made it.
+/// A word the Parallax assembler made, the source line that made it (0: unknown), and
+/// whether it comes from the assembler of the source where the listing shows none.
 struct Expected {
     uint16_t word;
     size_t line;
+    bool assembled = false;
 };
 
 /// How the page bits are written on one core: BCF/BSF of two bits of one register before
@@ -255,6 +257,13 @@ private:
                               const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
     std::string WhereOutputLine(size_t outputLine) const;
+    /// Where a word at address is reported, and its source line (0: none): the source line
+    /// whose output line gpasm assembled there; where the output holds no word, the expected
+    /// word's own line when it is known, else the output line before. False when no line
+    /// lies before the address.
+    bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, std::string& where,
+                      size_t& sourceLine) const;
+    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit) const;
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
@@ -270,7 +279,6 @@ private:
     const Core* core_ = &k14;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
     std::set<size_t> reportedLines_;
-    size_t unlisted_ = 0; // output words the listing does not show (beyond its two a line)
     std::string notVerified_;
 };
 
@@ -462,6 +470,42 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
            PageSelectEquivalent(expected, output, address);
 }
 
+std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
+    std::map<uint32_t, Expected> expected;
+    // The listing's words first; the assembler's fill the addresses where it shows none.
+    for (const auto* lines : {&request_.expected, &request_.assembled}) {
+        const bool assembled = lines == &request_.assembled;
+        for (const TExpectedLine& line : *lines) {
+            for (size_t i = 0; i < line.words.size(); ++i) {
+                const auto address = static_cast<uint32_t>(line.address + i);
+                if (address < limit) {
+                    expected.emplace(address, Expected{line.words[i], line.line, assembled});
+                }
+            }
+        }
+    }
+    return expected;
+}
+
+bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
+                                std::string& where, size_t& sourceLine) const {
+    const auto at = addressLines_.upper_bound(address);
+    if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
+        where = request_.sourceName + ':' + std::to_string(expectedLine);
+        sourceLine = expectedLine;
+        return true;
+    }
+    if (at == addressLines_.begin()) {
+        return false;
+    }
+    const size_t outputLine = std::prev(at)->second;
+    where = WhereOutputLine(outputLine);
+    sourceLine = outputLine <= request_.outputLineSources.size()
+                     ? request_.outputLineSources[outputLine - 1]
+                     : 0;
+    return true;
+}
+
 void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     // Program memory only: the configuration word, the ID words, the data EEPROM lie beyond.
     const uint32_t limit = chip_ != nullptr ? chip_->programWords : 0x2000;
@@ -471,21 +515,7 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             output.emplace(address, word);
         }
     }
-    std::map<uint32_t, Expected> expected;
-    // The lines whose words the listing may not show in full (it prints two a line): their
-    // address, and the end of what they show.
-    std::map<uint32_t, uint32_t> truncated;
-    for (const TExpectedLine& line : request_.expected) {
-        for (size_t i = 0; i < line.words.size(); ++i) {
-            const auto address = static_cast<uint32_t>(line.address + i);
-            if (address < limit) {
-                expected.emplace(address, Expected{line.words[i], line.line});
-            }
-        }
-        if (request_.fromListing && line.words.size() == 2) {
-            truncated.emplace(line.address, line.address + 2);
-        }
-    }
+    const std::map<uint32_t, Expected> expected = ExpectedWords(limit);
     std::set<uint32_t> addresses;
     for (const auto& [address, e] : expected) {
         addresses.insert(address);
@@ -497,54 +527,32 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     for (const uint32_t address : addresses) {
         const auto e = expected.find(address);
         const auto o = output.find(address);
-        if (e != expected.end() && o != output.end()) {
-            ++report_.compared;
-            if (e->second.word == o->second) {
-                ++report_.same;
-            } else if (Equivalent(expected, output, address)) {
-                ++report_.equivalent;
-            } else {
-                Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
-                       "expected " + Shown(e->second.word) + ", output has " + Shown(o->second));
-            }
-            continue;
-        }
-        if (e != expected.end()) {
-            ++report_.compared;
-            Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
-                   "expected " + Shown(e->second.word) + ", output has nothing");
-            continue;
-        }
-        // A word no expected line covers: one the listing does not show when it lies in
-        // the unbroken run of words after a line that shows its first two and before the
-        // next line's address.
-        const auto t = truncated.upper_bound(address);
-        if (t != truncated.begin()) {
-            const auto& [start, shownEnd] = *std::prev(t);
-            const auto nextExpected = expected.upper_bound(address);
-            bool unbroken = address >= shownEnd;
-            for (uint32_t a = shownEnd; a < address && unbroken; ++a) {
-                unbroken = output.count(a) != 0 && expected.count(a) == 0;
-            }
-            if (unbroken && start < address &&
-                (nextExpected == expected.end() || nextExpected->first > address)) {
-                ++unlisted_;
-                continue;
-            }
-        }
+        const bool hasExpected = e != expected.end();
+        const bool hasOutput = o != output.end();
         ++report_.compared;
-        const auto at = addressLines_.upper_bound(address);
-        if (at == addressLines_.begin()) {
+        report_.unlisted += hasExpected && e->second.assembled ? 1 : 0;
+        if (hasExpected && hasOutput &&
+            (e->second.word == o->second || Equivalent(expected, output, address))) {
+            ++(e->second.word == o->second ? report_.same : report_.equivalent);
+            continue;
+        }
+        std::string where;
+        size_t sourceLine = 0;
+        if (!WhereAddress(address, hasOutput, hasExpected ? e->second.line : 0, where,
+                          sourceLine)) {
             ++report_.differing;
             ++unmapped;
             continue;
         }
-        const size_t outputLine = std::prev(at)->second;
-        const size_t sourceLine = outputLine <= request_.outputLineSources.size()
-                                      ? request_.outputLineSources[outputLine - 1]
-                                      : 0;
-        Differ(WhereOutputLine(outputLine), sourceLine,
-               "expected nothing, output has " + Shown(o->second));
+        const std::string expectedText =
+            !hasExpected ? "nothing"
+                         : Shown(e->second.word) + (e->second.assembled
+                                                        ? " (the listing does not show it: as the "
+                                                          "assembler of the source makes it)"
+                                                        : "");
+        Differ(where, sourceLine,
+               "expected " + expectedText + ", output has " +
+                   (hasOutput ? Shown(o->second) : std::string("nothing")));
     }
     if (unmapped > 0) {
         report_.messages.push_back(request_.sourceName + ": verify: output has " +
@@ -574,10 +582,11 @@ void Verification::Summarize() {
             report_.summary += ", " + WithCommas(report_.equivalent) +
                                " of them page selections or skips written differently";
         }
-    }
-    if (unlisted_ > 0 && notVerified_.empty() && report_.gpasmErrors == 0) {
-        report_.summary +=
-            "; " + WithCommas(unlisted_) + " more the listing does not show were not compared";
+        if (report_.unlisted > 0) {
+            report_.summary += ", " + WithCommas(report_.unlisted) +
+                               " of them, which the listing does not show, as the assembler "
+                               "of the source makes them";
+        }
     }
 }
 
