@@ -270,8 +270,6 @@ std::map<int, int> ProgramMemory(std::map<int, int> words) {
     return words;
 }
 
-} // namespace
-
 /// The routine the last label in the first column of the lines opens.
 std::string Routine(const std::string& source) {
     std::string routine;
@@ -306,68 +304,78 @@ std::map<std::string, std::pair<std::string, std::string>> ListedEquates(const s
     return equates;
 }
 
+/// The names a source uses without defining them, defined for both assemblers.
+struct TDefinitions {
+    std::string prelude;  // for the assembler of the source, in front of the lines
+    std::string postlude; // its local names, behind the routine that holds them
+    std::string equates;  // for gpasm, in front of the converted lines
+    std::set<std::string> names;
+
+    /// Defines name, as the listing prints it or with a value of its own; false when it
+    /// is no name or defined already.
+    bool Define(const std::string& name, const std::string& source,
+                const std::map<std::string, std::pair<std::string, std::string>>& listed) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (name.empty() || !names.insert(name).second) {
+            return false;
+        }
+        // Registers of bank 0 and addresses of page 0, apart from the header's.
+        char value[8];
+        std::snprintf(value, sizeof value, "%03Xh", 0x21 + static_cast<int>(names.size()));
+        if (name.size() > 1 && name[0] == ':') {
+            // A local name of the last routine the lines open, as the converter names it.
+            postlude += name + " = " + value + "\r\n";
+            equates += Routine(source) + "_" + name.substr(1) + " equ " + value + "\r\n";
+        } else if (const auto it = listed.find(lower); it != listed.end()) {
+            prelude += it->second.first + "\r\n";
+            equates += name + " equ " + it->second.second + "\r\n";
+        } else {
+            // A label of another routine ("a:b") is written "a_b".
+            std::string written = name;
+            std::replace(written.begin(), written.end(), ':', '_');
+            prelude += name + " = " + value + "\r\n";
+            equates += written + " equ " + value + "\r\n";
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 void ExpectSameWords(const std::string& source, const Conversion& c, const std::string& lst) {
     const auto listed = ListedEquates(lst);
-    // The line's undefined names, each defined with a value of its own, until the
-    // assembler of the source knows every name the line uses.
     const bool namesProcessor = c.asmText.find("             LIST P = ") != std::string::npos;
     pasm::TAssembleOptions options;
     options.processor = namesProcessor ? "" : kRowProcessor;
-    std::string prelude;
-    std::string postlude; // local names, after the routine that holds them
-    std::string equates;
-    std::set<std::string> defined;
+    // The undefined names defined, until the assembler of the source knows every name the
+    // lines use.
+    TDefinitions d;
     pasm::TAssembly ours;
     for (bool more = true; more;) {
-        ours = pasm::AssembleText(prelude + source + "\r\n" + postlude, options);
+        ours = pasm::AssembleText(d.prelude + source + "\r\n" + d.postlude, options);
         more = false;
         for (const pasm::TMessage& m : ours.errors) {
-            const std::string name = UndefinedName(m.text);
-            std::string lower = name;
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-            if (name.size() > 1 && name[0] == ':' && defined.insert(name).second) {
-                // A local name of the last routine the lines open, as the converter names it.
-                char value[8];
-                std::snprintf(value, sizeof value, "%03Xh",
-                              0x21 + static_cast<int>(defined.size()));
-                postlude += name + " = " + value + "\r\n";
-                equates += Routine(source) + "_" + name.substr(1) + " equ " + value + "\r\n";
-                more = true;
-            } else if (const auto it = listed.find(lower);
-                       it != listed.end() && defined.insert(name).second) {
-                prelude += it->second.first + "\r\n";
-                equates += name + " equ " + it->second.second + "\r\n";
-                more = true;
-            } else if (!name.empty() && defined.insert(name).second) {
-                // Registers of bank 0 and addresses of page 0, apart from the header's.
-                char value[8];
-                std::snprintf(value, sizeof value, "%03Xh",
-                              0x21 + static_cast<int>(defined.size()));
-                // A label of another routine ("a:b") is written "a_b".
-                std::string written = name;
-                std::replace(written.begin(), written.end(), ':', '_');
-                prelude += name + " = " + value + "\r\n";
-                equates += written + " equ " + value + "\r\n";
-                more = true;
-            }
+            more = d.Define(UndefinedName(m.text), source, listed) || more;
         }
     }
     for (const pasm::TMessage& m : ours.errors) {
         ADD_FAILURE() << "the assembler of the source refuses the line: " << m.text;
     }
-    // The same equates for gpasm, in front of the converted line.
+    // The same names for gpasm, in front of the converted lines.
     std::string asmText = c.asmText;
     const std::string radix = kRadix + "\r\n";
     const size_t at = asmText.find(radix);
     ASSERT_NE(at, std::string::npos) << asmText;
-    asmText.insert(at + radix.size(), equates);
+    asmText.insert(at + radix.size(), d.equates);
     const Assembly theirs =
         namesProcessor ? AssembleAlone(asmText) : Assemble(asmText, kRowProcessor);
     ASSERT_EQ(theirs.status, 0) << theirs.messages << asmText;
     EXPECT_EQ(ProgramMemory(theirs.words), ProgramMemory(SourceWords(ours)))
         << "gpasm's words, then the assembler of the source's, for\n"
-        << prelude << source << "\nconverted to\n"
+        << d.prelude << source << "\n"
+        << d.postlude << "converted to\n"
         << asmText;
 }
 
