@@ -103,7 +103,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"mov", "%w,>>%r", 1},
     {"mov", "%w,<>%r", 1},
     {"mov", "%w,%r-w", 1},
-    {"mov", "%r,++%r", 2},
+    {"mov", "%p,%r", 2},
     {"movb", "%b,%b", 4},
     {"movb", "%b,/%b", 4},
     {"movsz", "%w,++%r", 2},
@@ -131,7 +131,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"stz", "", 1},
     {"sub", "%r,#%l", 2},
     {"sub", "%r,%w", 1},
-    {"sub", "%w,%r", 2},
+    {"sub", "%r,%p", 2},
     {"sub", "%r,%r", 2},
     {"subb", "%r,%b", 2},
     {"subb", "%r,/%b", 2},
@@ -144,7 +144,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"xor", "%w,%r", 1},
     {"xor", "%r,%w", 1},
     {"xor", "%r,%r", 2},
-    {"inc", "%w", 1},
+    {"inc", "%p", 1},
 });
 
 /// Lines already in Microchip notation, passed through by the converter.
