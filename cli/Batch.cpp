@@ -278,8 +278,13 @@ private:
             AppendLine(reports, {source, ":", std::to_string(note.number), ": ", note.text});
         }
         for (const TForm1::TFailedLine& failed : form.FailedLines) {
-            AppendLine(reports, {source, ":", std::to_string(failed.number),
-                                 ": cannot translate: ", failed.text});
+            if (failed.reason.empty()) {
+                AppendLine(reports, {source, ":", std::to_string(failed.number),
+                                     ": cannot translate: ", failed.text});
+            } else {
+                AppendLine(reports, {source, ":", std::to_string(failed.number),
+                                     ": cannot translate (", failed.reason, "): ", failed.text});
+            }
             if (reports.size() >= kReportBlock) {
                 Put(err_, reports);
                 reports.clear();

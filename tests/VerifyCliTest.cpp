@@ -102,17 +102,11 @@ const std::vector<FileRow> kFiles = {
      Refused(5, "(first at line 3: bad operands for 'jmp'); the other 4 words are as it made "
                 "them")},
     // The included file is not there: gpasm stops at the INCLUDE.
-    {"tests/fixtures/conversion.src", "", true, Gpasm(14),
+    {"tests/fixtures/conversion.src", "", true, Gpasm(19),
      Refused(14, "(first at line 40: cannot find 'ports.inc'); gpasm reported 1 other error")},
-    // The assembler of the source refuses W where a register stands (mov w,w; sub w,#5;
-    // inc w), which the converter writes as register 0, INDF: a difference of meaning.
-    {"tests/fixtures/arith_move.src", "16f877", false, {},
-     Refused(4, "(first at line 19: bad operands for 'mov'); the other 105 words are as it "
-                "made them")},
+    {"tests/fixtures/arith_move.src", "16f877", false, {}, kProven},
     // The listing holds the equates alone: it shows no word to compare with.
-    {"tests/fixtures/compare_jump.src", "", true, NoWords(),
-     Refused(1, "(first at line 51: bad operands for 'cje'); 11 of the other 143 words "
-                "differ")},
+    {"tests/fixtures/compare_jump.src", "", true, NoWords(), kProven},
     {"tests/fixtures/bit_equates.src", "", true, kProven, kProven},
     {"tests/fixtures/device_caps.src", "", true, kProven, kProven},
     {"tests/fixtures/device_settings.src", "16f877", true, kProven, kProven},
@@ -133,6 +127,7 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/meaning/own_names.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/reserved.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/one_page.src", "", true, kProven, kProven},
+    {"tests/fixtures/meaning/marks.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
 };
 // clang-format on

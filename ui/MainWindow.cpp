@@ -1,6 +1,7 @@
 // The converter's window in Qt Widgets: Start, Show Help, progress, and the help panel.
 #include "MainWindow.h"
 
+#include "SharedText.h"
 #include "Tables.h"
 
 #include <QCloseEvent>
@@ -330,7 +331,7 @@ void TMainWindow::ShowHeldMessages() {
     if (verifying_ && form_.OutputSaved()) {
         // The messages name the source as the box names nothing else: by its file name.
         const std::string& source = form_.SourceFileName;
-        verification_ = RunVerification(form_, source.substr(source.find_last_of('/') + 1));
+        verification_ = RunVerification(form_, text::FileNameOf(source));
     }
     for (const auto& [kind, text] : held) {
         ShowMessage(kind, text);
@@ -339,10 +340,22 @@ void TMainWindow::ShowHeldMessages() {
 }
 
 QString TMainWindow::FailedLinesDetails() const {
-    const auto& failed = form_.FailedLines;
+    // The notes and warnings first, as the command reports them, then the failed lines.
     QStringList rows;
+    const auto& notes = form_.Notes;
+    for (size_t i = 0; i < notes.size() && i < kDetailedLines; ++i) {
+        rows.append(Latin1("Line %1: ").arg(notes[i].number) + Latin1(notes[i].text));
+    }
+    if (notes.size() > kDetailedLines) {
+        const size_t more = notes.size() - kDetailedLines;
+        rows.append(Latin1(more == 1 ? "and 1 more note." : "and %1 more notes.").arg(more));
+    }
+    const auto& failed = form_.FailedLines;
     for (size_t i = 0; i < failed.size() && i < kDetailedLines; ++i) {
-        rows.append(Latin1("Line %1: ").arg(failed[i].number) + Latin1(failed[i].text));
+        const QString reason =
+            failed[i].reason.empty() ? QString() : Latin1(" (") + Latin1(failed[i].reason) + u')';
+        rows.append(Latin1("Line %1").arg(failed[i].number) + reason + Latin1(": ") +
+                    Latin1(failed[i].text));
     }
     if (failed.size() > kDetailedLines) {
         const size_t more = failed.size() - kDetailedLines;
