@@ -167,7 +167,8 @@ TEST(Loop, EquatesComeFirst) {
             {"x = .5", copied("x = .5")},
             {"x = 5.", copied("x = 5.")},
             {"dot = '.'", copied("dot = '.'")},
-            {"mask = red+1", copied("mask = red+1")},
+            // An equate the listing does not print takes the source's value.
+            {"mask = red+1", define("mask portb+1,d'6'")},
             {"red = RB.6", define("red portb,d'6'")},
             {"red\tequ\tRB.6\t; pin", define("red portb,d'6'", "; pin")},
             {"ready = flags.0 ; mine", define("ready flags,d'0'", "; mine")},
