@@ -601,10 +601,9 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
 
 bool TForm1::RenameLineNames(int32_t index) {
     // A cblock's lines are its names, and its own: each line is renamed as a whole.
-    const std::string_view first =
-        WordsOf(
-            std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0))))
-            .word[0];
+    const TWords words = WordsOf(
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0))));
+    const std::string_view first = words.word[0];
     const bool cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
     cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
     if (renamedExact_.empty() && renamedFolded_.empty()) {
@@ -621,8 +620,11 @@ bool TForm1::RenameLineNames(int32_t index) {
                                                  : TNameContext::Operands;
     int32_t change = RenameNames(CurrentLine, equate || cblockLine ? 0 : operands,
                                  static_cast<size_t>(std::max(CodeLength, 0)), context);
+    // A word MPASM reserves in front of no mnemonic or storage is its directive (cblock,
+    // include), no label.
     if (!equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
-        IsName(LabelField)) {
+        IsName(LabelField) &&
+        (index >= 0 || !chips::IsReservedByMpasm(LabelField) || EqualsLower(words.word[1], "ds"))) {
         const size_t at = CurrentLine.find_first_not_of(' ');
         if (at != std::string::npos &&
             CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
@@ -646,7 +648,7 @@ void TForm1::TakeShortLine() {
     const std::string_view code =
         std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
     const std::string_view word = TrimView(code);
-    if (word.empty() || IsKnownMnemonic(word)) {
+    if (word.empty() || (!cblockOpen_ && IsKnownMnemonic(word))) {
         return;
     }
     const size_t at = static_cast<size_t>(word.data() - CurrentLine.data());
