@@ -541,6 +541,11 @@ char CharAfter(const std::string& text, size_t end, size_t to) {
 bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i, size_t end,
                        TNameContext context) {
     const std::string_view word(text.data() + i, end - i);
+    const char c = LowerChar(word[0]);
+    if (!((word.size() == 1 && (c == 'w' || c == 'f')) || (word.size() == 3 && c == 'w') ||
+          (word.size() == 6 && c == 'o'))) {
+        return false; // most names: none of the keywords
+    }
     const char before = CharBefore(text, from, i);
     const char after = CharAfter(text, end, to);
     const bool alone = (before == ' ' || before == ',') && (after == ' ' || after == ',');
@@ -601,9 +606,9 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
 
 bool TForm1::RenameLineNames(int32_t index) {
     // A cblock's lines are its names, and its own: each line is renamed as a whole.
-    const TWords words = WordsOf(
-        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0))));
-    const std::string_view first = words.word[0];
+    const std::string_view code =
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
+    const std::string_view first = TrimView(code.substr(0, std::min(FirstWordEnd, code.size())));
     const bool cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
     cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
     if (renamedExact_.empty() && renamedFolded_.empty()) {
@@ -618,13 +623,15 @@ bool TForm1::RenameLineNames(int32_t index) {
                                  : equate        ? TNameContext::Expression
                                  : MicrochipLine ? TNameContext::MicrochipOperands
                                                  : TNameContext::Operands;
+    // The label, found before the operands move it; a word MPASM reserves in front of no
+    // mnemonic or storage is its directive (cblock, include), no label.
+    const bool label = !equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
+                       IsName(LabelField) &&
+                       (index >= 0 || !chips::IsReservedByMpasm(LabelField) ||
+                        EqualsLower(WordsOf(code).word[1], "ds"));
     int32_t change = RenameNames(CurrentLine, equate || cblockLine ? 0 : operands,
                                  static_cast<size_t>(std::max(CodeLength, 0)), context);
-    // A word MPASM reserves in front of no mnemonic or storage is its directive (cblock,
-    // include), no label.
-    if (!equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
-        IsName(LabelField) &&
-        (index >= 0 || !chips::IsReservedByMpasm(LabelField) || EqualsLower(words.word[1], "ds"))) {
+    if (label) {
         const size_t at = CurrentLine.find_first_not_of(' ');
         if (at != std::string::npos &&
             CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
