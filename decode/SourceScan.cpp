@@ -195,6 +195,7 @@ void TForm1::ScanSource() {
     restated_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
+    sourceHasCblock_ = false;
     sourceProcessor_.clear();
     sourceProcessorLine_ = 0;
     dotConfig_.clear();
@@ -241,6 +242,7 @@ void TForm1::ScanSource() {
                         (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd'))) {
             if (EqualsLower(first, "cblock")) {
                 inCblock = true;
+                sourceHasCblock_ = true;
                 return;
             }
             if (EqualsLower(first, "#define")) {
@@ -351,8 +353,10 @@ void TForm1::DecideWrittenNames() {
     std::unordered_map<std::string, size_t> first;
     first.reserve(definitions_.size());
     caseSensitive_ = false;
+    std::vector<size_t> earliestOf(definitions_.size());
     for (size_t j = 0; j < definitions_.size(); ++j) {
         const auto [at, added] = first.emplace(LowerCase(definitions_[j].name), j);
+        earliestOf[j] = at->second;
         caseSensitive_ =
             caseSensitive_ || (!added && definitions_[at->second].name != definitions_[j].name);
     }
@@ -367,8 +371,7 @@ void TForm1::DecideWrittenNames() {
     };
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
-        const std::string folded = LowerCase(d.name);
-        const TDefinition& earliest = definitions_[first.at(folded)];
+        const TDefinition& earliest = definitions_[earliestOf[i]];
         if (&earliest != &d) {
             if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);
@@ -378,6 +381,7 @@ void TForm1::DecideWrittenNames() {
             }
             continue;
         }
+        const std::string folded = LowerCase(d.name);
         if (defines_.count(folded) != 0) {
             continue; // the assembler expands it before it reads any name
         }
@@ -608,9 +612,13 @@ bool TForm1::RenameLineNames(int32_t index) {
     // A cblock's lines are its names, and its own: each line is renamed as a whole.
     const std::string_view code =
         std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
-    const std::string_view first = TrimView(code.substr(0, std::min(FirstWordEnd, code.size())));
-    const bool cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
-    cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
+    bool cblockLine = false;
+    if (sourceHasCblock_) {
+        const std::string_view first =
+            TrimView(code.substr(0, std::min(FirstWordEnd, code.size())));
+        cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
+        cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
+    }
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return false;
     }

@@ -24,16 +24,18 @@ void TForm1::AddSourceNames() {
     // that would otherwise resolve as something else: a built-in bit name, a register name
     // of the Parallax assembler; and every #define, which the assembler expands.
     for (const TDefinition& d : definitions_) {
-        const std::string name = LowerCase(WrittenName(d.name));
-        if (d.equate && !FromSourceAlone && TestIfLabelExists(name) < BuiltinEnd) {
-            // An equate the listing does not print (a line without a comment) takes its
-            // value from the source, as without a listing.
-            AddSourceEquate(d);
-            continue;
-        }
-        if (d.listed && !FromSourceAlone) {
+        if (d.listed && !FromSourceAlone && !d.equate) {
             continue; // the listing gave it, with its value
         }
+        if (d.equate && !FromSourceAlone) {
+            // An equate the listing does not print (a line without a comment) takes its
+            // value from the source, as without a listing.
+            if (TestIfLabelExists(WrittenName(d.name)) < BuiltinEnd) {
+                AddSourceEquate(d);
+            }
+            continue;
+        }
+        const std::string name = LowerCase(WrittenName(d.name));
         const bool define = defines_.count(LowerCase(d.name)) != 0;
         const int32_t at = TestIfLabelExists(name);
         if (define || (at >= 0 && at < BuiltinEnd) || !MpasmRegisterName(name).empty()) {

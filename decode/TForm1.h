@@ -411,8 +411,10 @@ private:
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
-    /// Inside a cblock block of the conversion, whose names are all definitions.
+    /// Inside a cblock block of the conversion, whose names are all definitions; whether the
+    /// source has a cblock at all.
     bool cblockOpen_ = false;
+    bool sourceHasCblock_ = false;
     /// Equates that restate the header's own value (lower case): written as comments.
     std::unordered_set<std::string> restated_;
     /// The processor the source names (DEVICE or the include of a processor file), where.
