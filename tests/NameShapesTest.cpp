@@ -53,6 +53,12 @@ const std::vector<NameShape>& Shapes() {
          {{0, 0x1D03}, {1, 0x1C03}, {2, 0x14A0}, {3, 0x1520}, {4, 0x1503}, {5, 0x1003}},
          {"p.src:3: note: 'C' is defined otherwise by the header of pic16f84, written as 'C_'",
           "p.src:4: note: 'end' is reserved by MPASM, written as 'end_'"}},
+        // A bit number behind "." is renamed with its definition.
+        {"behind_dot",
+         "\tdevice pic16f84\nb = 3\n\tsetb 20h.b\n\tmov w,#b\n",
+         nullptr,
+         {{0, 0x15A0}, {1, 0x3003}},
+         {"p.src:2: note: 'b' is reserved by MPASM, written as 'b_'"}},
         // A name behind "!" is renamed; OPTION behind it is the instruction.
         {"behind_bang",
          "\tdevice pic16f84\npage = 6\n\tmov !page,w\n\tmov !option,w\n\tmov w,#page\n",
@@ -102,11 +108,26 @@ const std::vector<NameShape>& Shapes() {
          "0002 0820           mov w,flag\r\n",
          {{0, 0x1489}, {1, 0x0807}, {2, 0x0820}},
          {}},
-        // The settings by the part's header: a part with two configuration words.
+        // The source's C, which the listing does not print, is no bit: the line fails as it
+        // does without a listing, rather than setting the carry.
+        {"unlisted_equate_no_bit",
+         "\tdevice pic16f84\nC = 5\nmain\tsetb c\n",
+         "                    device pic16f84\r\n"
+         " 0000 =0005         C = 5\r\n"
+         "0000 1683      main setb c\r\n",
+         {},
+         {},
+         3},
+        // The settings by the part's header: parts with two configuration words.
         {"two_config_words",
          "\tdevice pic16f1827,xt_osc,wdt_off\n\tnop\n",
          nullptr,
          {{0, 0x0000}, {0x8007, 0x3FF9 & 0x3FE7}},
+         {}},
+        {"second_config_word",
+         "\tdevice pic16lf18313,xt_osc,wdt_off,pwrt_on\n\tnop\n",
+         nullptr,
+         {{0, 0x0000}, {0x8007, 0x3FF9}, {0x8008, 0x3FFD & 0x3FF3}},
          {}},
         {"dot_rc_as_the_header_spells_it",
          "\tdevice pic16f1827\n\t.osc rc\n\tnop\n",
