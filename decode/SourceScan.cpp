@@ -345,6 +345,25 @@ bool TForm1::IsParallaxName(std::string_view folded) const {
                        [folded](const TNameAlias& bit) { return bit.parallax == folded; });
 }
 
+std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
+    // A reserved word is a word in every spelling; in a source that tells case apart, a
+    // name of the header or of the Parallax assembler is the built-in one in every other
+    // spelling.
+    exact = false;
+    if (chips::IsReservedByMpasm(folded)) {
+        return "is reserved by MPASM";
+    }
+    if (HeaderDefines(folded)) {
+        exact = caseSensitive_;
+        return "is defined otherwise by the header of " + ProcessorName;
+    }
+    if (caseSensitive_ && IsParallaxName(folded)) {
+        exact = true;
+        return "is also a built-in name of a register or bit";
+    }
+    return {};
+}
+
 void TForm1::DecideWrittenNames() {
     // Each name's first definition, by its lower-case spelling. A source that defines two
     // names that differ only by case was written for an assembler that tells them apart: in
@@ -393,18 +412,8 @@ void TForm1::DecideWrittenNames() {
             }
             continue;
         }
-        std::string reason;
         bool exact = false;
-        if (chips::IsReservedByMpasm(folded)) {
-            reason = "is reserved by MPASM";
-        } else if (HeaderDefines(folded)) {
-            reason = "is defined otherwise by the header of " + ProcessorName;
-            exact = caseSensitive_;
-        } else if (caseSensitive_ && IsParallaxName(folded)) {
-            reason = "is also a built-in name of a register or bit";
-            exact = true;
-        }
-        if (!reason.empty()) {
+        if (const std::string reason = RenameReason(folded, exact); !reason.empty()) {
             const std::string written = freeName(d.name);
             (exact ? renamedExact_.emplace(d.name, written)
                    : renamedFolded_.emplace(folded, written));

@@ -174,6 +174,9 @@ public:
     bool RestatesHeader(std::string_view name, std::string_view value) const;
     /// Decides which names the source defines MPASM cannot keep as written, and notes each.
     void DecideWrittenNames();
+    /// Why MPASM cannot keep the name (lower case) of a first definition, empty when it can;
+    /// exact is set when only the definition's own spelling is renamed.
+    std::string RenameReason(std::string_view folded, bool& exact) const;
     /// True when the processor's header defines the name (lower case): a register, a bit, a
     /// configuration or address name, W or F.
     bool HeaderDefines(std::string_view folded) const;
