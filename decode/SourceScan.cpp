@@ -401,9 +401,6 @@ void TForm1::DecideWrittenNames() {
             continue;
         }
         const std::string folded = LowerCase(d.name);
-        if (defines_.count(folded) != 0) {
-            continue; // the assembler expands it before it reads any name
-        }
         if (Chip != nullptr && d.equate && RestatesHeader(folded, d.value)) {
             restated_.insert(folded);
             // A Parallax name of the register is written as the header's (OPTION, RA ...).
