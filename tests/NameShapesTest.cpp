@@ -59,6 +59,13 @@ const std::vector<NameShape>& Shapes() {
          nullptr,
          {{0, 0x15A0}, {1, 0x3003}},
          {"p.src:2: note: 'b' is reserved by MPASM, written as 'b_'"}},
+        // The source's #define of a name the header has: renamed, so that the converter's
+        // own status,z keeps the header's z.
+        {"define_of_a_header_name",
+         "\tdevice pic16f84\n#define z 03,2\n\tsz\n\tbtfss z\n",
+         nullptr,
+         {{0, 0x1D03}, {1, 0x1D03}},
+         {"p.src:2: note: 'z' is defined otherwise by the header of pic16f84, written as 'z_'"}},
         // A name behind "!" is renamed; OPTION behind it is the instruction.
         {"behind_bang",
          "\tdevice pic16f84\npage = 6\n\tmov !page,w\n\tmov !option,w\n\tmov w,#page\n",
