@@ -530,8 +530,8 @@ std::string_view TForm1::WrittenName(std::string_view name) const {
 
 namespace {
 
-/// The text of [from, to) behind i and in front of end, blanks skipped: the character in
-/// front of the word and the one behind it (' ' for none).
+/// The character in front of position i within [from, i), and the one at or after end within
+/// [end, to), blanks skipped; ' ' for none.
 char CharBefore(const std::string& text, size_t from, size_t i) {
     while (i > from && text[i - 1] == ' ') {
         --i;
