@@ -2,7 +2,7 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
-#include "TextFile.h"
+#include "SharedText.h"
 
 namespace marnolt {
 
@@ -17,18 +17,10 @@ bool IsGpasmMessage(const std::string& message) {
 
 } // namespace
 
-std::string DirectoryOf(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
 pasm::TAssembly AssembleSource(const TForm1& form) {
     pasm::TAssembleOptions options;
     options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption : form.ProcessorName;
-    options.includeDir = DirectoryOf(form.SourceFileName);
+    options.includeDir = text::FolderOf(form.SourceFileName);
     return pasm::AssembleFile(form.SourceFileName, options);
 }
 
@@ -48,17 +40,18 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.sourceName = sourceName;
     request.outputPath = form.OutputFileName();
     request.processor = form.ProcessorOption;
-    request.includeDir = DirectoryOf(form.SourceFileName);
+    request.includeDir = text::FolderOf(form.SourceFileName);
     request.chip = form.Chip;
     request.outputLineSources = form.OutputSourceLines;
     request.fromListing = !form.FromSourceAlone;
     size_t assemblerErrors = 0;
     if (request.fromListing) {
-        // The source's lines as the conversion read and numbered them.
-        std::vector<std::string> sourceLines;
-        ForEachFileLine(form.SourceFileName,
-                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
-        request.expected = verify::ListingWords(form.LookedForListing(), sourceLines);
+        request.expected = verify::ListingWords(form.LookedForListing());
+        // The words a listing line does not show are compared with the assembler's. Its
+        // errors are not the program's: the Parallax assembler took the program.
+        for (pasm::TLineWords& line : AssembleSource(form).lines) {
+            request.assembled.push_back({line.line, line.address, std::move(line.words)});
+        }
     } else {
         const pasm::TAssembly assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
