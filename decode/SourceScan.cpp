@@ -677,7 +677,9 @@ void TForm1::TakeShortLine() {
         CurrentLine.replace(0, 2, ScopeLabel + "_" + std::string(1, word[1]));
         return;
     }
-    if (!IsName(word) || (at != 0 && !cblockOpen_)) {
+    // As the reading of the source has it: a directive alone is no label.
+    if (!IsName(word) || (at != 0 && !cblockOpen_) ||
+        (!cblockOpen_ && (IsParallaxDirective(word) || chips::IsReservedByMpasm(word)))) {
         return;
     }
     const std::string written(WrittenName(word));
