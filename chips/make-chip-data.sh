@@ -23,12 +23,14 @@
 # the bits of register NAME, kept as spelled there, in lower case; sections named "...
 # Options" or "... Equates" hold configuration names. A "NAME EQU H'xxxx'" line is a register
 # or a bit of the open section; a name beginning with "_" is a configuration name wherever it
-# stands, except the address names _CONFIG, _CONFIGn, _IDLOCn and _DEVIDn. W and F, given
+# stands, except the address names _CONFIG, _CONFIGn, _IDLOCn and _DEVIDn, which are kept
+# apart with their addresses. The options of a section "CONFIGn Options" belong to the
+# configuration word _CONFIGn ("CONFIG Options": _CONFIG). W and F, given
 # before the registers, are not registers. Registers and bits are stored in lower case,
 # configuration names as spelled.
 #
 # What is written: each header's groups of names (a bank of registers, the bits of one
-# register, one configuration word's options) in the header's order, each distinct group once
+# register, one configuration word's options, the address names) in the header's order, each distinct group once
 # for all parts, as numbers into one pool of names: no pointers, so nothing to relocate when the
 # program starts, and a few hundred kilobytes of source. Chips.cpp makes a part's sorted lists
 # from its groups when the part is first asked for, keeping the first listing of a name (a bit
@@ -138,30 +140,34 @@ awk '
         return v
     }
     function flush() {
-        if (body != "") print part, kind, (kind == "b" ? reg : "-"), body
+        if (body != "") print part, kind, owner, body
         body = ""
     }
     function add(k, entry) {
         if (k != kind) flush()
+        if (body == "") owner = (k == "b" ? reg : k == "c" && word != "" ? word : "-")
         kind = k
         body = body (body == "" ? "" : " ") entry
     }
     BEGIN { OFS = "\t" }
     FILENAME == partsFile { split($0, p, "\t"); part_of[p[8]] = p[1]; next }
-    FNR == 1 { flush(); part = part_of[FILENAME]; state = ""; kind = "" }
+    FNR == 1 { flush(); part = part_of[FILENAME]; state = ""; kind = ""; word = "" }
     /^;-----/ {
         flush()
         title = $0; sub(/^;-+ */, "", title); sub(/[ -]*$/, "", title)
         if (title ~ /^Register Files/) state = "r"
         else if (title ~ /^Bank[0-9]+$/ || title == "") { }
-        else if (title ~ /Options$/ || title ~ /Equates$/) state = "c"
+        else if (title ~ /Options$/ || title ~ /Equates$/) {
+            state = "c"
+            word = title ~ /^CONFIG[0-9]* Options$/ ? "_" substr(title, 1, index(title, " ") - 1) : ""
+        }
         else { state = "b"; split(title, w, /[ -]/); reg = tolower(w[1]) }
         next
     }
     $1 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ && $2 == "EQU" && $3 ~ /^H\047[0-9A-Fa-f]+\047/ {
         v = $3; sub(/^H\047/, "", v); sub(/\047.*/, "", v); v = hex(v)
         if ($1 ~ /^_/) {
-            if ($1 !~ /^_(CONFIG|IDLOC|DEVID)[0-9]*$/) add("c", $1 "=" v)
+            add($1 ~ /^_(CONFIG|IDLOC|DEVID)[0-9]*$/ ? "a" : "c", $1 "=" v)
         } else if (state == "r") {
             if ($1 != "W" && $1 != "F") add("r", tolower($1) "=" v)
         } else if (state == "b") {
@@ -184,7 +190,7 @@ awk '
 awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
     BEGIN {
         while ((getline n < poolFile) > 0) { index_of[n] = poolCount++; pool[poolCount] = n }
-        kindCode["r"] = 0; kindCode["b"] = 1; kindCode["c"] = 2
+        kindCode["r"] = 0; kindCode["b"] = 1; kindCode["c"] = 2; kindCode["a"] = 3
     }
     {
         key = $2 "\t" $3 "\t" $4
@@ -199,7 +205,7 @@ awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
                 rowText = rowText index_of[nv[1]] "," nv[2] ","
             }
             groupRows[g] = rowText
-            groupText[g] = "{" kindCode[$2] ", " ($3 == "-" ? 0 : index_of[$3]) ", " rowCount + 0 ", " n "},"
+            groupText[g] = "{" kindCode[$2] ", " ($3 == "-" ? 65535 : index_of[$3]) ", " rowCount + 0 ", " n "},"
             rowCount += n
         }
         refs[$1] = refs[$1] g ","

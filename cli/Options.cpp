@@ -170,8 +170,14 @@ private:
             line_.withoutListing = true;
             break;
         case TOptionId::Processor:
-            if (chips::FindChip(value) == nullptr) {
+            if (const chips::TChip* chip = chips::FindChip(value); chip == nullptr) {
                 return Fail("unknown processor '" + value + "'");
+            } else if (chip->name.empty() || chip->name[0] < '0' || chip->name[0] > '9') {
+                // MPASM names the PIC parts "pic" and the number; the others (mcv08a,
+                // rf675f) it knows only by names of their own, which a Parallax source and its
+                // conversion do not use.
+                return Fail("processor '" + value + "' is no PIC part: gpasm knows no 'pic" +
+                            std::string(chip->name) + "'");
             }
             line_.processor = std::move(value);
             break;

@@ -234,7 +234,9 @@ void TForm1::ShowLineProgress(size_t i) {
 void TForm1::ConvertLineText(std::string_view line) {
     SplitComment(line);
     int32_t outcome = -1;
-    if (CodeLength >= 3) {
+    if (CodeLength < 3) {
+        TakeShortLine();
+    } else {
         int32_t index = ExtractParallaxInstruction();
         if (RenameLineNames(index)) {
             index = ExtractParallaxInstruction(); // the words moved

@@ -17,6 +17,10 @@
 
 namespace marnolt {
 
+/// Where names stand in a text to be renamed: an expression (an equate's value, a label),
+/// the operands of a Parallax instruction or of a Microchip one, a line of a cblock block.
+enum class TNameContext : uint8_t { Expression, Operands, MicrochipOperands, Cblock };
+
 /// Owns all conversion state; the window, the console front end and the tests drive it
 /// through TWindowServices. Method bodies live in one file per subsystem.
 class TForm1 {
@@ -164,15 +168,31 @@ public:
     /// The name a source name is written as: itself, or its new name when MPASM cannot keep
     /// it.
     std::string_view WrittenName(std::string_view name) const;
-    /// Renames the source names that MPASM cannot keep in text[from, to); returns the change
-    /// in length.
-    int32_t RenameNames(std::string& text, size_t from, size_t to) const;
+    /// Renames the source names that MPASM cannot keep in text[from, to), read as context
+    /// says; returns the change in length.
+    int32_t RenameNames(std::string& text, size_t from, size_t to,
+                        TNameContext context = TNameContext::Expression) const;
     /// Renames the names of the line under conversion, after recognition: the label and the
     /// operands, or every name of an equate; true when the line changed.
     bool RenameLineNames(int32_t index);
     /// True when the equate of the current line restates what the processor's header
-    /// defines, with the same value: it becomes a comment.
+    /// defines, with the same value (W equ 0, STATUS equ 3, Z = status.2): it becomes a
+    /// comment.
     bool RestatesHeader(std::string_view name, std::string_view value) const;
+    /// Decides which names the source defines MPASM cannot keep as written, and notes each.
+    void DecideWrittenNames();
+    /// Why MPASM cannot keep the name (lower case) of a first definition, empty when it can;
+    /// exact is set when only the definition's own spelling is renamed.
+    std::string RenameReason(std::string_view folded, bool& exact) const;
+    /// True when the processor's header defines the name (lower case): a register, a bit, a
+    /// configuration or address name, W or F.
+    bool HeaderDefines(std::string_view folded) const;
+    /// True when the name (lower case) is one of the Parallax assembler's own: a register
+    /// name (RTCC, RA ...), an older bit name (RTIF ...), or without a part a default bit.
+    bool IsParallaxName(std::string_view folded) const;
+    /// A line of fewer than three characters of code: copied as read, but a label on it
+    /// opens its routine, and a label or a cblock's name takes the name it is written as.
+    void TakeShortLine();
     /// The Parallax directives with no MPASM word of their own: ID, INCLUDE of a processor
     /// file, the dot settings: 1 written, 0 failed, -2 none of them.
     int32_t ConvertOwnDirective();
@@ -257,8 +277,12 @@ public:
     int32_t ExtractCLC();
     int32_t ExtractCLZ();
     int32_t ExtractDEVICE();
-    /// The MPASM configuration name of a DEVICE setting for ProcessorName; empty if none.
+    /// The MPASM configuration name of a DEVICE setting ("xt_osc") as the part's header spells
+    /// it; empty when the header (or, without a part, MPASM) has none.
     std::string ConfigName(std::string_view setting) const;
+    /// The __CONFIG lines of configuration names: one per configuration word of the part,
+    /// with the word's address where the part has several.
+    std::vector<std::string> ConfigLines(const std::vector<std::string>& names) const;
     int32_t ExtractNOP();
     int32_t ExtractRET();
     int32_t ExtractRETI();
@@ -401,11 +425,20 @@ private:
         bool listed; // a label or an equate, which a listing prints (storage it does not)
     };
     std::vector<TDefinition> definitions_;
+    /// Enters an equate of the source with the value the source gives it.
+    void AddSourceEquate(const TDefinition& d);
     /// The names defined by #define, which the assembler expands (lower case).
     std::unordered_set<std::string> defines_;
     /// New names: by exact spelling (names that differ from another only by case), and by
     /// lower-case spelling (names MPASM reserves, names the header defines otherwise).
     std::unordered_map<std::string, std::string> renamedExact_, renamedFolded_;
+    /// Set when the source defines two names that differ only by case: a name is the
+    /// source's only in the spelling of its definition.
+    bool caseSensitive_ = false;
+    /// Inside a cblock block of the conversion, whose names are all definitions; whether the
+    /// source has a cblock at all.
+    bool cblockOpen_ = false;
+    bool sourceHasCblock_ = false;
     /// Equates that restate the header's own value (lower case): written as comments.
     std::unordered_set<std::string> restated_;
     /// The processor the source names (DEVICE or the include of a processor file), where.

@@ -173,7 +173,8 @@ TEST(Loop, EquatesComeFirst) {
             {"x = .5", copied("x = .5"), "the assembler of the source reads no MPASM decimal"},
             {"x = 5.", copied("x = 5."), "a number of neither assembler: copied for the user"},
             {"dot = '.'", copied("dot = '.'")},
-            {"mask = red+1", copied("mask = red+1")},
+            // An equate the listing does not print takes the source's value.
+            {"mask = red+1", define("mask portb+1,d'6'")},
             {"red = RB.6", define("red portb,d'6'")},
             {"red\tequ\tRB.6\t; pin", define("red portb,d'6'", "; pin")},
             {"ready = flags.0 ; mine", define("ready flags,d'0'", "; mine")},
