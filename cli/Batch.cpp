@@ -160,6 +160,7 @@ private:
             return;
         }
         form.ListingFile = line_.listing;
+        form.IncludeDirs = line_.includeDirs;
         form.WithoutListing = line_.withoutListing;
         form.ProcessorOption = line_.processor;
         form.RecordOutputSources = line_.verify;
@@ -169,6 +170,15 @@ private:
         form.StartButtClick();
         Report(source, form);
         const bool converted = line_.check ? form.Converted() : form.OutputSaved();
+        if (converted && !line_.check && !line_.quiet && form.ProgramFiles.size() > 1) {
+            // A program of several files: each file written is named.
+            std::string written;
+            AppendLine(written, {source, ": wrote ", form.OutputFileName()});
+            for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+                AppendLine(written, {source, ": wrote ", form.ProgramFiles[k].outputPath});
+            }
+            Put(out_, written);
+        }
         if (converted) {
             // Claimed once made: a later source that would write the same file is refused,
             // one whose run never got so far claims nothing.
@@ -268,11 +278,21 @@ private:
         // The reports go out some tens of kilobytes at a time: a program may have
         // thousands of lines that cannot be translated.
         std::string reports;
+        // A line of an included file is named by that file, as it was found.
+        const auto fileOf = [&source, &form](size_t file) -> const std::string& {
+            return file == 0 ? source : form.ProgramFileName(file);
+        };
         for (const TForm1::TNote& note : form.Notes) {
-            AppendLine(reports, {source, ":", std::to_string(note.number), ": ", note.text});
+            AppendLine(reports,
+                       {fileOf(note.file), ":", std::to_string(note.number), ": ", note.text});
         }
         for (const TForm1::TFailedLine& failed : form.FailedLines) {
-            AppendLine(reports, {source, ":", std::to_string(failed.number),
+            if (!failed.reason.empty()) {
+                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number), ": ",
+                                     failed.reason});
+                continue;
+            }
+            AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
                                  ": cannot translate: ", failed.text});
             if (reports.size() >= kReportBlock) {
                 Put(err_, reports);

@@ -15,6 +15,38 @@ bool IsGpasmMessage(const std::string& message) {
     return gpasm != std::string::npos && gpasm < message.find(": verify: ");
 }
 
+/// The words the listing shows, each at the line of the program's file it was made of: the
+/// listing lists an included file's lines where they are read.
+std::vector<verify::TExpectedLine> ExpectedOfListing(const TForm1& form) {
+    if (form.ProgramFiles.size() <= 1 || form.ProgramLineOrigins.empty()) {
+        // The source's lines as the conversion read and numbered them.
+        std::vector<std::string> sourceLines;
+        ForEachFileLine(form.SourceFileName,
+                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
+        return verify::ListingWords(form.LookedForListing(), sourceLines);
+    }
+    std::vector<std::vector<std::string>> files(form.ProgramFiles.size());
+    for (size_t k = 0; k < files.size(); ++k) {
+        ForEachFileLine(form.ProgramFiles[k].path,
+                        [&files, k](std::string_view line) { files[k].emplace_back(line); });
+    }
+    std::vector<std::string> programLines;
+    for (const TForm1::TLineOrigin& o : form.ProgramLineOrigins) {
+        const std::vector<std::string>& lines = files[o.file];
+        programLines.push_back(o.line >= 1 && o.line <= lines.size() ? lines[o.line - 1] : "");
+    }
+    std::vector<verify::TExpectedLine> expected =
+        verify::ListingWords(form.LookedForListing(), programLines);
+    for (verify::TExpectedLine& e : expected) {
+        if (e.line >= 1 && e.line <= form.ProgramLineOrigins.size()) {
+            const TForm1::TLineOrigin& o = form.ProgramLineOrigins[e.line - 1];
+            e.line = o.line;
+            e.file = o.file == 0 ? std::string{} : form.ProgramFiles[o.file].path;
+        }
+    }
+    return expected;
+}
+
 } // namespace
 
 std::string DirectoryOf(const std::string& fileName) {
@@ -28,7 +60,8 @@ std::string DirectoryOf(const std::string& fileName) {
 pasm::TAssembly AssembleSource(const TForm1& form) {
     pasm::TAssembleOptions options;
     options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption : form.ProcessorName;
-    options.includeDir = DirectoryOf(form.SourceFileName);
+    // The same lookup as the conversion's: beside the including file, then each -I folder.
+    options.includeDirs = form.IncludeDirs;
     return pasm::AssembleFile(form.SourceFileName, options);
 }
 
@@ -52,19 +85,23 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.chip = form.Chip;
     request.outputLineSources = form.OutputSourceLines;
     request.fromListing = !form.FromSourceAlone;
+    for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+        const TForm1::TProgramFile& f = form.ProgramFiles[k];
+        request.includedOutputs.push_back({f.outputName, f.path, f.outputSourceLines});
+    }
     size_t assemblerErrors = 0;
     if (request.fromListing) {
-        // The source's lines as the conversion read and numbered them.
-        std::vector<std::string> sourceLines;
-        ForEachFileLine(form.SourceFileName,
-                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
-        request.expected = verify::ListingWords(form.LookedForListing(), sourceLines);
+        request.expected = ExpectedOfListing(form);
     } else {
         const pasm::TAssembly assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
         assemblerErrors = assembly.errors.size();
         for (const pasm::TLineWords& line : assembly.lines) {
-            request.expected.push_back({line.line, line.address, line.words});
+            if (line.file.empty()) {
+                request.expected.push_back({line.line, line.address, line.words});
+            } else {
+                request.expected.push_back({line.fileLine, line.address, line.words, line.file});
+            }
         }
     }
     result.report = verify::Verify(request);

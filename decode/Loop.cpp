@@ -173,20 +173,17 @@ bool TForm1::ExtractPicfromParallax() {
 
 void TForm1::ConvertSourceLines() {
     // The progress needs the number of lines before the first is converted.
-    SourceLineCount = CountFileLines(SourceFileName);
+    SourceLineCount = CountFileLines(SourceFileName) + includedLineCount_;
     nextProgressLine_ = 0;
+    lineIndex_ = 0;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
-    size_t i = 0;
-    ForEachFileBlock(SourceFileName, SourceLines, [this, &i](const TLineViews& lines) {
-        for (const std::string_view line : lines) {
-            if (SxProcessorNamed) {
-                return;
-            }
-            ConvertLine(i++, line);
-            if (OutputLines.Text().size() >= kOutputBlock) {
-                SaveOutputBlock();
-            }
+    WalkProgram([this](std::string_view line, const TIncludeLine& include) {
+        ConvertWalkedLine(line, include);
+        // An included file's output is held whole: it is compared where it is read again.
+        if (fileStack_.size() == 1 && OutputLines.Text().size() >= kOutputBlock) {
+            SaveOutputBlock();
         }
+        return false;
     });
 }
 
@@ -200,16 +197,25 @@ void TForm1::SaveOutputBlock() {
 }
 
 void TForm1::ConvertLine(size_t i, std::string_view line) {
+    currentFile_ = 0;
+    currentSourceLine_ = static_cast<uint32_t>(i + 1);
+    ConvertProgramLine(i, line);
+}
+
+void TForm1::ConvertProgramLine(size_t i, std::string_view line) {
     services_.ProcessMessages();
     if (i >= nextProgressLine_) {
         ShowLineProgress(i);
     }
     const int32_t errorsBefore = ErrorCount;
-    currentSourceLine_ = static_cast<uint32_t>(i + 1);
+    const size_t notesBefore = Notes.size();
     ConvertLineText(line);
     NoteOutputLines();
+    for (size_t k = notesBefore; k < Notes.size(); ++k) {
+        Notes[k].file = currentFile_;
+    }
     if (ErrorCount != errorsBefore) {
-        FailedLines.push_back({i + 1, std::string(line)});
+        FailedLines.push_back({currentSourceLine_, std::string(line), currentFile_});
     }
 }
 

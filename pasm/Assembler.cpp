@@ -3,6 +3,7 @@
 #include "Assembler.h"
 
 #include "Expression.h"
+#include "IncludeFile.h"
 #include "Instructions.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace marnolt::pasm {
 
 namespace {
 
-constexpr int kMostIncludeDepth = 8;
+constexpr int kMostIncludeDepth = 16;
 constexpr uintmax_t kMostIncludeBytes = uintmax_t{4} << 20;
 constexpr int64_t kMostOrigin = 0xFFFF;
 /// Page bits of a part the table does not give: enough for any 14-bit program.
@@ -186,6 +187,7 @@ struct TPlace {
     std::string file;
     std::string dir;
     size_t line = 0;
+    std::string path = {}; // the file as found, empty for the main file
 };
 
 class TAssembler {
@@ -522,7 +524,8 @@ private:
             Error("address " + Hex(lineAddress_ + size - 1) + " is beyond the program memory");
         }
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back({mainLine_, static_cast<uint32_t>(lineAddress_), words_});
+            result_.lines.push_back(
+                {mainLine_, static_cast<uint32_t>(lineAddress_), words_, place_.path, place_.line});
         }
         origin_ = std::min(origin_ + size, kMostOrigin + 1);
     }
@@ -637,7 +640,8 @@ private:
         const std::vector<uint16_t> words = std::move(words_);
         words_.clear();
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back({mainLine_, chip_->programWords - 1, words});
+            result_.lines.push_back(
+                {mainLine_, chip_->programWords - 1, words, place_.path, place_.line});
         }
     }
 
@@ -651,7 +655,17 @@ private:
             Error("INCLUDE needs a file name");
             return;
         }
-        if (IncludesProcessor(name)) {
+        // Where the converter looks: beside the including file, then each folder given.
+        std::vector<std::string> dirs;
+        if (!options_.includeDir.empty()) {
+            dirs.push_back(options_.includeDir);
+        }
+        dirs.insert(dirs.end(), options_.includeDirs.begin(), options_.includeDirs.end());
+        const std::string path = FindIncludeFile(name, place_.dir.empty() ? "." : place_.dir, dirs);
+        if (path.empty()) {
+            if (!IncludesProcessor(name)) {
+                Error("cannot find " + Quoted(name));
+            }
             return;
         }
         if (depth_ >= kMostIncludeDepth) {
@@ -659,39 +673,21 @@ private:
             return;
         }
         namespace fs = std::filesystem;
-        std::vector<fs::path> candidates;
-        const fs::path given(name);
-        if (given.is_absolute()) {
-            candidates.push_back(given);
-        } else {
-            if (!options_.includeDir.empty()) {
-                candidates.push_back(fs::path(options_.includeDir) / given);
-            }
-            candidates.push_back(place_.dir.empty() ? given : fs::path(place_.dir) / given);
-        }
-        for (const fs::path& path : candidates) {
-            std::error_code error;
-            if (!fs::is_regular_file(path, error)) {
-                continue;
-            }
-            const uintmax_t size = fs::file_size(path, error);
-            if (error || size > kMostIncludeBytes) {
-                Error("cannot read " + Quoted(name));
-                return;
-            }
-            std::ifstream in(path, std::ios::binary);
-            std::string content((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-            const TPlace outer = place_;
-            place_ = {std::string(name), path.parent_path().string(), 0};
-            ++depth_;
-            Source(content);
-            --depth_;
-            place_ = outer;
-            words_.clear(); // the included lines took their words themselves
+        std::error_code error;
+        const uintmax_t size = fs::file_size(path, error);
+        if (error || size > kMostIncludeBytes) {
+            Error("cannot read " + Quoted(name));
             return;
         }
-        Error("cannot find " + Quoted(name));
+        std::ifstream in(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const TPlace outer = place_;
+        place_ = {std::string(name), fs::path(path).parent_path().string(), 0, path};
+        ++depth_;
+        Source(content);
+        --depth_;
+        place_ = outer;
+        words_.clear(); // the included lines took their words themselves
     }
 
     /// An include of "16f877.h" names the processor: the header of another assembler, not

@@ -22,6 +22,8 @@ struct TLineWords {
     size_t line; // the line of the main source file (an included file's words: its INCLUDE)
     uint32_t address;
     std::vector<uint16_t> words;
+    std::string file = {}; // an included file's words: that file, as found; else empty
+    size_t fileLine = 0;   // the line of that file (of the main file, for its own words)
 };
 
 /// What defined a symbol.
@@ -50,8 +52,10 @@ struct TAssembleOptions {
     /// The processor to assemble for ("16f84", "pic16f84", any case); empty: as DEVICE
     /// names it.
     std::string processor;
-    /// Where INCLUDE looks for files given without a directory.
+    /// Where INCLUDE looks for a file after the including file's folder: includeDir, then
+    /// each of includeDirs.
     std::string includeDir;
+    std::vector<std::string> includeDirs;
 };
 
 struct TAssembly {

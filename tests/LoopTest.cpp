@@ -195,9 +195,12 @@ TEST(Loop, EquatesComeFirst) {
 TEST(Loop, DirectivesOfTheParallaxAssembler) {
     const auto copied = [](const std::string& line) { return std::vector<std::string>{line}; };
     ExpectRows({
-        {"\tINCLUDE\t'defs.inc'", copied(" #include \"defs.inc\"")},
-        {"include 'a b.inc' ; x", copied("#include \"a b.inc\" ; x")},
-        {"  Include defs.inc", copied("  #include \"defs.inc\"")},
+        // An include of a file that is not there fails its line.
+        {"\tINCLUDE\t'defs.inc'", Rejected("INCLUDE\t'defs.inc'")},
+        {"include 'a b.inc' ; x", Rejected("include 'a b.inc'", "", "; x")},
+        {"  Include defs.inc", Rejected("Include defs.inc")},
+        // A processor's header that MPASM brings itself stays as it is.
+        {"  include 'p16f84.inc'", copied("  #include \"p16f84.inc\"")},
         {"  EEORG 10h", copied("  org 2100h + 10h")},
         {"eeorg 0 ; data", copied("org 2100h + 0 ; data")},
         {"  EEDATA 1,2,'AB'   ; table", copied("  DE 1,2,'AB'   ; table")},

@@ -91,7 +91,7 @@ const std::vector<FileRow> kFiles = {
     {"tests/golden/families.src", "", true, Gpasm(14), Assembler(10)},
     {"tests/golden/layout.src", "", true, Gpasm(5), Assembler(3)},
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11), Assembler(5)},
-    {"tests/fixtures/conversion.src", "", true, Gpasm(14), Assembler(14)},
+    {"tests/fixtures/conversion.src", "", true, Gpasm(13), Assembler(13)},
     // The assembler of the source refuses W where a register stands (mov w,w; sub w,#5;
     // inc w), which the converter writes as register 0, INDF: a difference of meaning.
     {"tests/fixtures/arith_move.src", "16f877", false, {}, Assembler(4)},

@@ -326,7 +326,13 @@ QString TMainWindow::FailedLinesDetails() const {
     const auto& failed = form_.FailedLines;
     QStringList rows;
     for (size_t i = 0; i < failed.size() && i < kDetailedLines; ++i) {
-        rows.append(Latin1("Line %1: ").arg(failed[i].number) + Latin1(failed[i].text));
+        // A line of an included file is named by that file's name.
+        const std::string& path = form_.ProgramFileName(failed[i].file);
+        const QString where = failed[i].file == 0
+                                  ? Latin1("Line %1: ").arg(failed[i].number)
+                                  : FileNameText(path.substr(path.find_last_of('/') + 1)) +
+                                        Latin1(", line %1: ").arg(failed[i].number);
+        rows.append(where + Latin1(failed[i].reason.empty() ? failed[i].text : failed[i].reason));
     }
     if (failed.size() > kDetailedLines) {
         const size_t more = failed.size() - kDetailedLines;

@@ -23,6 +23,7 @@ namespace {
 struct Expected {
     uint16_t word;
     size_t line;
+    const std::string* file; // the included file the line is of; nullptr: the source
 };
 
 /// How the page bits are written on one core: BCF/BSF of two bits of one register before
@@ -255,6 +256,7 @@ private:
                               const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
     std::string WhereOutputLine(size_t outputLine) const;
+    std::string WhereExpected(const Expected& e) const;
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
@@ -269,7 +271,7 @@ private:
     chips::TChip gpasmChip_{}; // the part as gpasm describes it, when the table lacks it
     const Core* core_ = &k14;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
-    std::set<size_t> reportedLines_;
+    std::set<std::string> reportedLines_;     // "FILE:LINE" of the differences reported
     size_t unlisted_ = 0; // output words the listing does not show (beyond its two a line)
     std::string notVerified_;
 };
@@ -316,10 +318,11 @@ void Verification::Run() {
         GpasmProcessor(request_.processor) != GpasmProcessor(named)) {
         argv.insert(argv.end(), {"-p", GpasmProcessor(request_.processor)});
     }
-    // Included files are looked for in the source's directory and the output's.
+    // Included files are looked for in the output's directory (the converted include files
+    // lie there) and the source's.
     const std::string includeDir = Absolute(request_.includeDir);
     const std::string outputDir = Absolute(DirName(request_.outputPath));
-    for (const std::string& dir : {includeDir, outputDir}) {
+    for (const std::string& dir : {outputDir, includeDir}) {
         if (!dir.empty()) {
             argv.insert(argv.end(), {"-I", dir});
         }
@@ -331,7 +334,7 @@ void Verification::Run() {
         Summarize();
         return;
     }
-    ReportGpasmMessages(run.output, {includeDir, outputDir});
+    ReportGpasmMessages(run.output, {outputDir, includeDir});
     if (report_.gpasmErrors == 0 && run.status != 0) {
         // gpasm stopped without a message of the usual shape (an unknown processor ...).
         const std::vector<std::string> lines = SplitLines(run.output);
@@ -381,17 +384,32 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
             // An included file: named as the program named it, without the directory
             // gpasm found it in.
             std::string file = m.file;
+            // The longest of the directories it lies in, when one lies in another.
+            size_t strip = 0;
             for (const std::string& dir : dirs) {
                 if (!dir.empty() && file.rfind(dir + '/', 0) == 0) {
-                    file.erase(0, dir.size() + 1);
-                    break;
+                    strip = std::max(strip, dir.size() + 1);
                 }
             }
+            file.erase(0, strip);
             where = file + ':' + std::to_string(m.line);
+            // A converted include file: the line of the Parallax file that wrote it.
+            for (const TIncludedOutput& included : request_.includedOutputs) {
+                if (file == included.outputName && m.line >= 1 &&
+                    m.line <= included.lineSources.size() &&
+                    included.lineSources[m.line - 1] != 0) {
+                    where = included.sourceName + ':' +
+                            std::to_string(included.lineSources[m.line - 1]);
+                }
+            }
         }
         report_.messages.push_back(where + ": gpasm: " + (m.error ? "" : "warning: ") + m.text);
         report_.gpasmErrors += m.error ? 1 : 0;
     }
+}
+
+std::string Verification::WhereExpected(const Expected& e) const {
+    return (e.file != nullptr ? *e.file : request_.sourceName) + ':' + std::to_string(e.line);
 }
 
 std::string Verification::WhereOutputLine(size_t outputLine) const {
@@ -405,7 +423,7 @@ std::string Verification::WhereOutputLine(size_t outputLine) const {
 
 void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
     ++report_.differing;
-    if (sourceLine == 0 || reportedLines_.insert(sourceLine).second) {
+    if (sourceLine == 0 || reportedLines_.insert(where).second) {
         report_.messages.push_back(where + ": verify: " + what);
     }
 }
@@ -479,7 +497,8 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
         for (size_t i = 0; i < line.words.size(); ++i) {
             const auto address = static_cast<uint32_t>(line.address + i);
             if (address < limit) {
-                expected.emplace(address, Expected{line.words[i], line.line});
+                expected.emplace(address, Expected{line.words[i], line.line,
+                                                   line.file.empty() ? nullptr : &line.file});
             }
         }
         if (request_.fromListing && line.words.size() == 2) {
@@ -504,14 +523,14 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             } else if (Equivalent(expected, output, address)) {
                 ++report_.equivalent;
             } else {
-                Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
+                Differ(WhereExpected(e->second), e->second.line,
                        "expected " + Shown(e->second.word) + ", output has " + Shown(o->second));
             }
             continue;
         }
         if (e != expected.end()) {
             ++report_.compared;
-            Differ(request_.sourceName + ':' + std::to_string(e->second.line), e->second.line,
+            Differ(WhereExpected(e->second), e->second.line,
                    "expected " + Shown(e->second.word) + ", output has nothing");
             continue;
         }

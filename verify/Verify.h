@@ -16,6 +16,16 @@ struct TExpectedLine {
     size_t line; // source line, from 1
     uint32_t address;
     std::vector<uint16_t> words;
+    std::string file = {}; // the included file the line is of, as messages name it; empty:
+                           // the source
+};
+
+/// An include file the conversion wrote beside the output, and the Parallax file it is of.
+struct TIncludedOutput {
+    std::string outputName; // as the output's #include names it ("GLIBPIC.inc")
+    std::string sourceName; // the Parallax file, as messages name it
+    /// For each of its lines (from 0) the Parallax file's line (from 1), 0 for none.
+    std::vector<uint32_t> lineSources;
 };
 
 struct TVerifyRequest {
@@ -28,6 +38,8 @@ struct TVerifyRequest {
     /// 0 for lines no source line wrote (the banner, the closing lines).
     std::vector<uint32_t> outputLineSources;
     std::vector<TExpectedLine> expected;
+    /// The include files of a program of several files, for gpasm's messages in them.
+    std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
     /// when they come from the assembler of the source: the page-select words and the skip
     /// word the converter writes without a listing are accepted as their equivalents.
