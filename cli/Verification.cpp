@@ -69,6 +69,12 @@ std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName) {
     std::vector<std::string> messages;
     for (const pasm::TMessage& error : assembly.errors) {
+        if (!error.file.empty()) {
+            // At the included file's own line.
+            messages.push_back(error.file + ":" + std::to_string(error.fileLine) +
+                               ": assembler: " + error.text.substr(error.textAt));
+            continue;
+        }
         messages.push_back(sourceName + (error.line > 0 ? ":" + std::to_string(error.line) : "") +
                            ": assembler: " + error.text);
     }

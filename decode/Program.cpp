@@ -24,18 +24,31 @@ std::string FileKey(const std::string& path) {
     return ec ? fs::absolute(path).lexically_normal().string() : canonical.string();
 }
 
-/// Where the operand of an include line starts, when the line's first word is "include"
-/// or ".include" in any case; npos otherwise.
-size_t IncludeOperand(std::string_view line) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+/// Where the operand of an include line starts, when its first word is "include" or
+/// ".include" in any case, or its second behind a label in column 1; npos otherwise.
+/// labelEnd is where that label ends (0 for none).
+size_t IncludeOperand(std::string_view line, size_t& labelEnd) {
+    labelEnd = 0;
     size_t at = 0;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
+    if (!line.empty() && !IsBlank(line[0]) && line[0] != ';' && line[0] != '.' &&
+        LowerChar(line[0]) != 'i') {
+        while (at < line.size() && !IsBlank(line[at]) && line[at] != ';') {
+            ++at;
+        }
+        labelEnd = at;
+    }
+    while (at < line.size() && IsBlank(line[at])) {
         ++at;
     }
     const std::string_view rest = line.substr(at);
     for (const std::string_view word :
          {std::string_view("include"), std::string_view(".include")}) {
         if (rest.size() > word.size() && StartsWithLower(rest, word) &&
-            (rest[word.size()] == ' ' || rest[word.size()] == '\t')) {
+            IsBlank(rest[word.size()])) {
             return at + word.size();
         }
     }
@@ -70,7 +83,8 @@ const std::string& TForm1::ProgramFileName(size_t file) const {
 
 TForm1::TIncludeLine TForm1::ClassifyInclude(std::string_view line) {
     TIncludeLine include;
-    const size_t operand = IncludeOperand(line);
+    size_t labelEnd = 0;
+    const size_t operand = IncludeOperand(line, labelEnd);
     if (operand == std::string_view::npos) {
         return include;
     }
@@ -230,6 +244,10 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     // the including file's lines wait meanwhile.
     const size_t file = include.file;
     const uint32_t number = currentSourceLine_;
+    if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
+                             labelEnd > 0 && line[0] != ':') {
+        ScopeLabel = std::string(line.substr(0, labelEnd)); // a label opens a routine
+    }
     const std::string text(line);
     TOutputList outer;
     std::swap(outer, OutputLines);
@@ -272,7 +290,14 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
                  "include file " + quoted + " converts to other lines where it is included again");
         return;
     }
-    // The include line names the included file's output, in the place of its operand.
+    // The include line names the included file's output, in the place of its operand. A
+    // label in front of it stands on a line of its own, where it names the same address.
+    size_t labelEnd = 0;
+    IncludeOperand(CurrentLine, labelEnd);
+    if (labelEnd > 0) {
+        OutputLines.push_back(std::string_view(CurrentLine).substr(0, labelEnd));
+        CurrentLine.replace(0, labelEnd, std::string(labelEnd, ' '));
+    }
     const std::string_view code =
         std::string_view(CurrentLine)
             .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));

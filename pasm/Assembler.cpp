@@ -265,8 +265,9 @@ private:
         if (place_.file.empty()) {
             result_.errors.push_back({mainLine_, text});
         } else {
+            const std::string where = place_.file + ":" + std::to_string(place_.line) + ": ";
             result_.errors.push_back(
-                {mainLine_, place_.file + ":" + std::to_string(place_.line) + ": " + text});
+                {mainLine_, where + text, place_.path, place_.line, where.size()});
         }
     }
 

@@ -15,6 +15,11 @@ namespace marnolt::pasm {
 struct TMessage {
     size_t line;
     std::string text;
+    /// An included file's error: that file as found, its line, and where in text the
+    /// message proper starts (text begins with the file's name and line).
+    std::string file = {};
+    size_t fileLine = 0;
+    size_t textAt = 0;
 };
 
 /// The program words one source line assembled to, from its first address on.
