@@ -20,6 +20,9 @@ enum class ProgramKind {
     Skips,
     /// One literal table of the given number of bytes on a single line.
     LongLine,
+    /// A few names defined again and again, most of them renamed, one line in ten
+    /// untranslatable.
+    Stress,
 };
 
 /// A source and its listing, both with CR LF line ends.
@@ -32,12 +35,12 @@ struct ProgramText {
 };
 
 /// size counts source lines (Realistic), symbols (Labels), long branches (LongCalls),
-/// skips (Skips) or bytes of the line (LongLine). The same kind, size and seed always give
-/// the same bytes.
+/// skips (Skips), bytes of the line (LongLine) or source lines (Stress). The same kind, size and
+/// seed always give the same bytes.
 ProgramText GenerateProgram(ProgramKind kind, int64_t size, uint64_t seed);
 
 /// The kind's name on the command line ("realistic", "labels", "longcalls", "skips",
-/// "longline").
+/// "longline", "stress").
 std::string_view ProgramKindName(ProgramKind kind);
 bool ParseProgramKind(std::string_view name, ProgramKind& kind);
 

@@ -11,8 +11,8 @@ namespace marnolt::bench {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kKindNames = {"realistic", "labels", "longcalls", "skips",
-                                                        "longline"};
+constexpr std::array<std::string_view, 6> kKindNames = {"realistic", "labels",   "longcalls",
+                                                        "skips",     "longline", "stress"};
 
 void Preamble(ProgramWriter& w, std::string_view title) {
     w.Other(Cat("; ", title));
@@ -152,6 +152,43 @@ ProgramText GenerateLongLine(int64_t bytes, uint64_t seed) {
     return text;
 }
 
+/// The names of the stress program: a few, each defined again and again, several of them
+/// names MPASM cannot keep (a directive's name, names that differ only by case), so that
+/// the renaming is at work on most lines.
+constexpr std::array<std::string_view, 8> kStressNames = {"page",  "Count", "count", "title",
+                                                          "limit", "Flags", "flags", "local"};
+
+ProgramText GenerateStress(int64_t lines, uint64_t seed) {
+    static constexpr std::array<std::string_view, 6> kUses = {"\tmov\tw,%",  "\tinc\t%",
+                                                              "\tmov\t%,w",  "\tcjne\t%,#10,:next",
+                                                              "\tadd\t%,#3", "\tmov\tw,#%+1"};
+    ProgramText text;
+    ProgramWriter w(text);
+    Rng rng(seed);
+    Preamble(w, "few names defined many times, renamed, one line in ten untranslatable");
+    while (w.Lines() < lines) {
+        const std::string_view name = rng.Pick(kStressNames);
+        const uint32_t shape = rng.Below(10);
+        if (shape == 0) {
+            // A long call the listing shows no words for: the line cannot be translated.
+            w.Unassembled(Cat("\tlcall\t", name));
+            w.ExpectError();
+        } else if (shape <= 2) {
+            const uint32_t value = 0x0C + rng.Below(0x40);
+            w.Equate(Cat(name, "\t=\t", std::to_string(value), "\t; defined again"), value);
+        } else {
+            std::string line(rng.Pick(kUses));
+            const size_t at = line.find('%');
+            line.replace(at, 1, name);
+            if (rng.Percent(30)) {
+                line += Cat("\t", RandomComment(rng));
+            }
+            w.Code(line, line.find("cjne") != std::string::npos ? 3 : 2, rng);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 ProgramText GenerateProgram(ProgramKind kind, int64_t size, uint64_t seed) {
@@ -164,6 +201,8 @@ ProgramText GenerateProgram(ProgramKind kind, int64_t size, uint64_t seed) {
         return GenerateSkips(size, seed);
     case ProgramKind::LongLine:
         return GenerateLongLine(size, seed);
+    case ProgramKind::Stress:
+        return GenerateStress(size, seed);
     case ProgramKind::Realistic:
         break;
     }

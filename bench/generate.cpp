@@ -18,6 +18,8 @@ constexpr const char* kUsage =
     "               longcalls: SIZE long branches, the long calls without listing words\n"
     "               skips:     SIZE skips behind SIZE/10 long calls\n"
     "               longline:  one literal table line of SIZE bytes\n"
+    "               stress:    SIZE source lines defining and using a few names again and\n"
+    "                          again, most of them renamed, one in ten untranslatable\n"
     "  --seed N     the same kind, size and seed give the same bytes (default 1)\n";
 
 bool ParseNumber(const char* text, int64_t& value) {

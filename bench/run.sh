@@ -179,7 +179,8 @@ verdict() {
 # --- Inputs ----------------------------------------------------------------------------
 
 inputs="realistic:10000 realistic:100000 realistic:1000000 labels:10000 labels:100000
-longcalls:10000 longcalls:100000 skips:10000 skips:100000 longline:1000000 longline:10000000"
+longcalls:10000 longcalls:100000 skips:10000 skips:100000 longline:1000000 longline:10000000
+stress:100000 stress:1000000"
 scaled=
 for input in $inputs; do
     scaled="$scaled ${input%%:*}:$((${input#*:} / scale))"
@@ -188,13 +189,14 @@ inputs=$scaled
 small=realistic-$((10000 / scale))
 middle=realistic-$((100000 / scale))
 large=realistic-$((1000000 / scale))
+stress=stress-$((1000000 / scale))
 
 cleanup() {
     if [ "$keep" = no ]; then
         for input in $inputs; do
             base=$work/${input%%:*}-${input#*:}
             rm -f "$base.src" "$base.lst" "$base.asm" "$base.out" "$base.err" "$base.gen" \
-                "$base.mem"
+                "$base.mem" "$base.awk"
         done
     fi
 }
@@ -232,6 +234,9 @@ for input in $inputs; do
     peak=$(tail -n 1 "$base.mem")
     limit=$((65536 + 4 * (bytes + output) / 1024))
     echo "$name $lines $bytes $output $peak $limit $expected" >>"$work/inputs.txt"
+    # The program of a million lines is held to 24 MiB whatever its size.
+    [ "$lines" -ge 1000000 ] && [ "${input%%:*}" != longline ] && [ "$limit" -gt 24576 ] &&
+        limit=24576
     met=no
     [ "$peak" -le "$limit" ] && met=yes
     verdict "peak memory, $name" "$(calc %.1f "$peak / 1024") MiB" \
@@ -240,13 +245,13 @@ done
 
 # --- Times -----------------------------------------------------------------------------
 
-# converter_vs_awk NAME TARGET: the converter and a plain copy of the same lines (the
-# source and the listing twice, the yardstick the targets were set with) in one
-# hyperfine run.
+# converter_vs_awk NAME TARGET: the converter and a plain copy of the same lines into a
+# file, as the converter writes one (the source and the listing twice, the yardstick the
+# targets were set with), in one hyperfine run.
 converter_vs_awk() {
     base=$work/$1
     measure "vs-awk-$1" -n "marnolt-convert $1" "$(q "$convert") $(q "$base.src")" \
-        -n "awk $1" "awk '{print}' $(q "$base.src") $(q "$base.lst") $(q "$base.lst")"
+        -n "awk $1" "awk -v out=$(q "$base.awk") '{ print > out }' $(q "$base.src") $(q "$base.lst") $(q "$base.lst")"
     own=$(median "marnolt-convert $1")
     copy=$(median "awk $1")
     ratio=$(calc %.2f "$own / ($copy > 1e-6 ? $copy : 1e-6)")
@@ -255,11 +260,12 @@ converter_vs_awk() {
     busy="processor time $(cpu_time "marnolt-convert $1") s / $(cpu_time "awk $1") s"
     verdict "marnolt-convert / awk, $1 ($own s / $copy s; $busy)" "$ratio" "at most $2" $met
 }
-converter_vs_awk "$large" 2.0
-converter_vs_awk "$small" 2.5
+converter_vs_awk "$large" 1.0
+converter_vs_awk "$stress" 1.2
+converter_vs_awk "$small" 1.5
 
 # The time at ten times the size, for each kind of input.
-for kind in realistic labels longcalls skips longline; do
+for kind in realistic labels longcalls skips longline stress; do
     sizes=
     for input in $inputs; do
         [ "${input%%:*}" = "$kind" ] && sizes="$sizes ${input#*:}"
@@ -276,8 +282,8 @@ for kind in realistic labels longcalls skips longline; do
     second=$(median "marnolt-convert $ten")
     ratio=$(calc %.2f "$second / ($first > 1e-6 ? $first : 1e-6)")
     met=no
-    at_most "$ratio" 11 && met=yes
-    verdict "growth, $one to $ten ($first s / $second s)" "$ratio" "at most 11" $met
+    at_most "$ratio" 10.5 && met=yes
+    verdict "growth, $one to $ten ($first s / $second s)" "$ratio" "at most 10.5" $met
 done
 
 # The same conversion through the window, off screen when there is no display.

@@ -14,7 +14,7 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/marnolt-verify-XXXXXX") || exit 2
 trap 'rm -rf "$dir"' EXIT
 
 failed=0
-for input in realistic:3000 labels:2000 longcalls:2000 skips:2000 longline:100000; do
+for input in realistic:3000 labels:2000 longcalls:2000 skips:2000 longline:100000 stress:3000; do
     kind=${input%%:*}
     size=${input#*:}
     base=$dir/$kind-$size
