@@ -104,6 +104,7 @@ private:
     TConsoleServices services_;
     std::map<std::string, std::string> sources_; // file key: the source as first given
     std::map<std::string, std::string> outputs_; // file key: the source converted into it
+    std::vector<std::string> written_;           // every file the earlier sources wrote
     int status_ = 0;
     bool gpasmMissing_ = false; // said once; nothing more is verified
     int files_ = 0;
@@ -161,6 +162,7 @@ private:
         }
         form.ListingFile = line_.listing;
         form.IncludeDirs = line_.includeDirs;
+        form.EarlierOutputs = written_;
         form.WithoutListing = line_.withoutListing;
         form.ProcessorOption = line_.processor;
         form.RecordOutputSources = line_.verify;
@@ -183,6 +185,12 @@ private:
             // Claimed once made: a later source that would write the same file is refused,
             // one whose run never got so far claims nothing.
             outputs_.emplace(FileKey(form.OutputFileName()), source);
+            written_.push_back(form.OutputFileName());
+            for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+                // An include file two programs share is claimed by the first.
+                outputs_.emplace(FileKey(form.ProgramFiles[k].outputPath), source);
+                written_.push_back(form.ProgramFiles[k].outputPath);
+            }
             ++converted_;
             errors_ += form.ErrorCount;
             status_ = std::max(status_, form.ErrorCount > 0 ? 1 : 0);

@@ -154,35 +154,58 @@ bool TForm1::AcceptIncludeOutputs() {
     for (size_t k = 1; k < ProgramFiles.size(); ++k) {
         inputs.push_back(ProgramFiles[k].path);
     }
-    std::vector<std::string> outputs{outputFileName_};
-    for (size_t k = 1; k < ProgramFiles.size(); ++k) {
-        TProgramFile& f = ProgramFiles[k];
-        const std::string base = fs::path(f.path).filename().string();
-        f.outputName = ChangeFileExt(base, ".inc");
-        f.outputPath = folder == "." ? f.outputName : (fs::path(folder) / f.outputName).string();
+    std::vector<std::string> outputs;
+    // Each output against every input and every output named before it.
+    const auto accept = [&](const std::string& whose, const std::string& path) {
         std::string over;
         for (const std::string& input : inputs) {
-            if (SameFile(f.outputPath, input)) {
-                over = "the input " + input;
-            }
+            over = over.empty() && SameFile(path, input) ? "the input " + input : over;
         }
         for (const std::string& output : outputs) {
-            if (over.empty() && SameFile(f.outputPath, output)) {
-                over = "the output " + output + " of another file of the program";
-            }
+            over = over.empty() && SameFile(path, output)
+                       ? "the output " + output + " of another file of the program"
+                       : over;
         }
         if (!over.empty()) {
-            services_.ShowMessage(MessageKind::Error, "Nothing written. The output of " + f.path +
-                                                          ", " + f.outputPath +
-                                                          ", would be written over " + over + ".");
+            services_.ShowMessage(MessageKind::Error, "Nothing written. The output of " + whose +
+                                                          ", " + path + ", would be written over " +
+                                                          over + ".");
             return false;
         }
-        outputs.push_back(f.outputPath);
+        outputs.push_back(path);
+        return true;
+    };
+    if (!accept(SourceFileName, outputFileName_)) {
+        return false;
+    }
+    for (size_t k = 1; k < ProgramFiles.size(); ++k) {
+        TProgramFile& f = ProgramFiles[k];
+        f.outputName = ChangeFileExt(fs::path(f.path).filename().string(), ".inc");
+        f.outputPath = folder == "." ? f.outputName : (fs::path(folder) / f.outputName).string();
+        if (!accept(f.path, f.outputPath)) {
+            return false;
+        }
     }
     return true;
 }
 
 void TForm1::SaveIncludeOutputs() {
+    // An include file that an earlier conversion of the batch wrote (a library two programs
+    // share) may be written again only with the same bytes; else nothing is.
+    for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
+        const std::string& path = ProgramFiles[k].outputPath;
+        for (const std::string& earlier : EarlierOutputs) {
+            if (includeConverted_[k] && SameFile(path, earlier) && FileExists(path)) {
+                std::string before;
+                ForEachFileText(path, [&before](std::string_view text) { before += text; });
+                if (before != includeOutputs_[k]) {
+                    throw EFileError("Nothing written. The output of " + ProgramFiles[k].path +
+                                     ", " + path +
+                                     ", differs from the one an earlier source of the run wrote.");
+                }
+            }
+        }
+    }
     for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
         if (includeConverted_[k] && !ProgramFiles[k].outputPath.empty()) {
             SaveText(ProgramFiles[k].outputPath, includeOutputs_[k]);

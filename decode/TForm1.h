@@ -92,6 +92,9 @@ public:
         /// output (as OutputSourceLines is for the main output).
         std::vector<uint32_t> outputSourceLines;
     };
+    /// Outputs that earlier conversions of the same batch wrote: an included file's output
+    /// may be one of them only with the very same bytes (a library two programs share).
+    std::vector<std::string> EarlierOutputs;
     /// The files of the last run's program, known once ScanSource has read it.
     std::vector<TProgramFile> ProgramFiles;
     /// Where a line of the program comes from: its file (an index of ProgramFiles) and line.

@@ -268,6 +268,10 @@ TEST(Include, OutputsNeverOverwriteInputsOrEachOther) {
           {"b/x.h", "\tclc\r\n"}},
          {},
          "x.inc, would be written over the output x.inc of another file of the program."},
+        // The main output would be an included file.
+        {{{"prog.src", "\tinclude 'lib.h'\r\n"}, {"lib.h", "\tnop\r\n"}},
+         {"-o", "lib.h"},
+         "lib.h, would be written over the input lib.h."},
         // The output of an include would be the main output.
         {{{"prog.src", "\tinclude 'main.h'\r\n"}, {"main.h", "\tnop\r\n"}},
          {"-o", "main.inc"},
@@ -287,6 +291,53 @@ TEST(Include, OutputsNeverOverwriteInputsOrEachOther) {
         EXPECT_NE(run.err.find(c.over), std::string::npos) << run.err;
         EXPECT_EQ(Snapshot(dir.path()), before) << c.over;
     }
+}
+
+// Two programs of one batch that share a library: its include file is written again only
+// with the same bytes.
+TEST(Include, ProgramsOfOneBatchShareALibrary) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "out");
+    WriteFile(dir / "lib.h", "\tnop\r\n:x\tnop\r\n");
+    WriteFile(dir / "a.src", "\tdevice pic16f84\r\na\tnop\r\n\tinclude 'lib.h'\r\n");
+    WriteFile(dir / "b.src", "\tdevice pic16f84\r\na\tclc\r\n\tinclude 'lib.h'\r\n");
+    WriteFile(dir / "c.src", "\tdevice pic16f84\r\nc\tnop\r\n\tinclude 'lib.h'\r\n");
+    const CommandResult same =
+        RunCommand(dir.path(), {"--without-listing", "-d", "out", "a.src", "b.src"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    const std::string lib = ReadFile(dir / "out/lib.inc");
+    EXPECT_NE(lib.find("a_x"), std::string::npos) << lib;
+    const CommandResult other =
+        RunCommand(dir.path(), {"--without-listing", "-d", "out", "a.src", "c.src"});
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("marnolt-convert: c.src: Nothing written. The output of lib.h, "
+                             "out/lib.inc, differs from the one an earlier source of the run "
+                             "wrote."),
+              std::string::npos)
+        << other.err;
+    EXPECT_EQ(ReadFile(dir / "out/lib.inc"), lib);
+    EXPECT_FALSE(fs::exists(dir / "out/c.asm"));
+}
+
+// A word of the listing that an included line does not make is reported at that file's
+// line.
+TEST(Include, ADifferingWordIsReportedAtTheIncludedFilesLine) {
+    TempDir dir;
+    const fs::path board = kRoot / "tests/fixtures/program/board";
+    for (const auto& e : fs::directory_iterator(board)) {
+        WriteFile(dir / e.path().filename().string(), ReadFile(e.path().string()));
+    }
+    std::string lst = ReadFile(dir / "board.lst");
+    const size_t at = lst.find("0004- 00A2");
+    ASSERT_NE(at, std::string::npos);
+    lst.replace(at, 10, "0004- 00A3");
+    WriteFile(dir / "board.lst", lst);
+    const CommandResult run = RunCommand(dir.path(), {"--verify", "board.src"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("isr.src:2: verify: expected 00A3"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("board.src: not verified: 1 of 31 program words differ"),
+              std::string::npos)
+        << run.out;
 }
 
 // --verify assembles the set, and reports gpasm's messages in an include file at the
