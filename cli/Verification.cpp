@@ -2,8 +2,6 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
-#include "TextFile.h"
-
 namespace marnolt {
 
 namespace {
@@ -15,36 +13,13 @@ bool IsGpasmMessage(const std::string& message) {
     return gpasm != std::string::npos && gpasm < message.find(": verify: ");
 }
 
-/// The words the listing shows, each at the line of the program's file it was made of: the
-/// listing lists an included file's lines where they are read.
-std::vector<verify::TExpectedLine> ExpectedOfListing(const TForm1& form) {
-    if (form.ProgramFiles.size() <= 1 || form.ProgramLineOrigins.empty()) {
-        // The source's lines as the conversion read and numbered them.
-        std::vector<std::string> sourceLines;
-        ForEachFileLine(form.SourceFileName,
-                        [&sourceLines](std::string_view line) { sourceLines.emplace_back(line); });
-        return verify::ListingWords(form.LookedForListing(), sourceLines);
+/// The expected words of one line of the assembler of the source: at its line of the main
+/// file, or of the included file it is of.
+verify::TExpectedLine ExpectedOf(pasm::TLineWords& line) {
+    if (line.file.empty()) {
+        return {line.line, line.address, std::move(line.words)};
     }
-    std::vector<std::vector<std::string>> files(form.ProgramFiles.size());
-    for (size_t k = 0; k < files.size(); ++k) {
-        ForEachFileLine(form.ProgramFiles[k].path,
-                        [&files, k](std::string_view line) { files[k].emplace_back(line); });
-    }
-    std::vector<std::string> programLines;
-    for (const TForm1::TLineOrigin& o : form.ProgramLineOrigins) {
-        const std::vector<std::string>& lines = files[o.file];
-        programLines.push_back(o.line >= 1 && o.line <= lines.size() ? lines[o.line - 1] : "");
-    }
-    std::vector<verify::TExpectedLine> expected =
-        verify::ListingWords(form.LookedForListing(), programLines);
-    for (verify::TExpectedLine& e : expected) {
-        if (e.line >= 1 && e.line <= form.ProgramLineOrigins.size()) {
-            const TForm1::TLineOrigin& o = form.ProgramLineOrigins[e.line - 1];
-            e.line = o.line;
-            e.file = o.file == 0 ? std::string{} : form.ProgramFiles[o.file].path;
-        }
-    }
-    return expected;
+    return {line.fileLine, line.address, std::move(line.words), std::move(line.file)};
 }
 
 } // namespace
@@ -97,17 +72,18 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     }
     size_t assemblerErrors = 0;
     if (request.fromListing) {
-        request.expected = ExpectedOfListing(form);
+        request.expected = verify::ListingWords(form.LookedForListing());
+        // The words a listing line does not show are compared with the assembler's. Its
+        // errors are not the program's: the Parallax assembler took the program.
+        for (pasm::TLineWords& line : AssembleSource(form).lines) {
+            request.assembled.push_back(ExpectedOf(line));
+        }
     } else {
-        const pasm::TAssembly assembly = AssembleSource(form);
+        pasm::TAssembly assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
         assemblerErrors = assembly.errors.size();
-        for (const pasm::TLineWords& line : assembly.lines) {
-            if (line.file.empty()) {
-                request.expected.push_back({line.line, line.address, line.words});
-            } else {
-                request.expected.push_back({line.fileLine, line.address, line.words, line.file});
-            }
+        for (pasm::TLineWords& line : assembly.lines) {
+            request.expected.push_back(ExpectedOf(line));
         }
     }
     result.report = verify::Verify(request);

@@ -230,9 +230,6 @@ bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& includ
         return false;
     }
     const size_t i = lineIndex_++;
-    if (RecordOutputSources) {
-        ProgramLineOrigins.push_back({static_cast<uint32_t>(currentFile_), currentSourceLine_});
-    }
     if (include.kind == TIncludeKind::File || include.kind == TIncludeKind::Missing ||
         include.kind == TIncludeKind::Cycle || include.kind == TIncludeKind::TooDeep) {
         ConvertIncludeLine(i, line, include);

@@ -139,7 +139,6 @@ void TForm1::ClearRun() {
     currentSourceLine_ = 0;
     currentFile_ = 0;
     ProgramFiles.clear();
-    ProgramLineOrigins.clear();
     programFileKeys_.clear();
     includedLineCount_ = 0;
     includeOutputs_.clear();

@@ -97,13 +97,6 @@ public:
     std::vector<std::string> EarlierOutputs;
     /// The files of the last run's program, known once ScanSource has read it.
     std::vector<TProgramFile> ProgramFiles;
-    /// Where a line of the program comes from: its file (an index of ProgramFiles) and line.
-    struct TLineOrigin {
-        uint32_t file;
-        uint32_t line;
-    };
-    /// With RecordOutputSources, each line of the program in the order it was converted.
-    std::vector<TLineOrigin> ProgramLineOrigins;
     /// The name messages give the file of the program of index file.
     const std::string& ProgramFileName(size_t file) const;
     /// True to record OutputSourceLines, which a verification of the output needs.

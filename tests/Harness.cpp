@@ -188,10 +188,12 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
     services.file = dir / "prog.src";
     TForm1 form(services);
     form.WithoutListing = withoutListing;
+    form.RecordOutputSources = true;
     form.StartButtClick();
     Conversion c;
     c.saved = form.OutputSaved();
     c.errorCount = form.ErrorCount;
+    c.outputSources = form.OutputSourceLines;
     c.messages = services.messages;
     if (c.saved) {
         c.asmText = ReadFile(dir / "prog.asm");

@@ -87,8 +87,9 @@ struct Conversion {
     bool saved = false;
     int errorCount = 0;
     std::vector<std::pair<MessageKind, std::string>> messages;
-    std::string asmText;           // the written file, when saved
-    std::vector<std::string> body; // output lines between banner, radix and closing lines
+    std::string asmText;                 // the written file, when saved
+    std::vector<std::string> body;       // output lines between banner, radix and closing lines
+    std::vector<uint32_t> outputSources; // the source line of each output line, 0 for none
 };
 
 /// What gpasm made of a converted program.

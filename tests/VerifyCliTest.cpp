@@ -108,6 +108,8 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/pages_877.src", "", false, {}, kProven},
     {"tests/fixtures/real_operands.src", "", true, kProven, kProven},
     {"tests/fixtures/storage.src", "", true, kProven, kProven},
+    // A listing with a title and page headers, and lines of four and five words.
+    {"tests/fixtures/titled.src", "", true, kProven, kProven},
     {"tests/fixtures/sx_device.src", "", true, kNotConverted, kNotConverted},
     {"tests/fixtures/meaning/adc71.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/dollar.src", "", false, {}, kProven},
@@ -205,6 +207,33 @@ TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
     EXPECT_NE(quiet.err.find("blink.src: not verified: 1 of "), std::string::npos) << quiet.err;
 }
 
+TEST(VerifyCliFaults, WordsPlantedInATitledListingAreFoundAtTheirSourceLines) {
+    TempDir dir;
+    WriteFile(dir / "titled.src", ReadFile(kRoot / "tests/fixtures/titled.src"));
+    std::string lst = ReadFile(kRoot / "tests/fixtures/titled.lst");
+    // One word each of three lines: the fourth word of a line whose label looks like a
+    // word, a line after the title, the fifth word of the last line.
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"1C03 2800 beef", "1C03 2801 beef"},
+          {"0007- 150F", "0007- 158F"},
+          {"3404 3405", "3404 3406"}}) {
+        const size_t at = lst.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        lst.replace(at, from.size(), to);
+    }
+    WriteFile(dir / "titled.lst", lst);
+    const CommandResult r = RunCommand(dir.path(), {"--verify", "titled.src"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "titled.src:11: gpasm: warning: Use of this instruction is not recommended: "
+              "\"tris\"\n"
+              "titled.src:13: verify: expected 2801 (GOTO 001h), output has 2800 (GOTO 000h)\n"
+              "titled.src:14: verify: expected 158F (BSF 0Fh,3), output has 150F (BSF 0Fh,2)\n"
+              "titled.src:20: verify: expected 3406 (RETLW 06h), output has 3405 (RETLW 05h)\n");
+    EXPECT_EQ(r.out, "titled.src: 0 error(s) were detected during conversion.\n"
+                     "titled.src: not verified: 3 of 17 program words differ\n");
+}
+
 TEST(VerifyCliFaults, ProvenQuietlySaysNothing) {
     TempDir dir;
     LayBlink(dir.path());
@@ -215,8 +244,9 @@ TEST(VerifyCliFaults, ProvenQuietlySaysNothing) {
         "blink.src:10: gpasm: warning: Use of this instruction is not recommended: \"tris\"\n";
     EXPECT_EQ(r.err, warning);
     EXPECT_EQ(r.out, "blink.src: 0 error(s) were detected during conversion.\n"
-                     "blink.src: verified: 25 of 25 program words as the Parallax assembler "
-                     "made them; 4 more the listing does not show were not compared\n");
+                     "blink.src: verified: 29 of 29 program words as the Parallax assembler "
+                     "made them, 4 of them, which the listing does not show, as the assembler "
+                     "of the source makes them\n");
     const CommandResult quiet = RunCommand(dir.path(), {"--verify", "-q", "blink.src"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, "");

@@ -1,6 +1,7 @@
 // The verifier against real gpasm runs: words compared and reported at their source lines,
 // gpasm's messages at the source's lines, the listing's words, the disassembler's table.
 #include "Verify.h"
+#include "Assembler.h"
 #include "Chips.h"
 #include "Harness.h"
 
@@ -150,6 +151,46 @@ TEST(VerifyWords, WordsOfALineNoSourceLineWroteAreNamedAtTheOutputLine) {
                   "prog.asm:7: verify: expected nothing, output has 2803 (GOTO 003h)"}));
 }
 
+TEST(VerifyWords, WordsOfAnIncludedFileOrAMacroAreNamedAtTheLineThatBroughtThem) {
+    TempDir dir;
+    WriteFile(dir / "code.inc", "\tnop\n\tclrwdt\n");
+    WriteFile(dir / "prog.asm", "\tLIST P=16F84\n"         // 1
+                                "mm\tmacro\n"              // 2
+                                "\tnop\n"                  // 3
+                                "\tclrw\n"                 // 4
+                                "\tendm\n"                 // 5
+                                "\torg 0\n"                // 6
+                                "\tinclude \"code.inc\"\n" // 7 -> 20: 0, 1
+                                "\tmm\n"                   // 8 -> 21: 2, 3
+                                "\tsleep\n"                // 9 -> 22: 4
+                                "\tEND\n");
+    TVerifyRequest q;
+    q.sourceName = "prog.src";
+    q.outputPath = dir / "prog.asm";
+    q.includeDir = dir.path().string();
+    q.outputLineSources = {0, 0, 0, 0, 0, 0, 20, 21, 22, 0};
+    // As a listing gives them: by address, with no source line.
+    q.expected = {{0, 0, {0x0000, 0x0065}}, {0, 2, {0x0000, 0x0102}}, {0, 4, {0x0063, 0x0008}}};
+    q.fromListing = true;
+    ScopedEnv path("PATH", PathWithGpasm());
+    const TVerifyReport r = Verify(q);
+    EXPECT_EQ(r.messages,
+              (std::vector<std::string>{
+                  "prog.src:20: verify: expected 0065 (TRIS 05h), output has 0064 (CLRWDT)",
+                  "prog.src:21: verify: expected 0102 (CLRW), output has 0103 (CLRW)",
+                  "prog.src:22: verify: expected 0008 (RETURN), output has nothing"}));
+    EXPECT_EQ(r.summary, "prog.src: not verified: 3 of 6 program words differ");
+}
+
+TEST(VerifyWords, ALineTooLongForGpasmsListingIsFoundAllTheSame) {
+    // gpasm's listing goes on with the rest of a long line on lines of its own.
+    const std::string comment = " ; " + std::string(300, 'x') + " the end";
+    const std::string program = "\tLIST P=16F84\n\torg 0\n\tnop\n\tclrw" + comment + "\n\tEND\n";
+    const TVerifyReport r = VerifyText(program, {0, 0, 3, 4, 0}, {{0, 0, {0x0000, 0x0102}}}, true);
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "prog.src:4: verify: expected 0102 (CLRW), output has 0103 (CLRW)"}));
+}
+
 TEST(VerifyWords, NothingToCompareIsNotProven) {
     const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tEND\n", {0, 0}, {});
     EXPECT_FALSE(r.proven);
@@ -277,74 +318,130 @@ TEST(VerifyGpasm, AnUnknownProcessorIsAnError) {
     EXPECT_EQ(r.summary, "prog.src: not verified: gpasm reported 1 error(s)");
 }
 
-std::vector<std::string> ExampleLines(const std::string& name) {
-    return SplitCrLf(ReadFile(std::string(MARNOLT_SOURCE_DIR) + "/examples/" + name));
-}
-
-TEST(VerifyListing, TheExampleListingsWordsAtTheirSourceLines) {
-    const std::vector<TExpectedLine> lines = ListingWords(
-        std::string(MARNOLT_SOURCE_DIR) + "/examples/blink.lst", ExampleLines("blink.src"));
-    struct Want {
-        size_t line;
-        uint32_t address;
-        std::vector<uint16_t> words;
+TEST(VerifyListing, TheExampleListingsWordsByAddress) {
+    const std::vector<TExpectedLine> lines =
+        ListingWords(std::string(MARNOLT_SOURCE_DIR) + "/examples/blink.lst");
+    const std::vector<std::pair<uint32_t, std::vector<uint16_t>>> want{
+        {0x00, {0x30FE, 0x0066}}, {0x02, {0x018E}},         {0x03, {0x080E}},
+        {0x04, {0x200E}},         {0x05, {0x0086}},         {0x06, {0x2013}},
+        {0x07, {0x0A8E}},         {0x08, {0x3004, 0x020E}}, {0x0C, {0x018E}},
+        {0x0D, {0x2803}},         {0x0E, {0x0782}},         {0x0F, {0x3401, 0x3400}},
+        {0x13, {0x30C8, 0x008C}}, {0x15, {0x30FA, 0x008D}}, {0x17, {0x0000}},
+        {0x18, {0x0B8D, 0x2817}}, {0x1A, {0x0B8C, 0x2815}}, {0x1C, {0x0008}},
     };
-    const std::vector<Want> want{
-        {10, 0x00, {0x30FE, 0x0066}}, // start mov !rb,#11111110b
-        {11, 0x02, {0x018E}},         // clr index
-        {17, 0x08, {0x3004, 0x020E}}, // cjb index,#4,main: two of its four words
-        {21, 0x0E, {0x0782}},         // pattern jmp pc+w
-        {22, 0x0F, {0x3401, 0x3400}}, // retw 1,0,1,1
-        {26, 0x17, {0x0000}},         // :inner nop
-        {29, 0x1C, {0x0008}},         // ret
-    };
-    ASSERT_EQ(lines.size(), 18u);
-    for (const Want& w : want) {
-        const auto it = std::find_if(lines.begin(), lines.end(),
-                                     [&](const TExpectedLine& l) { return l.line == w.line; });
-        ASSERT_NE(it, lines.end()) << w.line;
-        EXPECT_EQ(it->address, w.address) << w.line;
-        EXPECT_EQ(it->words, w.words) << w.line;
-    }
-}
-
-TEST(VerifyListing, PageHeadersIncludedLinesAndLongWordRuns) {
-    TempDir dir;
-    WriteFile(dir / "prog.lst",
-              "                    \t\tdevice\tpic16f84\r\n"
-              "0000- 0000          \t\tnop\r\n"
-              "\f\r\n"
-              "SPASM listing                                            page 2\r\n"
-              "\r\n"
-              "                    \t\tinclude\t'lib.src'\r\n"
-              "0001- 0064                          clr     wdt\r\n" // the included file's
-              "0002- 0000                          nop\r\n"
-              "0003- 1111 2222 3333 4444 5555 beef nop\r\n" // five words, label "beef"
-              "0008- 0008                          ret\r\n");
-    const std::vector<TExpectedLine> lines = ListingWords(
-        dir / "prog.lst", {"\t\tdevice\tpic16f84", "\t\tnop", "", "\t\tinclude\t'lib.src'",
-                           "\t\tnop", "beef nop", "", "\t\tret"});
-    const std::vector<std::pair<size_t, uint32_t>> want{{2, 0}, {4, 1}, {5, 2}, {6, 3}, {8, 8}};
     ASSERT_EQ(lines.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(lines[i].line, want[i].first) << i;
-        EXPECT_EQ(lines[i].address, want[i].second) << i;
+        EXPECT_EQ(lines[i].line, 0u) << i;
+        EXPECT_EQ(lines[i].address, want[i].first) << i;
+        EXPECT_EQ(lines[i].words, want[i].second) << i;
     }
-    EXPECT_EQ(lines[3].words, (std::vector<uint16_t>{0x1111, 0x2222, 0x3333, 0x4444, 0x5555}));
+}
+
+TEST(VerifyListing, TitlesPageHeadersAndLinesOfManyWords) {
+    TempDir dir;
+    WriteFile(dir / "prog.lst",
+              "SPASM 4.7  PROG.SRC  Fri Jan 01 1999                     page 1\r\n"
+              "BEEF-BOARD charger firmware 1999  ADD1 0001\r\n"
+              "\r\n"
+              "                    \t\tdevice\tpic16f84\r\n"
+              "0000 =000C          count = 0Ch\r\n"
+              "0000- 0000          \t\tnop\r\n"
+              "0001- 3004 020E 1C03 2803      cjb index,#4,main\r\n" // four words, all shown
+              "\f\r\n"
+              "SPASM listing                                            page 2\r\n"
+              "0005- 1111 2222 3333 4444 5555 beef nop\r\n" // label "beef": five words
+              "000A- 3401 3400 3401\r\n"                    // a line's words, continued
+              "000D- 3402\r\n"
+              "000E- 0064 0000 ADD1 add1 clr wdt\r\n" // label "add1": three words
+              "0011-               done\r\n"          // a label's line, no words
+              "                    \t\torg\t100h\r\n"
+              "0100- 0008                          ret\r\n");
+    const std::vector<TExpectedLine> lines = ListingWords(dir / "prog.lst");
+    const std::vector<std::pair<uint32_t, std::vector<uint16_t>>> want{
+        {0x0000, {0x0000}},
+        {0x0001, {0x3004, 0x020E, 0x1C03, 0x2803}},
+        {0x0005, {0x1111, 0x2222, 0x3333, 0x4444, 0x5555}},
+        {0x000A, {0x3401, 0x3400, 0x3401}},
+        {0x000D, {0x3402}},
+        {0x000E, {0x0064, 0x0000, 0xADD1}},
+        {0x0100, {0x0008}},
+    };
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(lines[i].address, want[i].first) << i;
+        EXPECT_EQ(lines[i].words, want[i].second) << i;
+    }
+}
+
+/// The example's conversion, assembled, with the words of its listing and of the assembler
+/// of the source.
+struct ExampleRun {
+    Conversion conversion;
+    std::vector<TExpectedLine> listed;
+    std::vector<TExpectedLine> assembled;
+};
+
+ExampleRun ConvertExample() {
+    const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/examples/";
+    ExampleRun run{Convert(ReadFile(dir + "blink.src"), ReadFile(dir + "blink.lst").c_str()),
+                   ListingWords(dir + "blink.lst"),
+                   {}};
+    for (const pasm::TLineWords& line : pasm::AssembleFile(dir + "blink.src", {}).lines) {
+        run.assembled.push_back({line.line, line.address, line.words});
+    }
+    return run;
+}
+
+TVerifyReport VerifyExample(const ExampleRun& run, const std::string& asmText) {
+    TempDir dir;
+    WriteFile(dir / "prog.asm", asmText);
+    TVerifyRequest r;
+    r.sourceName = "prog.src";
+    r.outputPath = dir / "prog.asm";
+    r.outputLineSources = run.conversion.outputSources;
+    r.expected = run.listed;
+    r.assembled = run.assembled;
+    r.fromListing = true;
+    ScopedEnv path("PATH", PathWithGpasm());
+    return Verify(r);
 }
 
 TEST(VerifyListing, TheConvertedExampleIsProvenAgainstItsListing) {
-    const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/examples/";
-    const Conversion c = Convert(ReadFile(dir + "blink.src"), ReadFile(dir + "blink.lst").c_str());
-    ASSERT_TRUE(c.saved);
-    const std::vector<TExpectedLine> expected =
-        ListingWords(dir + "blink.lst", ExampleLines("blink.src"));
-    const TVerifyReport r = VerifyText(c.asmText, {}, expected, true);
+    const ExampleRun run = ConvertExample();
+    ASSERT_TRUE(run.conversion.saved);
+    const TVerifyReport r = VerifyExample(run, run.conversion.asmText);
     EXPECT_TRUE(r.proven) << r.summary << '\n' << Joined(r.messages);
-    // cjb and retw show two of their four words each.
-    EXPECT_EQ(r.summary, "prog.src: verified: 25 of 25 program words as the Parallax "
-                         "assembler made them; 4 more the listing does not show were not "
-                         "compared");
+    // cjb and retw show two of their four words each: the other four are compared with the
+    // assembler's.
+    EXPECT_EQ(r.unlisted, 4u);
+    EXPECT_EQ(r.summary, "prog.src: verified: 29 of 29 program words as the Parallax "
+                         "assembler made them, 4 of them, which the listing does not show, "
+                         "as the assembler of the source makes them");
+}
+
+TEST(VerifyListing, AWordTheListingDoesNotShowIsComparedAtItsSourceLine) {
+    const ExampleRun run = ConvertExample();
+    // cjb index,#4,main (line 17): its third word, BTFSS STATUS,C, which the listing does not
+    // show, made BTFSC in the output; and the last RETLW of retw 1,0,1,1 (line 22) changed.
+    std::string asmText = run.conversion.asmText;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"BTFSS status,c", "BTFSC status,c"},
+          {"RETLW d'1'\r\n\r\n", "RETLW d'2'\r\n\r\n"}}) {
+        const size_t at = asmText.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        asmText.replace(at, from.size(), to);
+    }
+    TVerifyReport r = VerifyExample(run, asmText);
+    EXPECT_FALSE(r.proven);
+    std::erase_if(r.messages, [](const std::string& m) { return m.find(": gpasm: ") != m.npos; });
+    const std::string unshown =
+        " (the listing does not show it: as the assembler of the source makes it)";
+    EXPECT_EQ(r.messages,
+              (std::vector<std::string>{"prog.src:17: verify: expected 1C03 (BTFSS 03h,0)" +
+                                            unshown + ", output has 1803 (BTFSC 03h,0)",
+                                        "prog.src:22: verify: expected 3401 (RETLW 01h)" + unshown +
+                                            ", output has 3402 (RETLW 02h)"}));
+    EXPECT_EQ(r.summary, "prog.src: not verified: 2 of 29 program words differ");
 }
 
 TEST(VerifyDisassemble, BothCores) {

@@ -261,6 +261,18 @@ QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
         details = FailedLinesDetails();
         if (verification_ && text.ends_with(kErrorsDetected)) {
             shown += QLatin1Char('\n') + FileNameText(verification_->report.summary);
+            // The program's own faults, which no conversion mends, come next, as the
+            // command writes them; the rest are in the details.
+            const std::vector<std::string>& faults = verification_->assemblerErrors;
+            for (size_t i = 0; i < faults.size() && i < kShownFaults; ++i) {
+                shown += QLatin1Char('\n') + FileNameText(faults[i]);
+            }
+            if (faults.size() > kShownFaults) {
+                const size_t more = faults.size() - kShownFaults;
+                shown += Latin1(more == 1 ? "\nand 1 more, in the details."
+                                          : "\nand %1 more, in the details.")
+                             .arg(more);
+            }
             const QString messages = VerificationDetails();
             if (!messages.isEmpty()) {
                 details += (details.isEmpty() ? QString() : Latin1("\n\n")) + messages;
@@ -280,7 +292,11 @@ void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
     }
     QString details;
     const QString shown = MessageText(kind, text, details);
+    // An output that could not be proven, for whatever reason, is shown as a warning.
+    warnBox_ = kind == MessageKind::Information && form_.Converted() && verification_ &&
+               !verification_->proven && text.ends_with(kErrorsDetected);
     sink_(kind, shown, details);
+    warnBox_ = false;
 }
 
 bool TMainWindow::AskQuestion(MessageKind kind, const std::string& text,
@@ -343,8 +359,13 @@ QString TMainWindow::FailedLinesDetails() const {
 
 void TMainWindow::ShowMessageBox(MessageKind kind, const QString& text, const QString& details) {
     const bool error = kind == MessageKind::Error;
-    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
-                    Latin1(error ? "Error" : "Information"), text, QMessageBox::Ok, this);
+    QMessageBox box(error      ? QMessageBox::Critical
+                    : warnBox_ ? QMessageBox::Warning
+                               : QMessageBox::Information,
+                    Latin1(error      ? "Error"
+                           : warnBox_ ? "Warning"
+                                      : "Information"),
+                    text, QMessageBox::Ok, this);
     // Paths and source lines are shown as they are, never taken for markup.
     box.setTextFormat(Qt::PlainText);
     if (!details.isEmpty()) {

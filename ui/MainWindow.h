@@ -45,6 +45,12 @@ public:
     /// How many untranslated lines the summary's details list by number and text, and how
     /// many messages of the verification.
     static constexpr size_t kDetailedLines = 200;
+    /// How many of the program's own faults (lines the Parallax assembler would refuse) the
+    /// summary's text names itself, after the verification's summary.
+    static constexpr size_t kShownFaults = 3;
+    /// True while the summary of an output that could not be proven is shown: the real
+    /// box shows it with the warning icon.
+    bool SummaryWarns() const { return warnBox_; }
 
     explicit TMainWindow(QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -127,6 +133,7 @@ private:
     bool Busy() const { return form_.Running() || busy_; }
     bool busy_ = false;
     bool verifying_ = true;
+    bool warnBox_ = false; // the box being shown is the summary of an unproven output
 
     /// The messages a run shows once it has converted, held until its output is saved:
     /// only then can the output be verified.

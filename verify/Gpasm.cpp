@@ -282,43 +282,76 @@ bool ReadHexWords(std::string_view hex, std::map<uint32_t, uint16_t>& words) {
     return true;
 }
 
+namespace {
+
+/// Where gpasm's listing prints a line's number when the line shows no address.
+constexpr size_t kLineNumberColumn = 22;
+/// Where the rest of a line too long for gpasm's listing goes on, on the lines after it.
+constexpr size_t kContinuationColumn = 28;
+
+/// True for a line of gpasm's listing that goes on with the text of the line before.
+bool IsContinuation(const std::string& line) {
+    return line.size() > kContinuationColumn && line.find_first_not_of(' ') == kContinuationColumn;
+}
+
+/// The number of a line of gpasm's listing (five digits at at), or 0.
+size_t LineNumberAt(const std::string& line, size_t at) {
+    size_t end = at;
+    while (end < line.size() && IsDigit(line[end])) {
+        ++end;
+    }
+    if (end - at != 5 || (end < line.size() && line[end] != ' ')) {
+        return 0;
+    }
+    return std::strtoul(line.c_str() + at, nullptr, 10);
+}
+
+} // namespace
+
 std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
                                                const std::vector<std::string>& mainLines) {
     // "0002   29F0           00005         goto far": the address, the words, the line of
-    // its file (five digits), the text.
+    // its file (five digits), the text; "0003   0000               M         nop" a word
+    // of a macro's expansion; "                      00009 #include ..." a line of no word.
     std::map<uint32_t, size_t> lines;
-    for (const std::string& line : SplitLines(listing)) {
+    size_t lastMain = 0; // the last line of the main file listed: a macro's call, an INCLUDE
+    const std::vector<std::string> listed = SplitLines(listing);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string& line = listed[i];
         const long address = HexValue(line, 0, 4);
-        if (address < 0 || line.size() < 5 || line[4] != ' ') {
-            continue;
-        }
-        size_t at = 4;
+        const bool located = address >= 0 && line.size() >= 5 && line[4] == ' ';
+        size_t at = located ? 4 : 0;
         bool hasWords = false;
-        while (true) {
+        while (located) {
             while (at < line.size() && line[at] == ' ') {
                 ++at;
             }
-            if (HexValue(line, at, 4) >= 0 && (at + 4 == line.size() || line[at + 4] == ' ')) {
-                hasWords = true;
-                at += 4;
-                continue;
+            if (HexValue(line, at, 4) < 0 || (at + 4 != line.size() && line[at + 4] != ' ')) {
+                break;
             }
-            break;
+            hasWords = true;
+            at += 4;
         }
-        size_t end = at;
-        while (end < line.size() && IsDigit(line[end])) {
-            ++end;
+        if (!located) {
+            at = kLineNumberColumn;
         }
-        if (!hasWords || end - at != 5) {
-            continue;
+        // A line of the main file shows its number and its text (the start of it, when it
+        // goes on on the lines below); an included file's lines show theirs, which seldom
+        // match both.
+        const size_t number = LineNumberAt(line, at);
+        const bool wrapped = i + 1 < listed.size() && IsContinuation(listed[i + 1]);
+        const bool mainLine =
+            number != 0 && number <= mainLines.size() && number > lastMain &&
+            (wrapped ? NormalizeBlanks(mainLines[number - 1])
+                           .starts_with(NormalizeBlanks(std::string_view(line).substr(at + 5)))
+                     : NormalizeBlanks(std::string_view(line).substr(at + 5)) ==
+                           NormalizeBlanks(mainLines[number - 1]));
+        if (mainLine) {
+            lastMain = number;
         }
-        const size_t number = std::strtoul(line.c_str() + at, nullptr, 10);
-        if (number == 0 || number > mainLines.size() ||
-            NormalizeBlanks(std::string_view(line).substr(end)) !=
-                NormalizeBlanks(mainLines[number - 1])) {
-            continue;
+        if (hasWords && lastMain != 0) {
+            lines.emplace(static_cast<uint32_t>(address), lastMain);
         }
-        lines.emplace(static_cast<uint32_t>(address), number);
     }
     return lines;
 }

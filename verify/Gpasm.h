@@ -54,8 +54,10 @@ std::vector<TGpasmMessage> ParseGpasmMessages(std::string_view output);
 bool ReadHexWords(std::string_view hex, std::map<uint32_t, uint16_t>& words);
 
 /// From gpasm's listing of the main file, the line (from 1) of that file that wrote each
-/// address that starts a line's words. A listing line counts only when its text is the
-/// text of that line of the main file, so included files' lines are left out.
+/// address that starts a line's words. A listing line counts as the main file's only when
+/// its number and text are those of a later line of that file; the words of an included
+/// file or of a macro's expansion belong to the main file's line before them, the INCLUDE
+/// or the macro's call.
 std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
                                                const std::vector<std::string>& mainLines);
 

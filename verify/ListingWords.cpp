@@ -1,17 +1,13 @@
-// The words a Parallax listing shows, matched to the source lines they were made of.
+// The words a Parallax listing shows, by address.
 #include "Gpasm.h"
 #include "Verify.h"
 
 #include <fstream>
 #include <iterator>
-#include <optional>
 
 namespace marnolt::verify {
 
 namespace {
-
-/// Where the source text starts on a listing line: column 21, after the address and words.
-constexpr size_t kTextColumn = 20;
 
 bool IsHex4(std::string_view s, size_t at) {
     if (at + 4 > s.size()) {
@@ -30,90 +26,54 @@ uint16_t Hex4(std::string_view s, size_t at) {
     return static_cast<uint16_t>(std::stoul(std::string(s.substr(at, 4)), nullptr, 16));
 }
 
-/// One listing line: its address and words when it shows some, and the texts it may show
-/// of its source line, most words first (a word beyond column 20 may be the start of the
-/// source text when the line shows many words).
-struct ListingLine {
-    std::optional<uint32_t> address;
+/// A line of program words, "0000- 30FE 0066     start ...": its address and the groups of
+/// four hex digits that follow it one blank apart. A line may show few of its words or all
+/// of them, and go on on lines of its own; the last groups may be the start of the source
+/// text (a label such as "beef" right after the words), which the next line's address
+/// tells.
+struct WordsLine {
+    uint32_t address;
     std::vector<uint16_t> words;
-    std::vector<std::pair<size_t, std::string>> texts; // words taken, normalised text
 };
 
-ListingLine ReadListingLine(std::string_view line) {
-    ListingLine l;
-    // "0000- 30FE 0066     start ...": an instruction with its words
-    if (IsHex4(line, 0) && line.size() > 4 && line[4] == '-') {
-        l.address = Hex4(line, 0);
-        size_t at = 5;
-        while (at < line.size() && line[at] == ' ' && IsHex4(line, at + 1) &&
-               (at + 5 == line.size() || at + 5 == kTextColumn || line[at + 5] == ' ')) {
-            l.words.push_back(Hex4(line, at + 1));
-            at += 5;
-        }
-        for (size_t taken = l.words.size();; --taken) {
-            const size_t from = std::max(5 + 5 * taken, kTextColumn);
-            l.texts.emplace_back(taken, NormalizeBlanks(line.substr(std::min(from, line.size()))));
-            if (taken <= 3 || taken == 0) {
-                break;
-            }
-        }
-        return l;
+bool ReadWordsLine(std::string_view line, WordsLine& l) {
+    if (!IsHex4(line, 0) || line.size() < 5 || line[4] != '-') {
+        return false;
     }
-    // "0000 =000C  count = 0Ch", a comment, a directive, a blank line: the text only.
-    l.texts.emplace_back(0, NormalizeBlanks(line.substr(std::min(kTextColumn, line.size()))));
-    return l;
+    l.address = Hex4(line, 0);
+    l.words.clear();
+    for (size_t at = 5; at + 5 <= line.size() && line[at] == ' ' && IsHex4(line, at + 1) &&
+                        (at + 5 == line.size() || line[at + 5] == ' ');
+         at += 5) {
+        l.words.push_back(Hex4(line, at + 1));
+    }
+    return true;
 }
 
 } // namespace
 
-std::vector<TExpectedLine> ListingWords(const std::string& listingPath,
-                                        const std::vector<std::string>& sourceLines) {
+std::vector<TExpectedLine> ListingWords(const std::string& listingPath) {
     std::ifstream in(listingPath, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> source;
-    source.reserve(sourceLines.size());
-    for (const std::string& s : sourceLines) {
-        source.push_back(NormalizeBlanks(s));
-    }
+    // Titles, page headers, equates, directives and comments show no "XXXX-" address: only
+    // the lines of words count, whatever stands around them.
     std::vector<TExpectedLine> expected;
-    size_t next = 0;     // the source line (from 0) the next listing line should show
-    size_t lastLine = 0; // the source line (from 1) of the last line matched, 0 before any
+    WordsLine l;
     for (const std::string& raw : SplitLines(text)) {
-        ListingLine l = ReadListingLine(raw);
-        std::optional<size_t> match;
-        size_t taken = l.words.size();
-        // The line that follows comes first; a line with words may also skip source lines
-        // the listing leaves out. An empty text never skips: page headers hold blank lines.
-        for (const auto& [k, t] : l.texts) {
-            if (next < source.size() && source[next] == t) {
-                match = next;
-                taken = k;
-                break;
-            }
-        }
-        if (!match && l.address) {
-            for (size_t i = next + 1; i < source.size() && !match; ++i) {
-                for (const auto& [k, t] : l.texts) {
-                    if (!t.empty() && source[i] == t) {
-                        match = i;
-                        taken = k;
-                        break;
-                    }
-                }
-            }
-        }
-        if (match) {
-            next = *match + 1;
-            lastLine = *match + 1;
-        }
-        l.words.resize(taken);
-        if (!l.address || l.words.empty()) {
+        if (!ReadWordsLine(raw, l)) {
             continue;
         }
-        // Words of a line no source line shows (an included file's) belong to the source
-        // line before them, the INCLUDE.
-        const size_t line = lastLine != 0 ? lastLine : 1;
-        expected.push_back(TExpectedLine{line, *l.address, std::move(l.words)});
+        // A line holds no more words than there are addresses before the next line's, be
+        // that a line of words or of none (a label's).
+        if (!expected.empty()) {
+            TExpectedLine& last = expected.back();
+            if (l.address > last.address && l.address - last.address < last.words.size()) {
+                last.words.resize(l.address - last.address);
+            }
+        }
+        if (!l.words.empty()) {
+            expected.push_back(TExpectedLine{0, l.address, l.words});
+        }
     }
     return expected;
 }

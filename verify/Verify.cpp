@@ -19,11 +19,12 @@ namespace marnolt::verify {
 
 namespace {
 
-/// A word the Parallax assembler made, and the source line that made it.
+/// A word the Parallax assembler made, the source line that made it (0: unknown), and
+/// whether it comes from the assembler of the source where the listing shows none.
 struct Expected {
     uint16_t word;
     size_t line;
-    const std::string* file; // the included file the line is of; nullptr: the source
+    bool assembled = false;
 };
 
 /// How the page bits are written on one core: BCF/BSF of two bits of one register before
@@ -256,7 +257,14 @@ private:
                               const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
     std::string WhereOutputLine(size_t outputLine) const;
-    std::string WhereExpected(const Expected& e) const;
+    /// Where a word at address is reported, and its source line (0: none): the source line
+    /// whose output line gpasm assembled there; where the output holds no word, the expected
+    /// word's own line when it is known, else the output line before. False when no line
+    /// lies before the address.
+    bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, std::string& where,
+                      size_t& sourceLine) const;
+    /// The expected words by address; notes where the words of included files' lines lie.
+    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit);
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
@@ -272,7 +280,8 @@ private:
     const Core* core_ = &k14;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
     std::set<std::string> reportedLines_;     // "FILE:LINE" of the differences reported
-    size_t unlisted_ = 0; // output words the listing does not show (beyond its two a line)
+    /// The words of included files' lines by address: the file and its line.
+    std::map<uint32_t, std::pair<const std::string*, size_t>> includedAt_;
     std::string notVerified_;
 };
 
@@ -318,10 +327,10 @@ void Verification::Run() {
         GpasmProcessor(request_.processor) != GpasmProcessor(named)) {
         argv.insert(argv.end(), {"-p", GpasmProcessor(request_.processor)});
     }
-    // Included files are looked for in the output's directory (the converted include files
-    // lie there) and the source's.
+    // Included files are looked for in the source's directory and the output's.
     const std::string includeDir = Absolute(request_.includeDir);
     const std::string outputDir = Absolute(DirName(request_.outputPath));
+    // The output's directory first: the converted include files lie there.
     for (const std::string& dir : {outputDir, includeDir}) {
         if (!dir.empty()) {
             argv.insert(argv.end(), {"-I", dir});
@@ -383,8 +392,8 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
         } else {
             // An included file: named as the program named it, without the directory
             // gpasm found it in.
-            std::string file = m.file;
             // The longest of the directories it lies in, when one lies in another.
+            std::string file = m.file;
             size_t strip = 0;
             for (const std::string& dir : dirs) {
                 if (!dir.empty() && file.rfind(dir + '/', 0) == 0) {
@@ -406,10 +415,6 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
         report_.messages.push_back(where + ": gpasm: " + (m.error ? "" : "warning: ") + m.text);
         report_.gpasmErrors += m.error ? 1 : 0;
     }
-}
-
-std::string Verification::WhereExpected(const Expected& e) const {
-    return (e.file != nullptr ? *e.file : request_.sourceName) + ':' + std::to_string(e.line);
 }
 
 std::string Verification::WhereOutputLine(size_t outputLine) const {
@@ -480,6 +485,57 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
            PageSelectEquivalent(expected, output, address);
 }
 
+std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) {
+    for (const auto* lines : {&request_.expected, &request_.assembled}) {
+        for (const TExpectedLine& line : *lines) {
+            for (size_t i = 0; !line.file.empty() && i < line.words.size(); ++i) {
+                includedAt_.emplace(static_cast<uint32_t>(line.address + i),
+                                    std::make_pair(&line.file, line.line));
+            }
+        }
+    }
+    std::map<uint32_t, Expected> expected;
+    // The listing's words first; the assembler's fill the addresses where it shows none.
+    for (const auto* lines : {&request_.expected, &request_.assembled}) {
+        const bool assembled = lines == &request_.assembled;
+        for (const TExpectedLine& line : *lines) {
+            for (size_t i = 0; i < line.words.size(); ++i) {
+                const auto address = static_cast<uint32_t>(line.address + i);
+                if (address < limit) {
+                    expected.emplace(address, Expected{line.words[i], line.line, assembled});
+                }
+            }
+        }
+    }
+    return expected;
+}
+
+bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
+                                std::string& where, size_t& sourceLine) const {
+    // A word of an included file's line: that file's line, where the assembler of the
+    // source put it.
+    if (const auto in = includedAt_.find(address); in != includedAt_.end()) {
+        where = *in->second.first + ':' + std::to_string(in->second.second);
+        sourceLine = in->second.second;
+        return true;
+    }
+    const auto at = addressLines_.upper_bound(address);
+    if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
+        where = request_.sourceName + ':' + std::to_string(expectedLine);
+        sourceLine = expectedLine;
+        return true;
+    }
+    if (at == addressLines_.begin()) {
+        return false;
+    }
+    const size_t outputLine = std::prev(at)->second;
+    where = WhereOutputLine(outputLine);
+    sourceLine = outputLine <= request_.outputLineSources.size()
+                     ? request_.outputLineSources[outputLine - 1]
+                     : 0;
+    return true;
+}
+
 void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     // Program memory only: the configuration word, the ID words, the data EEPROM lie beyond.
     const uint32_t limit = chip_ != nullptr ? chip_->programWords : 0x2000;
@@ -489,22 +545,7 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             output.emplace(address, word);
         }
     }
-    std::map<uint32_t, Expected> expected;
-    // The lines whose words the listing may not show in full (it prints two a line): their
-    // address, and the end of what they show.
-    std::map<uint32_t, uint32_t> truncated;
-    for (const TExpectedLine& line : request_.expected) {
-        for (size_t i = 0; i < line.words.size(); ++i) {
-            const auto address = static_cast<uint32_t>(line.address + i);
-            if (address < limit) {
-                expected.emplace(address, Expected{line.words[i], line.line,
-                                                   line.file.empty() ? nullptr : &line.file});
-            }
-        }
-        if (request_.fromListing && line.words.size() == 2) {
-            truncated.emplace(line.address, line.address + 2);
-        }
-    }
+    const std::map<uint32_t, Expected> expected = ExpectedWords(limit);
     std::set<uint32_t> addresses;
     for (const auto& [address, e] : expected) {
         addresses.insert(address);
@@ -516,54 +557,32 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     for (const uint32_t address : addresses) {
         const auto e = expected.find(address);
         const auto o = output.find(address);
-        if (e != expected.end() && o != output.end()) {
-            ++report_.compared;
-            if (e->second.word == o->second) {
-                ++report_.same;
-            } else if (Equivalent(expected, output, address)) {
-                ++report_.equivalent;
-            } else {
-                Differ(WhereExpected(e->second), e->second.line,
-                       "expected " + Shown(e->second.word) + ", output has " + Shown(o->second));
-            }
-            continue;
-        }
-        if (e != expected.end()) {
-            ++report_.compared;
-            Differ(WhereExpected(e->second), e->second.line,
-                   "expected " + Shown(e->second.word) + ", output has nothing");
-            continue;
-        }
-        // A word no expected line covers: one the listing does not show when it lies in
-        // the unbroken run of words after a line that shows its first two and before the
-        // next line's address.
-        const auto t = truncated.upper_bound(address);
-        if (t != truncated.begin()) {
-            const auto& [start, shownEnd] = *std::prev(t);
-            const auto nextExpected = expected.upper_bound(address);
-            bool unbroken = address >= shownEnd;
-            for (uint32_t a = shownEnd; a < address && unbroken; ++a) {
-                unbroken = output.count(a) != 0 && expected.count(a) == 0;
-            }
-            if (unbroken && start < address &&
-                (nextExpected == expected.end() || nextExpected->first > address)) {
-                ++unlisted_;
-                continue;
-            }
-        }
+        const bool hasExpected = e != expected.end();
+        const bool hasOutput = o != output.end();
         ++report_.compared;
-        const auto at = addressLines_.upper_bound(address);
-        if (at == addressLines_.begin()) {
+        report_.unlisted += hasExpected && e->second.assembled ? 1 : 0;
+        if (hasExpected && hasOutput &&
+            (e->second.word == o->second || Equivalent(expected, output, address))) {
+            ++(e->second.word == o->second ? report_.same : report_.equivalent);
+            continue;
+        }
+        std::string where;
+        size_t sourceLine = 0;
+        if (!WhereAddress(address, hasOutput, hasExpected ? e->second.line : 0, where,
+                          sourceLine)) {
             ++report_.differing;
             ++unmapped;
             continue;
         }
-        const size_t outputLine = std::prev(at)->second;
-        const size_t sourceLine = outputLine <= request_.outputLineSources.size()
-                                      ? request_.outputLineSources[outputLine - 1]
-                                      : 0;
-        Differ(WhereOutputLine(outputLine), sourceLine,
-               "expected nothing, output has " + Shown(o->second));
+        const std::string expectedText =
+            !hasExpected ? "nothing"
+                         : Shown(e->second.word) + (e->second.assembled
+                                                        ? " (the listing does not show it: as the "
+                                                          "assembler of the source makes it)"
+                                                        : "");
+        Differ(where, sourceLine,
+               "expected " + expectedText + ", output has " +
+                   (hasOutput ? Shown(o->second) : std::string("nothing")));
     }
     if (unmapped > 0) {
         report_.messages.push_back(request_.sourceName + ": verify: output has " +
@@ -593,10 +612,11 @@ void Verification::Summarize() {
             report_.summary += ", " + WithCommas(report_.equivalent) +
                                " of them page selections or skips written differently";
         }
-    }
-    if (unlisted_ > 0 && notVerified_.empty() && report_.gpasmErrors == 0) {
-        report_.summary +=
-            "; " + WithCommas(unlisted_) + " more the listing does not show were not compared";
+        if (report_.unlisted > 0) {
+            report_.summary += ", " + WithCommas(report_.unlisted) +
+                               " of them, which the listing does not show, as the assembler "
+                               "of the source makes them";
+        }
     }
 }
 

@@ -13,11 +13,11 @@ namespace marnolt::verify {
 
 /// The words one source line should assemble to, from its first address on.
 struct TExpectedLine {
-    size_t line; // source line, from 1
+    size_t line; // source line, from 1; 0 when unknown (a listing's words)
     uint32_t address;
     std::vector<uint16_t> words;
-    std::string file = {}; // the included file the line is of, as messages name it; empty:
-                           // the source
+    /// The included file the line is of, as messages name it; empty: the source.
+    std::string file = {};
 };
 
 /// An include file the conversion wrote beside the output, and the Parallax file it is of.
@@ -38,6 +38,9 @@ struct TVerifyRequest {
     /// 0 for lines no source line wrote (the banner, the closing lines).
     std::vector<uint32_t> outputLineSources;
     std::vector<TExpectedLine> expected;
+    /// With a listing: the words the assembler of the source made, compared at the
+    /// addresses where the listing shows none (a line shows only its first words).
+    std::vector<TExpectedLine> assembled;
     /// The include files of a program of several files, for gpasm's messages in them.
     std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
@@ -56,6 +59,7 @@ struct TVerifyReport {
     size_t compared = 0;    // words compared
     size_t same = 0;        // equal words
     size_t equivalent = 0;  // accepted equivalents (page selection, skip)
+    size_t unlisted = 0;    // compared with the assembler's words: the listing shows none
     size_t differing = 0;   // words that differ
     size_t gpasmErrors = 0; // errors gpasm reported
     /// True only when gpasm ran, reported no error, and every word is the same or an
@@ -66,10 +70,9 @@ struct TVerifyReport {
 /// Assembles the output with gpasm (found on PATH) in a temporary directory and compares.
 TVerifyReport Verify(const TVerifyRequest& request);
 
-/// The expected words of a listing: every line that prints an address and words, matched to
-/// the source line it shows. sourceLines are the lines of the source, as read.
-std::vector<TExpectedLine> ListingWords(const std::string& listingPath,
-                                        const std::vector<std::string>& sourceLines);
+/// The expected words of a listing, by address: every line that prints an address and
+/// words. Their source lines are left 0: the verifier finds each word's line by its address.
+std::vector<TExpectedLine> ListingWords(const std::string& listingPath);
 
 /// A short Microchip disassembly of one program word ("BSF 0Ch,1").
 std::string Disassemble(uint16_t word, int coreBits);

@@ -46,6 +46,7 @@ struct Shown {
     bool startEnabled;
     int progress;
     bool visible;
+    bool warns = false; // the summary of an output that could not be proven
 };
 
 QByteArray Lines(const QStringList& lines) {
@@ -65,7 +66,8 @@ public:
         window.SetMessageSink(
             [this](MessageKind kind, const QString& text, const QString& details) {
                 shown.push_back({kind, text, details, window.StartButt()->isEnabled(),
-                                 window.ProgressBar1()->value(), window.isVisible()});
+                                 window.ProgressBar1()->value(), window.isVisible(),
+                                 window.SummaryWarns()});
                 if (onMessage) {
                     onMessage();
                 }
@@ -183,6 +185,8 @@ private slots:
     void ProgramWithoutADisplay();
     void SummaryShowsTheVerification_data();
     void SummaryShowsTheVerification();
+    void TheProgramsOwnFaultsFollowTheSummary();
+    void AnUnprovenOutputIsAWarning();
 };
 
 void MainWindowTest::Layout_data() {
@@ -1004,37 +1008,43 @@ const QString kTrisWarning =
     QStringLiteral("blink.src:10: gpasm: warning: Use of this instruction is not recommended: "
                    "\"tris\"");
 
+/// A source whose names the Parallax assembler would refuse, converted from itself alone.
+const QStringList kUndefinedNames = {
+    QStringLiteral("\t\tdevice\tpic16f84"), QStringLiteral("start\t\tmov\tw,#one"),
+    QStringLiteral("\t\tmov\tw,#two"),      QStringLiteral("\t\tmov\tw,#three"),
+    QStringLiteral("\t\tmov\tw,#four"),     QStringLiteral("\t\tjmp\tstart")};
+
 void MainWindowTest::SummaryShowsTheVerification_data() {
-    QTest::addColumn<bool>("plant");
+    QTest::addColumn<QString>("run"); // "blink" or "planted"
     QTest::addColumn<bool>("gpasmOnPath");
+    QTest::addColumn<bool>("warns");
     QTest::addColumn<QString>("verification");
     QTest::addColumn<QString>("details");
-    QTest::newRow("proven") << false << true
-                            << "blink.src: verified: 25 of 25 program words as the Parallax "
-                               "assembler made them; 4 more the listing does not show were "
-                               "not compared"
+    QTest::newRow("proven") << "blink" << true << false
+                            << "blink.src: verified: 29 of 29 program words as the Parallax "
+                               "assembler made them, 4 of them, which the listing does not show, "
+                               "as the assembler of the source makes them"
                             << kTrisWarning;
     QTest::newRow("a word differs")
-        << true << true
-        << "blink.src: not verified: 1 of 25 program words differ; 4 more the listing does not "
-           "show were not compared"
+        << "planted" << true << true << "blink.src: not verified: 1 of 29 program words differ"
         << kTrisWarning + QStringLiteral("\nblink.src:16: verify: expected 0A8F (INCF 0Fh,F), "
                                          "output has 0A8E (INCF 0Eh,F)");
     QTest::newRow("without gpasm")
-        << false << false
+        << "blink" << false << true
         << "blink.src: not verified: gpasm not found: install gputils (apt-get install gputils) "
            "to verify"
         << QString();
 }
 
 void MainWindowTest::SummaryShowsTheVerification() {
-    QFETCH(bool, plant);
+    QFETCH(QString, run);
     QFETCH(bool, gpasmOnPath);
+    QFETCH(bool, warns);
     QFETCH(QString, verification);
     QFETCH(QString, details);
     Rig rig;
     rig.window.SetVerifying(true);
-    rig.answer = LayBlink(rig, plant);
+    rig.answer = LayBlink(rig, run == QStringLiteral("planted"));
     const QByteArray path = qgetenv("PATH");
     if (!gpasmOnPath) {
         qputenv("PATH", rig.dir.path().toLocal8Bit());
@@ -1044,6 +1054,7 @@ void MainWindowTest::SummaryShowsTheVerification() {
 
     QCOMPARE(rig.shown.size(), size_t(1));
     QCOMPARE(rig.shown.front().kind, MessageKind::Information);
+    QCOMPARE(rig.shown.front().warns, warns);
     QCOMPARE(rig.shown.front().text,
              Summary(0, rig.Path(QStringLiteral("blink.asm"))) + QLatin1Char('\n') + verification);
     QCOMPARE(rig.shown.front().details, details);
@@ -1051,6 +1062,73 @@ void MainWindowTest::SummaryShowsTheVerification() {
     QVERIFY(!rig.shown.front().startEnabled);
     QVERIFY(rig.window.StartButt()->isEnabled());
     QCOMPARE(rig.Files(), QStringList({"blink.asm", "blink.lst", "blink.src"}));
+}
+
+void MainWindowTest::TheProgramsOwnFaultsFollowTheSummary() {
+    Rig rig;
+    rig.window.SetVerifying(true);
+    rig.Write(QStringLiteral("prog.src"), Lines(kUndefinedNames));
+    rig.answer = rig.Path(QStringLiteral("prog.src"));
+    rig.answerYes = true; // no listing: converted from the source alone
+    rig.Start();
+
+    // The question, then the summary.
+    QCOMPARE(rig.shown.size(), size_t(2));
+    const Shown& summary = rig.shown[1];
+    QCOMPARE(summary.kind, MessageKind::Information);
+    QVERIFY(summary.warns);
+    const QStringList lines = summary.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 2), Summary(0, rig.Path(QStringLiteral("prog.asm"))).split('\n'));
+    QVERIFY2(lines.value(2).startsWith(QStringLiteral("prog.src: not verified: ")),
+             qPrintable(summary.text));
+    // The first three of the four faults, as the command names them, and the count of the
+    // rest; all four lead the details.
+    const char* names[] = {"one", "two", "three", "four"};
+    const QStringList details = summary.details.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 7);
+    for (int i = 0; i < 4; ++i) {
+        const QString fault = QStringLiteral("prog.src:%1: assembler: ").arg(i + 2);
+        if (i < 3) {
+            QVERIFY2(lines.at(3 + i).startsWith(fault) &&
+                         lines.at(3 + i).contains(QLatin1String(names[i])),
+                     qPrintable(summary.text));
+        }
+        QVERIFY2(details.value(i).startsWith(fault), qPrintable(summary.details));
+    }
+    QCOMPARE(lines.at(6), QStringLiteral("and 1 more, in the details."));
+}
+
+void MainWindowTest::AnUnprovenOutputIsAWarning() {
+    // The real boxes: the summary of a proven output is information, of one that differs a
+    // warning; the boxes are answered from a timer, as a user would press OK.
+    for (const bool plant : {false, true}) {
+        QTemporaryDir dir;
+        TMainWindow window;
+        Rig files; // only to lay the files
+        const QString source = LayBlink(files, plant);
+        window.SetFileChooser([&] { return std::optional<QString>(source); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int icon = -1;
+        QString title, firstLines;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            icon = box->icon();
+            title = box->windowTitle();
+            firstLines = box->text().section(QLatin1Char('\n'), 2, 2);
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start(20);
+        QTest::mouseClick(window.StartButt(), Qt::LeftButton);
+        timer.stop();
+        QCOMPARE(icon, int(plant ? QMessageBox::Warning : QMessageBox::Information));
+        QCOMPARE(title, QString::fromLatin1(plant ? "Warning" : "Information"));
+        QCOMPARE(firstLines.startsWith(QStringLiteral("blink.src: not verified: ")), plant);
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
