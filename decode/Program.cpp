@@ -247,21 +247,14 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     SplitComment(line);
     LabelField.clear();
     const std::string quoted = "'" + include.name + "'";
-    if (include.kind == TIncludeKind::Missing) {
-        FailLine(line, "cannot open include file " + quoted);
+    if (include.kind != TIncludeKind::File) {
+        FailLine(line, include.kind == TIncludeKind::Missing ? "cannot open include file " + quoted
+                       : include.kind == TIncludeKind::Cycle
+                           ? "include file " + quoted + " includes itself"
+                           : "include file " + quoted + " nested deeper than " +
+                                 std::to_string(kMostIncludeDepth) + " levels");
         return;
     }
-    if (include.kind == TIncludeKind::Cycle) {
-        FailLine(line, "include file " + quoted + " includes itself");
-        return;
-    }
-    if (include.kind == TIncludeKind::TooDeep) {
-        FailLine(line, "include file " + quoted + " nested deeper than " +
-                           std::to_string(kMostIncludeDepth) + " levels");
-        return;
-    }
-    // The included file's lines go to an output of their own, from a list of their own;
-    // the including file's lines wait meanwhile.
     const size_t file = include.file;
     const uint32_t number = currentSourceLine_;
     if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
@@ -269,30 +262,7 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
         ScopeLabel = std::string(line.substr(0, labelEnd)); // a label opens a routine
     }
     const std::string text(line);
-    TOutputList outer;
-    std::swap(outer, OutputLines);
-    std::vector<uint32_t> outerSources;
-    std::swap(outerSources, OutputSourceLines);
-    const size_t outerBefore = outputLinesBefore_;
-    outputLinesBefore_ = 0;
-    const auto converted = [&] {
-        std::string written(OutputLines.Text());
-        std::vector<uint32_t> sources = std::move(OutputSourceLines);
-        std::swap(outer, OutputLines);
-        OutputSourceLines = std::move(outerSources);
-        outputLinesBefore_ = outerBefore;
-        return std::make_pair(std::move(written), std::move(sources));
-    };
-    std::pair<std::string, std::vector<uint32_t>> result;
-    try {
-        WalkFile(file, [this](std::string_view l, const TIncludeLine& inner) {
-            return ConvertWalkedLine(l, inner);
-        });
-    } catch (...) {
-        converted();
-        throw;
-    }
-    result = converted();
+    auto [written, sources] = ConvertIncludedFile(file);
     currentFile_ = fileStack_.back();
     currentSourceLine_ = number;
     if (includeOutputs_.size() < ProgramFiles.size()) {
@@ -303,13 +273,45 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     LabelField.clear();
     if (!includeConverted_[file]) {
         includeConverted_[file] = true;
-        includeOutputs_[file] = std::move(result.first);
-        ProgramFiles[file].outputSourceLines = std::move(result.second);
-    } else if (includeOutputs_[file] != result.first) {
+        includeOutputs_[file] = std::move(written);
+        ProgramFiles[file].outputSourceLines = std::move(sources);
+    } else if (includeOutputs_[file] != written) {
         FailLine(text,
                  "include file " + quoted + " converts to other lines where it is included again");
         return;
     }
+    WriteIncludeLine(ProgramFiles[file].outputName);
+}
+
+std::pair<std::string, std::vector<uint32_t>> TForm1::ConvertIncludedFile(size_t file) {
+    // The included file's lines go to an output of their own, from a list of their own; the
+    // including file's lines wait meanwhile.
+    TOutputList outer;
+    std::swap(outer, OutputLines);
+    std::vector<uint32_t> outerSources;
+    std::swap(outerSources, OutputSourceLines);
+    const size_t outerBefore = outputLinesBefore_;
+    outputLinesBefore_ = 0;
+    const auto restore = [&] {
+        std::string written(OutputLines.Text());
+        std::vector<uint32_t> sources = std::move(OutputSourceLines);
+        std::swap(outer, OutputLines);
+        OutputSourceLines = std::move(outerSources);
+        outputLinesBefore_ = outerBefore;
+        return std::make_pair(std::move(written), std::move(sources));
+    };
+    try {
+        WalkFile(file, [this](std::string_view l, const TIncludeLine& inner) {
+            return ConvertWalkedLine(l, inner);
+        });
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return restore();
+}
+
+void TForm1::WriteIncludeLine(std::string_view outputName) {
     // The include line names the included file's output, in the place of its operand. A
     // label in front of it stands on a line of its own, where it names the same address.
     size_t labelEnd = 0;
@@ -323,7 +325,7 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
             .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
     const size_t word = code.find_first_not_of(" \t");
     const size_t end = code.find_last_not_of(" \t") + 1;
-    CurrentLine.replace(word, end - word, "#include \"" + ProgramFiles[file].outputName + "\"");
+    CurrentLine.replace(word, end - word, "#include \"" + std::string(outputName) + "\"");
     OutputLines.push_back(CurrentLine);
     NoteOutputLines();
 }

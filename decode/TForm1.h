@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace marnolt {
@@ -478,6 +479,11 @@ private:
     void WalkFile(size_t file, const TLineVisitor& onLine);
     /// Converts a line of the program with its origin already set.
     void ConvertProgramLine(size_t i, std::string_view line);
+    /// Converts the lines of an included file into an output list of their own: its text and
+    /// the line of the file that wrote each of its lines.
+    std::pair<std::string, std::vector<uint32_t>> ConvertIncludedFile(size_t file);
+    /// Writes the include line under conversion as an include of outputName.
+    void WriteIncludeLine(std::string_view outputName);
     /// Fails the line under conversion with reason.
     void FailLine(std::string_view line, std::string reason);
 
