@@ -1,5 +1,6 @@
 // Lookups in the chip names table; each part's TChip is made from the tables when first asked.
 #include "ChipTables.h"
+#include "SharedText.h"
 
 #include <algorithm>
 #include <string>
@@ -9,15 +10,7 @@ namespace marnolt::chips {
 
 namespace {
 
-char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), LowerChar);
-    return r;
-}
+using text::LowerChar;
 
 // Configuration names keep the header's spelling and are ordered as their lower case forms.
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
@@ -141,7 +134,7 @@ TChipStore& Store() {
 }
 
 template <typename T> const T* FindLower(std::span<const T> items, std::string_view name) {
-    const std::string key = Lower(name);
+    const std::string key = text::LowerCase(name);
     const auto it =
         std::lower_bound(items.begin(), items.end(), std::string_view(key),
                          [](const T& item, std::string_view k) { return item.name < k; });
@@ -155,7 +148,7 @@ std::span<const TChip> AllChips() {
 }
 
 const TChip* FindChip(std::string_view name) {
-    const std::string key = Lower(name);
+    const std::string key = text::LowerCase(name);
     const std::string_view view(key);
     if (const TChip* chip = Store().Find(view)) {
         return chip;

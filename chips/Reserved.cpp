@@ -10,6 +10,7 @@
 // operators (scnsz_low ...), elif, W, F, and names written with '#' or '.' (#define, .def),
 // which cannot be names anyway. ChipsTest checks every word again with gpasm.
 #include "Chips.h"
+#include "SharedText.h"
 
 #include <algorithm>
 #include <array>
@@ -52,10 +53,7 @@ std::span<const std::string_view> MpasmReservedWords() {
 }
 
 bool IsReservedByMpasm(std::string_view word) {
-    std::string key(word);
-    std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    const std::string key = text::LowerCase(word);
     return std::binary_search(kReservedWords.begin(), kReservedWords.end(), key);
 }
 

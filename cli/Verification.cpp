@@ -2,6 +2,8 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
+#include "SharedText.h"
+
 namespace marnolt {
 
 namespace {
@@ -23,14 +25,6 @@ verify::TExpectedLine ExpectedOf(pasm::TLineWords& line) {
 }
 
 } // namespace
-
-std::string DirectoryOf(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : fileName.substr(0, slash);
-}
 
 pasm::TAssembly AssembleSource(const TForm1& form) {
     pasm::TAssembleOptions options;
@@ -62,7 +56,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.sourceName = sourceName;
     request.outputPath = form.OutputFileName();
     request.processor = form.ProcessorOption;
-    request.includeDir = DirectoryOf(form.SourceFileName);
+    request.includeDir = text::FolderOf(form.SourceFileName);
     request.chip = form.Chip;
     request.outputLineSources = form.OutputSourceLines;
     request.fromListing = !form.FromSourceAlone;

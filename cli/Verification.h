@@ -22,9 +22,6 @@ struct TVerification {
     bool proven = false;
 };
 
-/// The directory a file name lies in ("." for a bare name).
-std::string DirectoryOf(const std::string& fileName);
-
 /// The assembly of form's source by the assembler of the source, for the processor the
 /// run was given (or the one it found).
 pasm::TAssembly AssembleSource(const TForm1& form);

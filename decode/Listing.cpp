@@ -2,6 +2,7 @@
 // page sets and skips, and their decoding back into bit instructions.
 #include "TForm1.h"
 
+#include "Isa.h"
 #include "Tables.h"
 #include "Text.h"
 
@@ -290,68 +291,96 @@ std::string TForm1::BinToHex(std::string_view digits, int32_t form) const {
     return form != 0 ? "0x" + hex : hex + "h";
 }
 
-// The register and bit fields of the 12-bit bit-clear and bit-set layout,
-// 0100 bbbf ffff and 0101 bbbf ffff: d3 is bbbf, d4 is ffff.
+namespace {
 
-std::string TForm1::ExtractFile(std::string_view w) const {
-    const std::string d3 = HexToBin(At(w, 3));
-    const std::string d4 = HexToBin(At(w, 4));
-    if (d3.empty() || d4.empty()) {
-        return {};
-    }
-    return BinToHex(d3.substr(3) + d4, 1);
+/// The 12-bit bit-clear word whose low byte is given: "bbbf ffff".
+std::optional<isa::TDecoded> TwelveBitLowByte(int lowByte) {
+    return isa::Decode(static_cast<uint16_t>(0x400 | lowByte), isa::TCore::Twelve);
 }
 
-std::string TForm1::ExtractBits(std::string_view w) const {
-    const std::string d3 = HexToBin(At(w, 3));
-    if (d3.empty()) {
-        return {};
-    }
-    return BinToHex(d3.substr(0, 3), 0);
-}
-
-std::string TForm1::DecodeBitWord(std::string_view w, std::string_view ifClear,
-                                  std::string_view ifSet) const {
-    // 14-bit: 01 xsbb bfff ffff, where s tells the two instructions apart (BCF and BSF,
-    // BTFSC and BTFSS); the digits after the first are xsbb, bfff and ffff. The register
-    // is written as two hex digits behind "0x", the bit as one behind which stands "h".
-    if (w.size() != 4) {
-        return {};
-    }
-    const int xsbb = HexValue(w[1]);
-    const int bfff = HexValue(w[2]);
-    const int ffff = HexValue(w[3]);
-    if (xsbb < 0 || bfff < 0 || ffff < 0) {
-        return {};
-    }
-    std::string text((xsbb & 4) == 0 ? ifClear : ifSet);
+/// A bit instruction as the listing's words are written out: the mnemonic, the register as
+/// two hex digits behind "0x", the bit as one behind which stands "h".
+std::string BitInstructionText(std::string_view mnemonic, const isa::TFields& fields) {
+    std::string text(mnemonic);
     text += "0x";
-    text += kHexDigits[static_cast<size_t>(bfff & 7)];
-    text += kHexDigits[static_cast<size_t>(ffff)];
+    text += kHexDigits[static_cast<size_t>(fields.f >> 4)];
+    text += kHexDigits[static_cast<size_t>(fields.f & 0xF)];
     text += ", ";
-    text += kHexDigits[static_cast<size_t>(((xsbb & 3) << 1) | (bfff >> 3))];
+    text += kHexDigits[static_cast<size_t>(fields.b)];
     text += 'h';
     return text;
 }
 
-std::string TForm1::ExtractLHexCode(std::string_view w) const {
-    if (w.size() != 4 || w[0] == 'l') {
-        return {};
+/// The word a listing prints as four hex digits; nullopt for anything else.
+std::optional<uint16_t> ListedWord(std::string_view w) {
+    if (w.size() != 4 || !std::all_of(w.begin(), w.end(), IsHexDigit)) {
+        return std::nullopt;
     }
-    if (w[0] == '0') {
-        // 12-bit: 0100 bbbf ffff (BCF), 0101 bbbf ffff (BSF)
-        const char* mnemonic = w[1] == '4' ? "BCF " : w[1] == '5' ? "BSF " : nullptr;
-        const std::string file = ExtractFile(w);
-        const std::string bit = ExtractBits(w);
-        if (mnemonic == nullptr || file.empty() || bit.empty()) {
-            return {};
+    int value = 0;
+    for (const char c : w) {
+        value = value * 16 + HexValue(c);
+    }
+    return static_cast<uint16_t>(value);
+}
+
+std::string ListedBitInstruction(const std::vector<isa::TCore>& cores, std::string_view w,
+                                 std::string_view ifClear, std::string_view ifSet,
+                                 bool twelveBitPageWords) {
+    // Any of the four bit instructions of the 14-bit cores, named ifClear or ifSet by the bit
+    // that tells BCF from BSF and BTFSC from BTFSS; on the 12-bit core, whose page bits are
+    // cleared and set only, BCF and BSF alone.
+    const std::optional<uint16_t> word = ListedWord(w);
+    for (const isa::TCore core : cores) {
+        const std::optional<isa::TDecoded> d = word ? isa::Decode(*word, core) : std::nullopt;
+        if (!d || d->instruction->operands != isa::TOperands::Bit) {
+            continue;
         }
-        return mnemonic + file + ", " + bit;
-    }
-    if (w[0] == '1') {
-        return DecodeBitWord(w, "BCF ", "BSF ");
+        const std::string_view m = d->instruction->mnemonic;
+        if (core == isa::TCore::Twelve && (!twelveBitPageWords || (m != "bcf" && m != "bsf"))) {
+            continue;
+        }
+        return BitInstructionText(m == "bsf" || m == "btfss" ? ifSet : ifClear, d->fields);
     }
     return {};
+}
+
+} // namespace
+
+std::vector<isa::TCore> TForm1::ListingCores() const {
+    // The words of the two cores' bit instructions do not overlap (12 bits against
+    // 01 xxxx xxxx xxxx): a word is read by the layout it fits.
+    return {isa::TCore::Fourteen, isa::TCore::Twelve};
+}
+
+bool TForm1::IsTwelveBitWord(std::string_view w) const {
+    const std::optional<uint16_t> word = ListedWord(w);
+    return word && *word >> isa::kWordBits[static_cast<size_t>(isa::TCore::Twelve)] == 0;
+}
+
+std::string TForm1::ExtractFile(std::string_view w) const {
+    const int high = HexValue(At(w, 3));
+    const int low = HexValue(At(w, 4));
+    if (high < 0 || low < 0) {
+        return {};
+    }
+    return BitInstructionText("", TwelveBitLowByte(high << 4 | low)->fields).substr(0, 4);
+}
+
+std::string TForm1::ExtractBits(std::string_view w) const {
+    const int high = HexValue(At(w, 3));
+    if (high < 0) {
+        return {};
+    }
+    return BitInstructionText("", TwelveBitLowByte(high << 4)->fields).substr(6);
+}
+
+std::string TForm1::DecodeBitWord(std::string_view w, std::string_view ifClear,
+                                  std::string_view ifSet) const {
+    return ListedBitInstruction(ListingCores(), w, ifClear, ifSet, false);
+}
+
+std::string TForm1::ExtractLHexCode(std::string_view w) const {
+    return ListedBitInstruction(ListingCores(), w, "BCF ", "BSF ", true);
 }
 
 } // namespace marnolt

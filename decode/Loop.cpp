@@ -105,9 +105,7 @@ std::string_view WordAt(std::string_view code, size_t from, size_t& end) {
 
 /// A name or a number: nothing that could bind differently beside another operator.
 bool IsSingleWord(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (LowerChar(c) >= 'a' && LowerChar(c) <= 'z') || c == '_';
-    });
+    return !s.empty() && std::all_of(s.begin(), s.end(), IsNameChar);
 }
 
 /// The bit instructions whose operand may be one Parallax bit operand.

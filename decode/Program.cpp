@@ -88,7 +88,7 @@ TForm1::TIncludeLine TForm1::ClassifyInclude(std::string_view line) {
     if (operand == std::string_view::npos) {
         return include;
     }
-    include.name = IncludeOperandName(line.substr(operand));
+    include.name = text::IncludeOperandName(line.substr(operand));
     if (include.name.empty()) {
         return include;
     }
@@ -96,8 +96,8 @@ TForm1::TIncludeLine TForm1::ClassifyInclude(std::string_view line) {
         include.kind = TIncludeKind::Kept;
         return include;
     }
-    const std::string path =
-        FindIncludeFile(include.name, FolderOf(ProgramFileName(currentFile_)), IncludeDirs);
+    const std::string path = text::FindIncludeFile(
+        include.name, text::FolderOf(ProgramFileName(currentFile_)), IncludeDirs);
     if (path.empty()) {
         include.kind =
             IsProcessorHeader(include.name) ? TIncludeKind::Processor : TIncludeKind::Missing;
@@ -146,7 +146,7 @@ void TForm1::WalkFile(size_t file, const TLineVisitor& onLine) {
 }
 
 bool TForm1::AcceptIncludeOutputs() {
-    const std::string folder = FolderOf(outputFileName_);
+    const std::string folder = text::FolderOf(outputFileName_);
     std::vector<std::string> inputs{SourceFileName};
     if (!lookedForListing_.empty() && FileExists(lookedForListing_)) {
         inputs.push_back(lookedForListing_);

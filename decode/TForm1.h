@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Chips.h"
+#include "Isa.h"
 #include "TextFile.h"
 #include "WindowServices.h"
 
@@ -286,6 +287,10 @@ public:
     /// after the message, when the listing is missing or, read for labels, empty.
     bool ReadListing(bool labels, bool branches);
     std::string ExtractLHexCode(std::string_view w) const;
+    /// The cores a listing's words are read by.
+    std::vector<isa::TCore> ListingCores() const;
+    /// Whether a listed word (four hex digits) fits in 12 bits, whatever the part.
+    bool IsTwelveBitWord(std::string_view w) const;
     /// The bit instruction of a 14-bit listing word of the form 01 xsbb bfff ffff: ifClear
     /// or ifSet by its s bit, then the register and the bit; empty when w is no such word.
     std::string DecodeBitWord(std::string_view w, std::string_view ifClear,

@@ -1,5 +1,8 @@
-// Text helpers with 1-based positions, as the converter's algorithms count them.
+// Text helpers with 1-based positions, as the converter's algorithms count them, beside the
+// helpers every room shares.
 #pragma once
+
+#include "SharedText.h"
 
 #include <array>
 #include <cstdint>
@@ -7,6 +10,18 @@
 #include <string_view>
 
 namespace marnolt {
+
+using text::EqualsLower;
+using text::HexValue;
+using text::IsBlankOrControl;
+using text::IsHexDigit;
+using text::IsNameChar;
+using text::LowerCase;
+using text::LowerChar;
+using text::StartsWithLower;
+using text::TrimBlanksView;
+using text::TrimView;
+using text::UpperChar;
 
 /// Position (1-based) of the first occurrence of needle in s, or 0.
 inline int32_t Pos(std::string_view needle, std::string_view s) {
@@ -44,81 +59,9 @@ inline void Delete(std::string& s, int32_t index, int32_t count) {
     s.erase(static_cast<size_t>(index) - 1, static_cast<size_t>(count));
 }
 
-inline bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-/// Removes leading and trailing characters whose code is 32 or less.
-inline std::string_view TrimView(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && IsBlankOrControl(s[b])) {
-        ++b;
-    }
-    while (e > b && IsBlankOrControl(s[e - 1])) {
-        --e;
-    }
-    return s.substr(b, e - b);
-}
+/// TrimView, as a string.
 inline std::string Trim(std::string_view s) {
     return std::string(TrimView(s));
-}
-
-/// Removes leading and trailing blanks (code 32) only.
-inline std::string_view TrimBlanksView(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && s[b] == ' ') {
-        ++b;
-    }
-    while (e > b && s[e - 1] == ' ') {
-        --e;
-    }
-    return s.substr(b, e - b);
-}
-
-/// Every byte with the letters A to Z folded to lower case.
-inline constexpr std::array<char, 256> kLowerChars = [] {
-    std::array<char, 256> lower{};
-    for (size_t i = 0; i < lower.size(); ++i) {
-        const auto c = static_cast<char>(static_cast<unsigned char>(i));
-        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    return lower;
-}();
-
-inline char LowerChar(char c) {
-    return kLowerChars[static_cast<unsigned char>(c)];
-}
-inline char UpperChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-/// Folds the ASCII letters A to Z to lower case; every other byte stays.
-inline std::string LowerCase(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        c = LowerChar(c);
-    }
-    return r;
-}
-
-/// True when s equals lower, ignoring the case of ASCII letters in s (lower is lower case).
-inline bool EqualsLower(std::string_view s, std::string_view lower) {
-    if (s.size() != lower.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (LowerChar(s[i]) != lower[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// True when s begins with lower, ignoring the case of ASCII letters in s.
-inline bool StartsWithLower(std::string_view s, std::string_view lower) {
-    return s.size() >= lower.size() && EqualsLower(s.substr(0, lower.size()), lower);
 }
 
 /// True when the operand is the working register W, in any case.
@@ -163,24 +106,6 @@ inline void TabsToBlanks(std::string& s, size_t count = std::string::npos) {
     }
 }
 
-/// The value of a hex digit in either case, or -1.
-inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-inline bool IsHexDigit(char c) {
-    return HexValue(c) >= 0;
-}
-
 /// Kinds of bytes that operand handling looks for, as bits.
 enum TCharMark : uint8_t {
     kTermMark = 1,  // "$", "%", "_" and "[": a term that MPASM would not read may follow
@@ -206,11 +131,6 @@ inline constexpr std::array<uint8_t, 256> kCharMarks = [] {
     }
     return marks;
 }();
-
-/// A letter, a digit or "_": a byte of a name or a number.
-inline bool IsNameChar(char c) {
-    return (kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0 || c == '_';
-}
 
 /// True when s holds a byte with one of the marks.
 inline bool HasCharOf(std::string_view s, uint8_t marks) {

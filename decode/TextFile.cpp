@@ -1,6 +1,8 @@
 // Text files as 8-bit bytes: whole-file reads, line splitting, atomic saves, file names.
 #include "TextFile.h"
 
+#include "SharedText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -29,11 +31,6 @@ void ForgetPending(const std::string& tempName) {
     if (pending != 0 && std::strcmp(pendingName, tempName.c_str()) == 0) {
         pending = 0;
     }
-}
-
-size_t FileNamePartStart(const std::string& fileName) {
-    const auto slash = fileName.find_last_of('/');
-    return slash == std::string::npos ? 0 : slash + 1;
 }
 
 } // namespace
@@ -137,7 +134,7 @@ void TSaveFile::Open() {
     // The temporary name is the file's own with six random characters behind it, cut
     // short where needed: a file name of the longest length a directory allows must not
     // make the save fail.
-    const size_t start = FileNamePartStart(name_);
+    const size_t start = text::FileNameStart(name_);
     std::string temp = name_.substr(0, std::min(name_.size(), start + NAME_MAX - 7));
     temp += ".XXXXXX";
     // A stop signal between the file's making and its noting as pending would leave it
@@ -216,7 +213,7 @@ bool FileExists(const std::string& fileName) {
 }
 
 std::string ExtractFileExt(const std::string& fileName) {
-    const size_t start = FileNamePartStart(fileName);
+    const size_t start = text::FileNameStart(fileName);
     const auto dot = fileName.find_last_of('.');
     if (dot == std::string::npos || dot < start) {
         return {};
@@ -225,7 +222,7 @@ std::string ExtractFileExt(const std::string& fileName) {
 }
 
 std::string ChangeFileExt(const std::string& fileName, std::string_view ext) {
-    const size_t start = FileNamePartStart(fileName);
+    const size_t start = text::FileNameStart(fileName);
     const auto dot = fileName.find_last_of('.');
     std::string base =
         (dot == std::string::npos || dot < start) ? fileName : fileName.substr(0, dot);

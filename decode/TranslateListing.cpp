@@ -31,8 +31,7 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
     return 1;
 }
 
-/// Whether a listed word is the CALL or GOTO of a long branch without page words (14-bit
-/// 10 0kkk kkkk kkkk, 10 1kkk kkkk kkkk; 12-bit 1001 kkkk kkkk, 101k kkkk kkkk), or, for a
+/// Whether a listed word is the CALL or GOTO of a long branch without page words, or, for a
 /// page set, no word at all.
 bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
     if (!transfer) {
@@ -42,9 +41,9 @@ bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
         !std::all_of(w.begin(), w.end(), [](char c) { return HexValue(c) >= 0; })) {
         return false;
     }
-    const int value = std::stoi(w, nullptr, 16);
-    return twelveBit ? (value & 0xF00) == 0x900 || (value & 0xE00) == 0xA00
-                     : (value & 0x3000) == 0x2000;
+    const auto word = static_cast<uint16_t>(std::stoi(w, nullptr, 16));
+    const auto d = isa::Decode(word, twelveBit ? isa::TCore::Twelve : isa::TCore::Fourteen);
+    return d && (d->instruction->mnemonic == "call" || d->instruction->mnemonic == "goto");
 }
 
 constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
@@ -130,12 +129,10 @@ int32_t TForm1::ExtractSKIP() {
     if (w.size() != 4) {
         return 0;
     }
-    if (w[0] == '0') {
-        AddFormattedLine("BTFSS fsr,7h", 1);
-        return 1;
-    }
-    // 14-bit: 01 10bb bfff ffff (BTFSC), 01 11bb bfff ffff (BTFSS)
-    const std::string test = DecodeBitWord(w, "BTFSC ", "BTFSS ");
+    // A word of 12 bits is the 12-bit assembler's one skip, BTFSS FSR,7, whose bit 7 reads 1,
+    // on any part; a 14-bit word is a test of a PCLATH bit.
+    const std::string test =
+        IsTwelveBitWord(w) ? std::string("BTFSS fsr,7h") : DecodeBitWord(w, "BTFSC ", "BTFSS ");
     if (test.empty()) {
         return 0;
     }

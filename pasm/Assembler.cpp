@@ -5,6 +5,7 @@
 #include "Expression.h"
 #include "IncludeFile.h"
 #include "Instructions.h"
+#include "Isa.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +16,20 @@
 namespace marnolt::pasm {
 
 namespace {
+
+using isa::TFields;
+using isa::TInstruction;
+using isa::TOperands;
+
+/// The Microchip instruction of the 12- or 14-bit core with that lower-case mnemonic; the
+/// enhanced core's own are unknown mnemonics here, as for the Parallax assembler.
+const TInstruction* FindInstruction(std::string_view mnemonic) {
+    const TInstruction* instruction = isa::FindInstruction(mnemonic);
+    return instruction != nullptr &&
+                   (instruction->Has(isa::TCore::Twelve) || instruction->Has(isa::TCore::Fourteen))
+               ? instruction
+               : nullptr;
+}
 
 constexpr int kMostIncludeDepth = 16;
 constexpr uintmax_t kMostIncludeBytes = uintmax_t{4} << 20;
@@ -662,7 +677,8 @@ private:
             dirs.push_back(options_.includeDir);
         }
         dirs.insert(dirs.end(), options_.includeDirs.begin(), options_.includeDirs.end());
-        const std::string path = FindIncludeFile(name, place_.dir.empty() ? "." : place_.dir, dirs);
+        const std::string path =
+            text::FindIncludeFile(name, place_.dir.empty() ? "." : place_.dir, dirs);
         if (path.empty()) {
             if (!IncludesProcessor(name)) {
                 Error("cannot find " + Quoted(name));
@@ -854,7 +870,7 @@ private:
     void Emit(std::string_view mnemonic, const std::vector<TValue>& args) {
         const TInstruction* instruction = FindInstruction(mnemonic);
         const std::string_view pattern =
-            core_ == 12 ? instruction->pattern12 : instruction->pattern14;
+            instruction->On(core_ == 12 ? isa::TCore::Twelve : isa::TCore::Fourteen).text;
         if (pattern.empty()) {
             Error(std::string(mnemonic) + " is no instruction of the 12-bit core");
             return;
@@ -923,8 +939,10 @@ private:
                 Error("CALL target " + Hex(fields.k) + " lies in the upper half of its page");
             }
             break;
+        default: // the enhanced core's own operands: no instruction here takes them
+            break;
         }
-        words_.push_back(Encode(pattern, fields));
+        words_.push_back(isa::Encode(pattern, fields));
     }
 
     int64_t CheckRegister(int64_t f) {
@@ -935,10 +953,6 @@ private:
         return f;
     }
 };
-
-std::string DirectoryOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
 
 } // namespace
 
@@ -954,7 +968,7 @@ TAssembly AssembleFile(const std::string& sourcePath, const TAssembleOptions& op
         return failed;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return TAssembler(options, DirectoryOf(sourcePath)).Run(text);
+    return TAssembler(options, text::ParentFolder(sourcePath)).Run(text);
 }
 
 } // namespace marnolt::pasm

@@ -20,17 +20,9 @@ constexpr TBinary kBinaries[] = {
     {"+", 9},  {"-", 9},  {"&", 7},  {"^", 6},  {"|", 5},
 };
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
+using text::IsDigit;
+using text::IsLetter;
+using text::LowerChar;
 
 int DigitValue(char c) {
     const char l = LowerChar(c);
@@ -381,44 +373,7 @@ bool IsNameStart(char c) {
 }
 
 bool IsNameChar(char c) {
-    return IsLetter(c) || IsDigit(c) || c == '_' || c == ':';
-}
-
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        c = LowerChar(c);
-    }
-    return r;
-}
-
-std::string_view Trim(std::string_view s) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && blank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) {
-        lines.push_back(text.substr(start));
-    }
-    return lines;
+    return text::IsNameChar(c) || c == ':';
 }
 
 std::string_view CodePart(std::string_view line) {

@@ -2,6 +2,8 @@
 // buf[n], with C's precedence.
 #pragma once
 
+#include "SharedText.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,17 +32,18 @@ TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lo
 
 /// Whether c may start a name (local names start with ":").
 bool IsNameStart(char c);
-/// Whether c may stand inside a name ("far:entry" names a local label of another routine).
+/// Whether c may stand inside a name: a name byte of every room, or ":" ("far:entry" names a
+/// local label of another routine).
 bool IsNameChar(char c);
 
-// Text helpers shared by the assembler and its listing.
+// Text helpers of the assembler and its listing, under the names it reads them by.
 
 /// ASCII lower case of a text.
-std::string Lower(std::string_view s);
+inline constexpr auto& Lower = text::LowerCase;
 /// The text without blanks and control bytes at either end.
-std::string_view Trim(std::string_view s);
+inline constexpr auto& Trim = text::TrimView;
 /// The lines of a text, cut at CR LF, CR or LF.
-std::vector<std::string_view> SplitLines(std::string_view text);
+using text::SplitLines;
 /// The line in front of its comment (a ";" outside quotes).
 std::string_view CodePart(std::string_view line);
 /// Operands cut at the commas outside quotes, parentheses and brackets, each trimmed; none

@@ -1,56 +1,13 @@
-// The instruction tables of the assembler of the Parallax source.
+// The Parallax forms of the assembler of the source.
 #include "Instructions.h"
 
 namespace marnolt::pasm {
 
 namespace {
 
-using enum TOperands;
-
-// clang-format off
-constexpr TInstruction kInstructions[] = {
-    // mnemonic   operands   14-bit pattern          12-bit pattern
-    {"addwf",  FileDest, "00 0111 dfff ffff",  "0001 11df ffff"},
-    {"andwf",  FileDest, "00 0101 dfff ffff",  "0001 01df ffff"},
-    {"clrf",   File,     "00 0001 1fff ffff",  "0000 011f ffff"},
-    {"clrw",   None,     "00 0001 0000 0011",  "0000 0100 0000"},
-    {"comf",   FileDest, "00 1001 dfff ffff",  "0010 01df ffff"},
-    {"decf",   FileDest, "00 0011 dfff ffff",  "0000 11df ffff"},
-    {"decfsz", FileDest, "00 1011 dfff ffff",  "0010 11df ffff"},
-    {"incf",   FileDest, "00 1010 dfff ffff",  "0010 10df ffff"},
-    {"incfsz", FileDest, "00 1111 dfff ffff",  "0011 11df ffff"},
-    {"iorwf",  FileDest, "00 0100 dfff ffff",  "0001 00df ffff"},
-    {"movf",   FileDest, "00 1000 dfff ffff",  "0010 00df ffff"},
-    {"movwf",  File,     "00 0000 1fff ffff",  "0000 001f ffff"},
-    {"nop",    None,     "00 0000 0000 0000",  "0000 0000 0000"},
-    {"rlf",    FileDest, "00 1101 dfff ffff",  "0011 01df ffff"},
-    {"rrf",    FileDest, "00 1100 dfff ffff",  "0011 00df ffff"},
-    {"subwf",  FileDest, "00 0010 dfff ffff",  "0000 10df ffff"},
-    {"swapf",  FileDest, "00 1110 dfff ffff",  "0011 10df ffff"},
-    {"xorwf",  FileDest, "00 0110 dfff ffff",  "0001 10df ffff"},
-    {"bcf",    Bit,      "01 00bb bfff ffff",  "0100 bbbf ffff"},
-    {"bsf",    Bit,      "01 01bb bfff ffff",  "0101 bbbf ffff"},
-    {"btfsc",  Bit,      "01 10bb bfff ffff",  "0110 bbbf ffff"},
-    {"btfss",  Bit,      "01 11bb bfff ffff",  "0111 bbbf ffff"},
-    {"addlw",  Literal,  "11 1110 kkkk kkkk",  ""},
-    {"andlw",  Literal,  "11 1001 kkkk kkkk",  "1110 kkkk kkkk"},
-    {"call",   Address,  "10 0kkk kkkk kkkk",  "1001 kkkk kkkk"},
-    {"clrwdt", None,     "00 0000 0110 0100",  "0000 0000 0100"},
-    {"goto",   Address,  "10 1kkk kkkk kkkk",  "101k kkkk kkkk"},
-    {"iorlw",  Literal,  "11 1000 kkkk kkkk",  "1101 kkkk kkkk"},
-    {"movlw",  Literal,  "11 0000 kkkk kkkk",  "1100 kkkk kkkk"},
-    {"option", None,     "00 0000 0110 0010",  "0000 0000 0010"},
-    {"retfie", None,     "00 0000 0000 1001",  ""},
-    {"retlw",  Literal,  "11 0100 kkkk kkkk",  "1000 kkkk kkkk"},
-    {"return", None,     "00 0000 0000 1000",  ""},
-    {"sleep",  None,     "00 0000 0110 0011",  "0000 0000 0011"},
-    {"sublw",  Literal,  "11 1100 kkkk kkkk",  ""},
-    {"tris",   Port,     "00 0000 0110 0fff",  "0000 0000 0fff"},
-    {"xorlw",  Literal,  "11 1010 kkkk kkkk",  "1111 kkkk kkkk"},
-};
-
 // The order matters where shapes overlap: "#lit-w" before "#lit", "fr-w" and the prefixed
 // registers before "fr", "!option" before "!port", "wdt" and "pc+w" before the plain ones.
+// clang-format off
 constexpr TForm kForms[] = {
     // byte-oriented operations
     {"mov",   "w,#lit-w",     "sublw b"},
@@ -212,41 +169,6 @@ constexpr TForm kForms[] = {
 // clang-format on
 
 } // namespace
-
-const TInstruction* FindInstruction(std::string_view mnemonic) {
-    for (const TInstruction& i : kInstructions) {
-        if (i.mnemonic == mnemonic) {
-            return &i;
-        }
-    }
-    return nullptr;
-}
-
-int FieldBits(std::string_view pattern, char letter) {
-    int n = 0;
-    for (const char c : pattern) {
-        n += c == letter ? 1 : 0;
-    }
-    return n;
-}
-
-uint16_t Encode(std::string_view pattern, const TFields& fields) {
-    // Each letter takes its field's bits from the highest the pattern has room for down.
-    int left[4] = {FieldBits(pattern, 'f'), FieldBits(pattern, 'd'), FieldBits(pattern, 'b'),
-                   FieldBits(pattern, 'k')};
-    const int64_t values[4] = {fields.f, fields.d, fields.b, fields.k};
-    constexpr std::string_view kLetters = "fdbk";
-    uint32_t word = 0;
-    for (const char c : pattern) {
-        if (c == '0' || c == '1') {
-            word = (word << 1) | static_cast<uint32_t>(c - '0');
-        } else if (const size_t field = kLetters.find(c); field != std::string_view::npos) {
-            --left[field];
-            word = (word << 1) | static_cast<uint32_t>((values[field] >> left[field]) & 1);
-        }
-    }
-    return static_cast<uint16_t>(word);
-}
 
 std::span<const TForm> AllForms() {
     return kForms;

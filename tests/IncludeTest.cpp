@@ -159,13 +159,13 @@ TEST(Include, TheLookUpOfAnIncludedFile) {
         {dir / "lib2/second.h", "lib2/second.h"},
     };
     for (const Case& c : cases) {
-        const std::string found = FindIncludeFile(c.name, src, dirs);
+        const std::string found = text::FindIncludeFile(c.name, src, dirs);
         EXPECT_EQ(found, c.found.empty() ? "" : dir / c.found) << c.name;
     }
-    EXPECT_EQ(IncludeOperandName(" 'a b.h' ; x"), "a b.h");
-    EXPECT_EQ(IncludeOperandName("\"GLIBPIC.H\""), "GLIBPIC.H");
-    EXPECT_EQ(IncludeOperandName("<p16f84.inc>"), "p16f84.inc");
-    EXPECT_EQ(IncludeOperandName("defs.inc ; bare"), "defs.inc");
+    EXPECT_EQ(text::IncludeOperandName(" 'a b.h' ; x"), "a b.h");
+    EXPECT_EQ(text::IncludeOperandName("\"GLIBPIC.H\""), "GLIBPIC.H");
+    EXPECT_EQ(text::IncludeOperandName("<p16f84.inc>"), "p16f84.inc");
+    EXPECT_EQ(text::IncludeOperandName("defs.inc ; bare"), "defs.inc");
 }
 
 /// Runs the command in dir on prog.src without a listing.

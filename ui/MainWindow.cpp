@@ -1,6 +1,7 @@
 // The converter's window in Qt Widgets: Start, Show Help, progress, and the help panel.
 #include "MainWindow.h"
 
+#include "SharedText.h"
 #include "Tables.h"
 
 #include <QCloseEvent>
@@ -330,7 +331,7 @@ void TMainWindow::ShowHeldMessages() {
     if (verifying_ && form_.OutputSaved()) {
         // The messages name the source as the box names nothing else: by its file name.
         const std::string& source = form_.SourceFileName;
-        verification_ = RunVerification(form_, source.substr(source.find_last_of('/') + 1));
+        verification_ = RunVerification(form_, text::FileNameOf(source));
     }
     for (const auto& [kind, text] : held) {
         ShowMessage(kind, text);

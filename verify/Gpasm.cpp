@@ -13,21 +13,7 @@ namespace marnolt::verify {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-/// The value of a hex digit, or -1.
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char lower = static_cast<char>(c | 0x20);
-    if (lower >= 'a' && lower <= 'f') {
-        return lower - 'a' + 10;
-    }
-    return -1;
-}
+using text::IsDigit;
 
 /// The value of `digits` hex digits at `at`, or -1 when any is no hex digit.
 long HexValue(std::string_view s, size_t at, size_t digits) {
@@ -36,7 +22,7 @@ long HexValue(std::string_view s, size_t at, size_t digits) {
     }
     long value = 0;
     for (size_t i = at; i < at + digits; ++i) {
-        const int d = HexDigit(s[i]);
+        const int d = text::HexValue(s[i]);
         if (d < 0) {
             return -1;
         }
@@ -62,23 +48,6 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 } // namespace
-
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.emplace_back(line);
-        if (lf == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(lf + 1);
-    }
-    return lines;
-}
 
 std::string NormalizeBlanks(std::string_view text) {
     std::string s;

@@ -1,6 +1,8 @@
 // Running gpasm and reading what it writes: its messages, the HEX file and its listing.
 #pragma once
 
+#include "SharedText.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -62,7 +64,7 @@ std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
                                                const std::vector<std::string>& mainLines);
 
 /// The lines of a text cut at LF, with a CR before the LF dropped.
-std::vector<std::string> SplitLines(std::string_view text);
+inline constexpr auto& SplitLines = text::SplitLfLines;
 /// The text with tabs as blanks, runs of blanks as one, and no blanks at either end.
 std::string NormalizeBlanks(std::string_view text);
 

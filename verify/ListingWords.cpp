@@ -2,6 +2,7 @@
 #include "Gpasm.h"
 #include "Verify.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -10,20 +11,17 @@ namespace marnolt::verify {
 namespace {
 
 bool IsHex4(std::string_view s, size_t at) {
-    if (at + 4 > s.size()) {
-        return false;
-    }
-    for (size_t i = at; i < at + 4; ++i) {
-        const char c = static_cast<char>(s[i] | 0x20);
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
+    return at + 4 <= s.size() &&
+           std::all_of(s.begin() + static_cast<ptrdiff_t>(at),
+                       s.begin() + static_cast<ptrdiff_t>(at + 4), text::IsHexDigit);
 }
 
 uint16_t Hex4(std::string_view s, size_t at) {
-    return static_cast<uint16_t>(std::stoul(std::string(s.substr(at, 4)), nullptr, 16));
+    int value = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        value = value * 16 + text::HexValue(s[i]);
+    }
+    return static_cast<uint16_t>(value);
 }
 
 /// A line of program words, "0000- 30FE 0066     start ...": its address and the groups of

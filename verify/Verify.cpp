@@ -27,69 +27,53 @@ struct Expected {
     bool assembled = false;
 };
 
-/// How the page bits are written on one core: BCF/BSF of two bits of one register before
-/// the GOTO or CALL whose page they select.
-struct PageSelect {
-    unsigned reg;
-    unsigned lowBit;
-};
-
-/// The fields of a word of one core that the comparison looks at.
-struct Core {
-    int bits;
-    unsigned fileBits;       // f is the low fileBits bits; b the three above
-    uint16_t bitOpMask;      // BCF/BSF/BTFSC/BTFSS: the 2 bits above b
-    uint16_t bcf, bsf;       // their patterns
-    uint16_t callMask, call; // CALL
-    uint16_t gotoMask, jump; // GOTO
-    PageSelect page;
-};
-
-// 14-bit: 01 00bb bfff ffff BCF, 01 01bb bfff ffff BSF, 10 0kkk kkkk kkkk CALL,
-// 10 1kkk kkkk kkkk GOTO; the page bits are PCLATH (0Ah) bits 3 and 4.
-constexpr Core k14{14, 7, 0x3C00, 0x1000, 0x1400, 0x3800, 0x2000, 0x3800, 0x2800, {0x0A, 3}};
-// 12-bit: 0100 bbbf ffff BCF, 0101 bbbf ffff BSF, 1001 kkkk kkkk CALL, 101k kkkk kkkk GOTO;
-// the page bits are STATUS (03h) bits 5 and 6.
-constexpr Core k12{12, 5, 0xF00, 0x400, 0x500, 0xF00, 0x900, 0xE00, 0xA00, {0x03, 5}};
-
 /// A bit test that skips the next word wherever it lies, as the Parallax assembler's SKIP
 /// does: a test of a bit that always reads the same.
 struct AlwaysSkip {
-    int coreBits;
-    uint16_t word;
+    isa::TCore core; // Fourteen: the 14-bit and the enhanced parts
+    std::string_view mnemonic;
+    unsigned reg;
+    unsigned bit;
     bool enhancedToo; // also on the enhanced 14-bit parts, whose PCLATH has 7 bits
 };
 
 constexpr std::array<AlwaysSkip, 4> kAlwaysSkips{{
-    // 01 1011 1000 1010: BTFSC 0Ah,7, PCLATH bit 7, unimplemented, reads 0 (SKIP's word)
-    {14, 0x1B8A, true},
-    // 01 1011 0000 1010: BTFSC 0Ah,6, unimplemented on the parts with a 5-bit PCLATH
-    {14, 0x1B0A, false},
-    // 01 1010 1000 1010: BTFSC 0Ah,5, likewise
-    {14, 0x1A8A, false},
-    // 0111 1110 0100: BTFSS 04h,7, FSR bit 7 reads 1 on every 12-bit part (SKIP's word)
-    {12, 0x7E4, true},
+    // BTFSC 0Ah,7: PCLATH bit 7, unimplemented, reads 0 (SKIP's word)
+    {isa::TCore::Fourteen, "btfsc", 0x0A, 7, true},
+    // BTFSC 0Ah,6: unimplemented on the parts with a 5-bit PCLATH
+    {isa::TCore::Fourteen, "btfsc", 0x0A, 6, false},
+    // BTFSC 0Ah,5: likewise
+    {isa::TCore::Fourteen, "btfsc", 0x0A, 5, false},
+    // BTFSS 04h,7: FSR bit 7 reads 1 on every 12-bit part (SKIP's word)
+    {isa::TCore::Twelve, "btfss", 0x04, 7, true},
 }};
 
+/// Whether the word is an instruction of one of the mnemonics.
+bool IsOneOf(const std::optional<isa::TDecoded>& d, std::string_view a, std::string_view b) {
+    return d && (d->instruction->mnemonic == a || d->instruction->mnemonic == b);
+}
+
 /// A page-select word: the bit (0 or 1 from the core's low page bit) and the value it sets.
-std::optional<std::pair<unsigned, bool>> PageBitWrite(const Core& core, uint16_t word) {
-    const unsigned f = word & ((1u << core.fileBits) - 1);
-    const unsigned b = (word >> core.fileBits) & 7;
-    const uint16_t op = word & core.bitOpMask;
-    if ((op != core.bcf && op != core.bsf) || f != core.page.reg || b < core.page.lowBit ||
-        b > core.page.lowBit + 1) {
+std::optional<std::pair<unsigned, bool>> PageBitWrite(isa::TCore core, uint16_t word) {
+    const std::optional<isa::TDecoded> d = isa::Decode(word, core);
+    const isa::TPageBits page = isa::PageBitsOf(core);
+    if (!IsOneOf(d, "bcf", "bsf") || d->fields.f != page.reg || d->fields.b < page.lowBit ||
+        d->fields.b > page.lowBit + 1) {
         return std::nullopt;
     }
-    return std::pair{b - core.page.lowBit, op == core.bsf};
+    return std::pair{static_cast<unsigned>(d->fields.b) - page.lowBit,
+                     d->instruction->mnemonic == "bsf"};
 }
 
-bool IsTransfer(const Core& core, uint16_t word) {
-    return (word & core.callMask) == core.call || (word & core.gotoMask) == core.jump;
+bool IsTransfer(isa::TCore core, uint16_t word) {
+    return IsOneOf(isa::Decode(word, core), "call", "goto");
 }
 
-bool IsAlwaysSkip(const Core& core, const chips::TChip* chip, uint16_t word) {
+bool IsAlwaysSkip(isa::TCore core, const chips::TChip* chip, uint16_t word) {
+    const std::optional<isa::TDecoded> d = isa::Decode(word, core);
     for (const AlwaysSkip& s : kAlwaysSkips) {
-        if (s.coreBits == core.bits && s.word == word &&
+        if ((s.core == isa::TCore::Twelve) == (core == isa::TCore::Twelve) &&
+            IsOneOf(d, s.mnemonic, s.mnemonic) && d->fields.f == s.reg && d->fields.b == s.bit &&
             (s.enhancedToo || (chip != nullptr && !chip->enhanced))) {
             return true;
         }
@@ -113,16 +97,6 @@ std::string Word4(uint16_t word) {
         word = static_cast<uint16_t>(word >> 4);
     }
     return s;
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 std::string Absolute(const std::string& path) {
@@ -152,21 +126,11 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-std::string Lower(std::string_view s) {
-    std::string l(s);
-    for (char& c : l) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-    return l;
-}
-
 /// The processor a program names: "LIST P=16F877" (with other options around it) or
 /// "PROCESSOR 16F877".
 std::string NamedProcessor(const std::vector<std::string>& lines) {
     for (const std::string& raw : lines) {
-        std::string line = Lower(raw.substr(0, raw.find(';')));
+        std::string line = text::LowerCase(raw.substr(0, raw.find(';')));
         for (char& c : line) {
             c = (c == '\t' || c == ',') ? ' ' : c;
         }
@@ -196,7 +160,7 @@ std::string NamedProcessor(const std::vector<std::string>& lines) {
 
 /// The processor name as gpasm takes it: lower case, without a leading "pic".
 std::string GpasmProcessor(std::string_view name) {
-    std::string l = Lower(name);
+    std::string l = text::LowerCase(name);
     if (l.rfind("pic", 0) == 0) {
         l.erase(0, 3);
     }
@@ -243,7 +207,7 @@ bool PartFromGpasm(const std::string& gpasm, const std::string& processor, chips
 class Verification {
 public:
     Verification(const TVerifyRequest& request, TVerifyReport& report)
-        : request_(request), report_(report), outputName_(BaseName(request.outputPath)) {}
+        : request_(request), report_(report), outputName_(text::FileNameOf(request.outputPath)) {}
 
     void Run();
 
@@ -267,7 +231,7 @@ private:
     std::map<uint32_t, Expected> ExpectedWords(uint32_t limit);
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
-        return Word4(word) + " (" + Disassemble(word, core_->bits) + ")";
+        return Word4(word) + " (" + Disassemble(word, core_) + ")";
     }
     void Summarize();
 
@@ -277,7 +241,7 @@ private:
     std::vector<std::string> outputLines_;
     const chips::TChip* chip_ = nullptr;
     chips::TChip gpasmChip_{}; // the part as gpasm describes it, when the table lacks it
-    const Core* core_ = &k14;
+    isa::TCore core_ = isa::TCore::Fourteen;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
     std::set<std::string> reportedLines_;     // "FILE:LINE" of the differences reported
     /// The words of included files' lines by address: the file and its line.
@@ -307,7 +271,7 @@ void Verification::Run() {
     if (chip_ == nullptr && PartFromGpasm(gpasm, processor, gpasmChip_)) {
         chip_ = &gpasmChip_;
     }
-    core_ = (chip_ != nullptr && chip_->coreBits == 12) ? &k12 : &k14;
+    core_ = chip_ != nullptr ? isa::CoreOf(chip_->coreBits, chip_->enhanced) : isa::TCore::Fourteen;
 
     TTempDir temp;
     if (!temp.ok()) {
@@ -329,7 +293,7 @@ void Verification::Run() {
     }
     // Included files are looked for in the source's directory and the output's.
     const std::string includeDir = Absolute(request_.includeDir);
-    const std::string outputDir = Absolute(DirName(request_.outputPath));
+    const std::string outputDir = Absolute(text::FolderOf(request_.outputPath));
     // The output's directory first: the converted include files lie there.
     for (const std::string& dir : {outputDir, includeDir}) {
         if (!dir.empty()) {
@@ -440,8 +404,8 @@ bool Verification::PageSelectEquivalent(const std::map<uint32_t, Expected>& expe
     const auto bothPageSelect = [&](uint32_t a) {
         const auto e = expected.find(a);
         const auto o = output.find(a);
-        return e != expected.end() && o != output.end() && PageBitWrite(*core_, e->second.word) &&
-               PageBitWrite(*core_, o->second);
+        return e != expected.end() && o != output.end() && PageBitWrite(core_, e->second.word) &&
+               PageBitWrite(core_, o->second);
     };
     if (!bothPageSelect(address)) {
         return false;
@@ -458,16 +422,16 @@ bool Verification::PageSelectEquivalent(const std::map<uint32_t, Expected>& expe
     // selecting where the other has stopped (the words would then have moved).
     const auto e = expected.find(end);
     const auto o = output.find(end);
-    if (e == expected.end() || o == output.end() || !IsTransfer(*core_, e->second.word) ||
-        !IsTransfer(*core_, o->second)) {
+    if (e == expected.end() || o == output.end() || !IsTransfer(core_, e->second.word) ||
+        !IsTransfer(core_, o->second)) {
         return false;
     }
     // The page both select: each bit as the last word that writes it leaves it.
     std::array<int, 2> expectedPage{-1, -1};
     std::array<int, 2> outputPage{-1, -1};
     for (uint32_t a = first; a < end; ++a) {
-        const auto ew = PageBitWrite(*core_, expected.at(a).word);
-        const auto ow = PageBitWrite(*core_, output.at(a));
+        const auto ew = PageBitWrite(core_, expected.at(a).word);
+        const auto ow = PageBitWrite(core_, output.at(a));
         expectedPage[ew->first] = ew->second ? 1 : 0;
         outputPage[ow->first] = ow->second ? 1 : 0;
     }
@@ -481,7 +445,7 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
     }
     const uint16_t e = expected.at(address).word;
     const uint16_t o = output.at(address);
-    return (IsAlwaysSkip(*core_, chip_, e) && IsAlwaysSkip(*core_, chip_, o)) ||
+    return (IsAlwaysSkip(core_, chip_, e) && IsAlwaysSkip(core_, chip_, o)) ||
            PageSelectEquivalent(expected, output, address);
 }
 

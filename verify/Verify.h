@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Chips.h"
+#include "Isa.h"
 
 #include <cstdint>
 #include <string>
@@ -74,7 +75,9 @@ TVerifyReport Verify(const TVerifyRequest& request);
 /// words. Their source lines are left 0: the verifier finds each word's line by its address.
 std::vector<TExpectedLine> ListingWords(const std::string& listingPath);
 
-/// A short Microchip disassembly of one program word ("BSF 0Ch,1").
+/// A short Microchip disassembly of one program word of the core ("BSF 0Ch,1").
+std::string Disassemble(uint16_t word, isa::TCore core);
+/// The same for the 12- or the 14-bit core.
 std::string Disassemble(uint16_t word, int coreBits);
 
 } // namespace marnolt::verify

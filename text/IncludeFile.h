@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace marnolt {
+namespace marnolt::text {
 
 /// The file name an include's operand gives: trimmed, without the quotes ('…', "…", <…>)
 /// around it and without a comment behind it.
@@ -19,7 +19,4 @@ std::string_view IncludeOperandName(std::string_view operand);
 std::string FindIncludeFile(std::string_view name, const std::string& includerDir,
                             const std::vector<std::string>& dirs);
 
-/// The folder a file name lies in ("." for a bare name).
-std::string FolderOf(const std::string& fileName);
-
-} // namespace marnolt
+} // namespace marnolt::text

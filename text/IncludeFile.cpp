@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace marnolt {
+namespace marnolt::text {
 
 namespace {
 
@@ -114,12 +114,4 @@ std::string FindIncludeFile(std::string_view given, const std::string& includerD
     return {};
 }
 
-std::string FolderOf(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-} // namespace marnolt
+} // namespace marnolt::text
