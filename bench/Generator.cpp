@@ -103,7 +103,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"mov", "%w,>>%r", 1},
     {"mov", "%w,<>%r", 1},
     {"mov", "%w,%r-w", 1},
-    {"mov", "%r,++%r", 2},
+    {"mov", "%p,%r", 2},
     {"movb", "%b,%b", 4},
     {"movb", "%b,/%b", 4},
     {"movsz", "%w,++%r", 2},
@@ -131,7 +131,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"stz", "", 1},
     {"sub", "%r,#%l", 2},
     {"sub", "%r,%w", 1},
-    {"sub", "%w,%r", 2},
+    {"sub", "%r,%p", 2},
     {"sub", "%r,%r", 2},
     {"subb", "%r,%b", 2},
     {"subb", "%r,/%b", 2},
@@ -144,7 +144,7 @@ constexpr auto kShapes = std::to_array<Shape>({
     {"xor", "%w,%r", 1},
     {"xor", "%r,%w", 1},
     {"xor", "%r,%r", 2},
-    {"inc", "%w", 1},
+    {"inc", "%p", 1},
 });
 
 /// Lines already in Microchip notation, passed through by the converter.
@@ -513,9 +513,7 @@ void RealisticProgram::LongBranch() {
     const uint32_t jump = (kind < 2 ? 0x2000 : 0x2800) | rng_.Below(0x800);
     const bool both = rng_.Percent(50);
     if (kind == 4) {
-        if (rng_.Percent(10)) {
-            w_.Code(line, {rng_.Percent(50) ? 0x05A3U : 0x04A3U}, 1); // 12-bit page select
-        } else if (both) {
+        if (both) {
             w_.Code(line, {page3, page4}, 2);
         } else {
             w_.Code(line, {page3}, 1);
@@ -529,8 +527,8 @@ void RealisticProgram::LongBranch() {
 
 void RealisticProgram::Skip() {
     // The bit test the assembler chose for the skip: BTFSS/BTFSC PCL,0 or STATUS,2/3.
-    static constexpr std::array<uint32_t, 7> kSkipWords = {0x1C02, 0x1802, 0x1D03, 0x1903,
-                                                           0x1C03, 0x1803, 0x0704};
+    static constexpr std::array<uint32_t, 6> kSkipWords = {0x1C02, 0x1802, 0x1D03,
+                                                           0x1903, 0x1C03, 0x1803};
     const std::string_view label = rng_.Percent(5) ? rng_.Pick(kLocals) : std::string_view();
     w_.Code(FormatLine(LineStyle::Random(rng_), label, "skip", "", Comment(30)),
             {rng_.Pick(kSkipWords)}, 1);

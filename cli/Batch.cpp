@@ -295,13 +295,16 @@ private:
                        {fileOf(note.file), ":", std::to_string(note.number), ": ", note.text});
         }
         for (const TForm1::TFailedLine& failed : form.FailedLines) {
-            if (!failed.reason.empty()) {
+            if (!failed.message.empty()) {
                 AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number), ": ",
-                                     failed.reason});
-                continue;
+                                     failed.message});
+            } else if (failed.reason.empty()) {
+                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
+                                     ": cannot translate: ", failed.text});
+            } else {
+                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
+                                     ": cannot translate (", failed.reason, "): ", failed.text});
             }
-            AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
-                                 ": cannot translate: ", failed.text});
             if (reports.size() >= kReportBlock) {
                 Put(err_, reports);
                 reports.clear();

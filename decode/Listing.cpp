@@ -347,12 +347,19 @@ std::string ListedBitInstruction(const std::vector<isa::TCore>& cores, std::stri
 } // namespace
 
 std::vector<isa::TCore> TForm1::ListingCores() const {
-    // The words of the two cores' bit instructions do not overlap (12 bits against
-    // 01 xxxx xxxx xxxx): a word is read by the layout it fits.
+    // The processor's core reads its words. Without one, the words of the two cores' bit
+    // instructions do not overlap (12 bits against 01 xxxx xxxx xxxx): a word is read by
+    // the layout it fits.
+    if (Chip != nullptr) {
+        return {isa::CoreOf(Chip->coreBits, Chip->enhanced)};
+    }
     return {isa::TCore::Fourteen, isa::TCore::Twelve};
 }
 
 bool TForm1::IsTwelveBitWord(std::string_view w) const {
+    if (Chip != nullptr && isa::CoreOf(Chip->coreBits, Chip->enhanced) != isa::TCore::Twelve) {
+        return false;
+    }
     const std::optional<uint16_t> word = ListedWord(w);
     return word && *word >> isa::kWordBits[static_cast<size_t>(isa::TCore::Twelve)] == 0;
 }

@@ -1,6 +1,7 @@
 // The conversion loop over the source lines and the column layout of the output.
 #include "TForm1.h"
 
+#include "OtherTools.h"
 #include "Tables.h"
 #include "Text.h"
 
@@ -174,6 +175,7 @@ void TForm1::ConvertSourceLines() {
     SourceLineCount = CountFileLines(SourceFileName) + includedLineCount_;
     nextProgressLine_ = 0;
     lineIndex_ = 0;
+    macros_.clear();
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
         ConvertWalkedLine(line, include);
@@ -207,13 +209,15 @@ void TForm1::ConvertProgramLine(size_t i, std::string_view line) {
     }
     const int32_t errorsBefore = ErrorCount;
     const size_t notesBefore = Notes.size();
+    FailReason.clear();
     ConvertLineText(line);
     NoteOutputLines();
     for (size_t k = notesBefore; k < Notes.size(); ++k) {
         Notes[k].file = currentFile_;
     }
     if (ErrorCount != errorsBefore) {
-        FailedLines.push_back({currentSourceLine_, std::string(line), currentFile_});
+        FailedLines.push_back(
+            {currentSourceLine_, std::string(line), std::move(FailReason), currentFile_});
     }
 }
 
@@ -256,11 +260,8 @@ void TForm1::ConvertLineText(std::string_view line) {
 }
 
 int32_t TForm1::ConvertCode(int32_t index) {
-    int32_t outcome = -1;
-    int32_t translator = index;
     if (!ScopeLabelField(index)) {
-        outcome = 0;
-        translator = -1;
+        return 0; // a local label without a name, before any kind of line
     }
     if (MicrochipLine) {
         RewriteMicrochipOperands(index);
@@ -268,25 +269,59 @@ int32_t TForm1::ConvertCode(int32_t index) {
         return 1;
     }
     if (const int32_t ds = FindStorageDirective(CurrentLine, CodeLength); ds > 0) {
+        if (LabelField == ":") {
+            LabelField.clear();
+            return 0; // a local label without a name
+        }
         return ExtractStorage(ds) ? 1 : -1;
     }
-    if (translator >= 0 && translator < static_cast<int32_t>(kTranslators.size())) {
+    if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {
         const size_t firstLine = OutputLines.size();
-        const int32_t written = (this->*kTranslators[static_cast<size_t>(translator)])();
+        const int32_t written = (this->*kTranslators[static_cast<size_t>(index)])();
         if (written == 1) {
             KeepLineAddress(firstLine);
         }
         return written;
     }
-    if (outcome == -1 && index == -1) {
+    if (index == -1) {
         if (const int32_t own = ConvertOwnDirective(); own != -2) {
             return own;
         }
+        if (KeepOtherToolLine()) {
+            return 1;
+        }
     }
-    if (outcome == -1) {
-        RewriteDirective();
+    RewriteDirective();
+    return -1;
+}
+
+bool TForm1::KeepOtherToolLine() {
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    size_t end = 0;
+    const std::string_view first = WordAt(code, 0, end);
+    const std::string_view second = WordAt(code, end, end);
+    if (EqualsLower(second, "macro")) {
+        macros_.insert(LowerCase(first));
+        return false;
     }
-    return outcome;
+    // A word in the first column is a label, unless it is a directive; the instruction's
+    // place is behind it.
+    const bool label = !code.empty() && code[0] != ' ' && !IsKnownDirective(first);
+    const std::string_view word = label ? second : first;
+    if (word.empty() || word.front() == ':' || word.back() == ':' || IsKnownDirective(word) ||
+        macros_.count(LowerCase(word)) != 0) {
+        return false;
+    }
+    if (chips::IsOtherToolDirective(word)) {
+        Notes.push_back({currentSourceLine_, "note: '" + std::string(word) +
+                                                 "' is no MPASM directive, kept as a comment"});
+        OutputLines.push_back("; " + CurrentLine);
+        return true;
+    }
+    Notes.push_back(
+        {currentSourceLine_, "warning: '" + std::string(word) +
+                                 "' is no instruction or directive; copied as it stands"});
+    return false;
 }
 
 void TForm1::SplitComment(std::string_view line) {
@@ -448,6 +483,10 @@ int32_t TForm1::ExtractEquate() {
         ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
     if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
         RewriteEquateValue(end);
+        // The name starts the line: an assembler reads a name behind a blank as a mnemonic.
+        const size_t lead = std::min(CurrentLine.find_first_not_of(' '), CurrentLine.size());
+        CurrentLine.erase(0, lead);
+        CodeLength -= static_cast<int32_t>(lead);
         return -1;
     }
     // The halves as a use of the name writes them, where the table gives it a bit.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace marnolt {
 
@@ -143,22 +144,22 @@ size_t TermEnd(std::string_view x, size_t i) {
     return j;
 }
 
-/// The "]" that closes the "[" at open, or kNone when another "[" or the end comes first.
-/// Only innermost indexes are found, so each character is looked at a bounded number of
-/// times however deep the brackets go.
-size_t IndexEnd(std::string_view x, size_t open) {
-    for (size_t i = open + 1; i < x.size(); ++i) {
-        if (x[i] == ']') {
-            return i;
-        }
-        if (x[i] == '[') {
-            return kNone;
-        }
+/// For each "[" of x, where the "]" that closes it stands, or kNone when none does; quoted
+/// characters are skipped. One walk with a stack of the open brackets, however deep.
+std::vector<size_t> IndexCloses(std::string_view x) {
+    std::vector<size_t> closes(x.size(), kNone);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < x.size(); ++i) {
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
             i = q;
+        } else if (x[i] == '[') {
+            open.push_back(i);
+        } else if (x[i] == ']' && !open.empty()) {
+            closes[open.back()] = i;
+            open.pop_back();
         }
     }
-    return kNone;
+    return closes;
 }
 
 /// True when s is one term, perhaps with quoted characters in it ("2", "0x0F", "d'10'").
@@ -180,30 +181,30 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
-std::string RewriteTerms(std::string_view x, const TForm1* form);
-
-/// base[index] as the sum it means, grouped where a neighbour would split it.
-std::string IndexSum(std::string_view x, size_t baseStart, size_t open, size_t close,
-                     const TForm1* form) {
-    const std::string base = FormatTerm(x.substr(baseStart, open - baseStart), form);
-    std::string index = RewriteTerms(x.substr(open + 1, close - open - 1), form);
-    if (!IsSingleTerm(index)) {
-        index = "(" + index + ")";
-    }
-    const bool group = SplitsSum(baseStart > 0 ? x[baseStart - 1] : '\0', true) ||
-                       SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
-    const std::string sum = base + "+" + index;
-    return group ? "(" + sum + ")" : sum;
-}
-
 /// Rewrites the terms of an expression that MPASM would not read: new-notation numbers as
 /// FormatNumber writes them, indexed names as sums, and with form the Parallax assembler's
 /// register names as the header's. Quoted characters stay as written.
 std::string RewriteTerms(std::string_view x, const TForm1* form) {
     std::string out;
     out.reserve(x.size() + 8);
+    const std::vector<size_t> closes =
+        x.find('[') == kNone ? std::vector<size_t>() : IndexCloses(x);
+    // base[index] is written base+index as the walk meets it, and the parentheses it needs
+    // when the walk reaches its "]": the index's own, and the sum's where a neighbour would
+    // split it. Nested indexes keep their meaning without going back over any text.
+    struct TOpenIndex {
+        size_t close;
+        size_t parentheses;
+    };
+    std::vector<TOpenIndex> open;
     size_t i = 0;
     while (i < x.size()) {
+        if (!open.empty() && open.back().close == i) {
+            out.append(open.back().parentheses, ')');
+            open.pop_back();
+            ++i;
+            continue;
+        }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
             out.append(x.substr(i, q + 1 - i));
             i = q + 1;
@@ -216,10 +217,15 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
             continue;
         }
         const size_t e = TermEnd(x, i);
-        const size_t close = e < x.size() && x[e] == '[' ? IndexEnd(x, e) : kNone;
+        const size_t close = e < x.size() && x[e] == '[' ? closes[e] : kNone;
         if (close != kNone && close > e + 1 && e > i) {
-            out += IndexSum(x, i, e, close, form);
-            i = close + 1;
+            const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
+                               SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
+            const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
+            out.append(group ? "(" : "").append(FormatTerm(x.substr(i, e - i), form));
+            out.append(single ? "+" : "+(");
+            open.push_back({close, size_t{group} + size_t{!single}});
+            i = e + 1;
             continue;
         }
         // A name behind "." is a bit of the register in front, which keeps its own name; one
@@ -417,6 +423,40 @@ std::string TForm1::MpasmExpression(std::string_view x) const {
     return RewriteTerms(x, this);
 }
 
+bool TForm1::RejectWorkingRegister(std::string_view operand) {
+    // The watchdog has no register; a name the source gives it is the source's register.
+    const bool wdt = EqualsLower(operand, "wdt") && !IsSourceName(operand);
+    if (!wdt && !IsW(operand)) {
+        return true;
+    }
+    FailReason = wdt ? "WDT is no file register here" : "W is no file register here";
+    return false;
+}
+
+bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
+    for (size_t i = 0; i < literal.size(); ++i) {
+        if (const size_t q = QuoteEnd(literal, i); q != kNone) {
+            i = q;
+            continue;
+        }
+        if (!IsNameChar(literal[i])) {
+            continue;
+        }
+        const size_t end = TermEnd(literal, i);
+        const bool bit = i > 0 && literal[i - 1] == '.';
+        if (!bit && IsW(literal.substr(i, end - i))) {
+            FailReason = "W is no value here";
+            return false;
+        }
+        i = end - 1;
+    }
+    return true;
+}
+
+bool TForm1::RejectWorkingRegisterBit() {
+    return BitIndex.empty() || RejectWorkingRegister(BitRegister);
+}
+
 std::string TForm1::BitText() const {
     return BitIndex.empty() ? BitRegister : BitRegister + "," + BitIndex;
 }
@@ -468,23 +508,31 @@ std::string TForm1::TestForHiLoOperator(std::string_view x) const {
     if (i == kNone) {
         return std::string(x);
     }
+    // Each mark becomes its MPASM operator where it stands: MPASM's High and Low bind as
+    // tightly as the marks, so "1+<tbl" is "1+High tbl" and "<tbl+1" is "High tbl+1".
+    std::string out(x.substr(0, i));
     while (i < x.size()) {
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            i = q + 1; // a quoted "<" or ">" is a character, not an operator
+            out.append(x.substr(i, q + 1 - i)); // a quoted "<" or ">" is a character
+            i = q + 1;
             continue;
         }
         if (!isAngle(x[i])) {
-            ++i;
+            out += x[i++];
             continue;
         }
-        if (i + 1 == x.size() || !isAngle(x[i + 1])) {
-            std::string rest(x);
-            rest.erase(i, 1);
-            return (x[i] == '<' ? "High " : "Low ") + rest;
+        if (i + 1 < x.size() && isAngle(x[i + 1])) {
+            out.append(x.substr(i, 2)); // "<<", ">>", "<>": a shift or a mark of MOV
+            i += 2;
+            continue;
         }
-        i += 2;
+        if (!out.empty() && IsNameChar(out.back())) {
+            out += ' '; // no operator of MPASM: kept apart, so that it stays an error
+        }
+        out.append(x[i] == '<' ? "High " : "Low ");
+        ++i;
     }
-    return std::string(x);
+    return out;
 }
 
 int32_t TForm1::TestForMathExpr(std::string_view x, int32_t start) const {

@@ -222,7 +222,8 @@ void TForm1::FailLine(std::string_view line, std::string reason) {
     AddFormattedLine(kErrorMarker, 2);
     AddFormattedLine(CurrentLine, 1);
     NoteOutputLines();
-    FailedLines.push_back({currentSourceLine_, std::string(line), currentFile_, std::move(reason)});
+    FailedLines.push_back(
+        {currentSourceLine_, std::string(line), {}, currentFile_, std::move(reason)});
 }
 
 bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& include) {

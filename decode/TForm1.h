@@ -68,8 +68,11 @@ public:
     struct TFailedLine {
         size_t number;
         std::string text;
-        size_t file = 0;
-        std::string reason = {};
+        std::string reason; // why, when the translator knows; empty otherwise
+        size_t file = 0;    // an index of ProgramFiles
+        /// The whole report, where the line failed for another cause than its translation
+        /// (an include not found); empty otherwise.
+        std::string message = {};
     };
     /// The lines of the last run that ended behind the error marker, in source order.
     std::vector<TFailedLine> FailedLines;
@@ -173,6 +176,11 @@ public:
     size_t PageSelectWords() const;
     /// INCLUDE, EEORG and EEDATA in their MPASM spelling, in place in CurrentLine.
     void RewriteDirective();
+    /// A line whose word in an instruction's place is no mnemonic: a directive of another
+    /// tool is written as a comment with a note (true); any other word that is no directive
+    /// and no macro the source defines is noted with a warning, and the line is copied
+    /// (false).
+    bool KeepOtherToolLine();
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
     /// Reads the source once for the names it defines, the processor it names and the
@@ -275,6 +283,14 @@ public:
     std::string TestForHiLoOperator(std::string_view x) const;
     int32_t TestForMathExpr(std::string_view x, int32_t start) const;
     bool ExtractBitData(std::string_view operand);
+    /// False, with the reason of the line's failure set, when an operand that must be a
+    /// file register names W or the watchdog, which MPASM would read as register 0 (INDF).
+    bool RejectWorkingRegister(std::string_view operand);
+    /// RejectWorkingRegister of the register of a bit operand, after ExtractBitData.
+    bool RejectWorkingRegisterBit();
+    /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
+    /// gives W no value, MPASM's header gives it 0.
+    bool RejectWorkingRegisterTerm(std::string_view literal);
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
     /// Puts the operand text of the line, trimmed and without blanks, into s.
@@ -398,6 +414,8 @@ public:
     size_t FirstWordEnd = 0;
     int32_t CommentPos = 0;
     int32_t ErrorCount = 0;
+    /// Why the line under conversion failed, when a translator can tell; empty otherwise.
+    std::string FailReason;
     int32_t LongCursor = 0;
     bool MicrochipLine = false;
     bool ImmediateFlag = false;
@@ -461,6 +479,8 @@ private:
     size_t sourceProcessorFile_ = 0;
     /// The configuration names of the dot directives, in the order given.
     std::vector<std::string> dotConfig_;
+    /// The macros the source has defined so far (lower case).
+    std::unordered_set<std::string> macros_;
     /// The output lines handed to the file before the block under way.
     size_t outputLinesBefore_ = 0;
     /// The source line under conversion (from 1).

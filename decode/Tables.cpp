@@ -1,6 +1,8 @@
 // The converter's built-in tables and the texts the user sees.
 #include "Tables.h"
 
+#include "Text.h"
+
 namespace marnolt {
 
 // clang-format off
@@ -80,7 +82,29 @@ const std::array<TDirective, 3> Directives = {{
     {"eeorg", "org 2100h +", false}, // the data EEPROM of the '84 parts
     {"eedata", "DE", false},
 }};
+
+const std::array<std::string_view, 68> KnownDirectives = {
+    // the Parallax assembler's
+    "include", "device", "id", "org", "ds", "reset", "eeorg", "eedata", "end", "equ", "=",
+    // MPASM's
+    "list", "nolist", "radix", "errorlevel", "processor", "__config", "__idlocs", "__badram",
+    "__maxram", "config", "cblock", "endc", "constant", "variable", "set", "#define",
+    "#undefine", "#include", "if", "ifdef", "ifndef", "else", "endif", "#if", "#ifdef",
+    "#ifndef", "#else", "#endif", "while", "endw", "macro", "endm", "exitm", "local",
+    "expand", "noexpand", "res", "fill", "dt", "dw", "db", "de", "data", "banksel",
+    "pagesel", "bankisel", "pageselw", "title", "subtitle", "stitle", "space", "messg",
+    "error", "page", "code", "udata", "idata",
+};
 // clang-format on
+
+bool IsKnownDirective(std::string_view word) {
+    for (const std::string_view d : KnownDirectives) {
+        if (d.size() == word.size() && EqualsLower(word, d)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers
 // renamed them; INDIRECT is the Parallax assembler's own name for INDF, OPTION its name for

@@ -50,6 +50,11 @@ struct TDirective {
     bool fileName;
 };
 extern const std::array<TDirective, 3> Directives;
+/// The directives of both assemblers (lower case): words that may stand in an instruction's
+/// place although no mnemonic is.
+extern const std::array<std::string_view, 68> KnownDirectives;
+/// True when the word, in any case, is one of KnownDirectives.
+bool IsKnownDirective(std::string_view word);
 
 /// Numbers that the output leaves in source notation are decimal, as the Parallax
 /// assembler read them.

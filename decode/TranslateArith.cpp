@@ -34,22 +34,38 @@ int32_t TwoOperand(TForm1& f, TwoOperandKind kind) {
         return 0;
     }
     const std::string_view reg = form.reg;
+    if (f.ImmediateFlag && !f.RejectWorkingRegisterTerm(f.Operand2)) {
+        return 0;
+    }
     if (f.ImmediateFlag) {
         if (IsW(f.Operand1) && !form.literal.empty()) {
             f.AddFormattedLine({form.literal, f.Operand2}, 1);
             return 1;
+        }
+        if (!f.RejectWorkingRegister(f.Operand1)) {
+            return 0; // SUB W,#k has no form
         }
         f.AddFormattedLine({"MOVLW ", f.Operand2}, 1);
         f.AddFormattedLine({reg, f.Operand1}, 2);
         return 1;
     }
     if (IsW(f.Operand1) && form.resultToW) {
+        if (!f.RejectWorkingRegister(f.Operand2)) {
+            return 0;
+        }
         f.AddFormattedLine({reg, f.Operand2, ",w"}, 1);
         return 1;
+    }
+    // SUB W,fr and SUB W,W have no form either: the destination is a file register.
+    if (!f.RejectWorkingRegister(f.Operand1)) {
+        return 0;
     }
     if (IsW(f.Operand2)) {
         f.AddFormattedLine({reg, f.Operand1}, 1);
         return 1;
+    }
+    if (!f.RejectWorkingRegister(f.Operand2)) {
+        return 0;
     }
     f.AddFormattedLine({"MOVF ", f.Operand2, ",w"}, 1);
     f.AddFormattedLine({reg, f.Operand1}, 2);
@@ -86,6 +102,8 @@ int32_t OneOperand(TForm1& f, OneOperandKind kind) {
         f.AddFormattedLine(form.onW, 1);
     } else if (!form.onWdt.empty() && EqualsLower(f.Operand1, "wdt")) {
         f.AddFormattedLine(form.onWdt, 1);
+    } else if (!f.RejectWorkingRegister(f.Operand1)) {
+        return 0; // INC W, NOT WDT ...: no such form
     } else {
         f.AddFormattedLine({form.other, f.Operand1}, 1);
     }
@@ -100,7 +118,8 @@ constexpr std::array<std::string_view, 4> kBitInstructions{"BCF ", "BSF ", "BTFS
 /// and reaches the bit lookup as written.
 int32_t BitOperation(TForm1& f, BitKind kind) {
     const std::string_view instruction = kBitInstructions[kind];
-    if (!f.ExtractSingleParameter() || !f.ExtractBitData(f.Operand1)) {
+    if (!f.ExtractSingleParameter() || !f.ExtractBitData(f.Operand1) ||
+        !f.RejectWorkingRegisterBit()) {
         return 0;
     }
     f.AddFormattedLine({instruction, f.BitRegister, ",", f.BitIndex}, 1);
@@ -124,7 +143,8 @@ int32_t StepOnBit(TForm1& f, StepKind kind) {
             return 0;
         }
     }
-    if (!f.ExtractBitData(f.Operand2)) {
+    if (!f.RejectWorkingRegister(f.Operand1) || !f.ExtractBitData(f.Operand2) ||
+        !f.RejectWorkingRegisterBit()) {
         return 0;
     }
     const std::string_view skip = inverted ? "BTFSS " : "BTFSC ";

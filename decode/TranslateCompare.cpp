@@ -140,6 +140,12 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
     if (compare.jump ? form.ExtractTripleParameters() != 7 : form.ExtractDualParameters() != 3) {
         return 0;
     }
+    // Every compare works on file registers, never on W.
+    if (!form.RejectWorkingRegister(form.Operand1) ||
+        (form.ImmediateFlag ? !form.RejectWorkingRegisterTerm(form.Operand2)
+                            : !form.RejectWorkingRegister(form.Operand2))) {
+        return 0;
+    }
     const auto& lines = form.ImmediateFlag ? compare.literal : compare.registers;
     Write(form, lines[0], 1);
     Write(form, lines[1], 2);

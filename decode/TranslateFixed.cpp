@@ -59,7 +59,7 @@ int32_t TForm1::ExtractSLEEP() {
 }
 
 int32_t TForm1::ExtractCALL() {
-    if (!ExtractSingleParameter()) {
+    if (!ExtractSingleParameter() || !RejectWorkingRegisterTerm(Operand1)) {
         return 0;
     }
     Operand1 = LocalLoop(Operand1);

@@ -57,11 +57,14 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
     }
     std::string first(jump.head);
     if (jump.tested == Tested::Bit) {
-        if (!form.ExtractBitData(form.Operand1)) {
+        if (!form.ExtractBitData(form.Operand1) || !form.RejectWorkingRegisterBit()) {
             return 0;
         }
         first += form.BitRegister + "," + form.BitIndex;
     } else if (jump.tested == Tested::Register) {
+        if (!form.RejectWorkingRegister(form.Operand1)) {
+            return 0; // DJNZ W,addr ...: no such form
+        }
         first += form.Operand1;
     }
     form.AddFormattedLine(first, 1);
@@ -115,6 +118,8 @@ int32_t TForm1::ExtractJMP() {
         AddFormattedLine("MOVWF pcl", 1); // jump to the address held in W
     } else if (lower == "pc+w") {
         AddFormattedLine("ADDWF pcl", 1); // computed jump into a table behind this line
+    } else if (!RejectWorkingRegisterTerm(Operand1)) {
+        return 0;
     } else {
         Operand1 = LocalLoop(Operand1);
         AddFormattedLine({"GOTO ", Operand1}, 1);

@@ -4,6 +4,7 @@
 
 #include "Text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -55,7 +56,7 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
         }
         const size_t n = form.mark.size();
         f.Operand2.erase(form.atEnd ? f.Operand2.size() - n : 0, n);
-        if (f.Operand2.empty()) {
+        if (f.Operand2.empty() || (!form.tail.empty() && !f.RejectWorkingRegister(f.Operand2))) {
             return 0;
         }
         f.AddFormattedLine({form.instruction, f.FormatNumber(f.Operand2), form.tail}, 1);
@@ -77,8 +78,14 @@ bool StoreLine(TForm1& f, std::string& line) {
         if (f.Operand1.empty()) {
             return false;
         }
+        if (!f.RejectWorkingRegister(f.Operand1)) {
+            return false;
+        }
         line = "TRIS " + f.FormatNumber(f.Operand1);
     } else {
+        if (!f.RejectWorkingRegister(f.Operand1)) {
+            return false; // MOV W,W has no form
+        }
         line = "MOVWF " + f.Operand1;
     }
     return true;
@@ -117,6 +124,10 @@ int32_t TForm1::ExtractMOV() {
         }
     }
     if (ImmediateFlag) {
+        if ((!IsW(Operand1) && !RejectWorkingRegister(Operand1)) ||
+            !RejectWorkingRegisterTerm(Operand2)) {
+            return 0;
+        }
         // The literal is loaded before the destination is looked at, so a bad "!"
         // destination leaves this line in front of the error block.
         AddFormattedLine({"MOVLW ", Operand2}, 1);
@@ -135,8 +146,16 @@ int32_t TForm1::ExtractMOV() {
         if (done >= 0) {
             return done;
         }
+        if (!RejectWorkingRegister(Operand2)) {
+            return 0;
+        }
         AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
         return 1;
+    }
+    if (std::any_of(kReadModifyForms.begin(), kReadModifyForms.end(),
+                    [this](const ReadModifyForm& form) { return HasMark(Operand2, form); })) {
+        FailReason = "the mark reads into W only";
+        return 0; // MOV fr,++fr2 ... has no form
     }
     if (!StoreLine(*this, store)) {
         return 0;
@@ -144,6 +163,9 @@ int32_t TForm1::ExtractMOV() {
     if (fromW) {
         AddFormattedLine(store, 1);
         return 1;
+    }
+    if (!RejectWorkingRegister(Operand2)) {
+        return 0;
     }
     AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
     AddFormattedLine(store, 2);
@@ -172,7 +194,8 @@ int32_t TForm1::ExtractMOVB() {
     for (const BitCopyStep& step : kBitCopySteps) {
         std::optional<TBit>& bit = bits[step.fromSource ? 1 : 0];
         if (!bit) {
-            if (!ExtractBitData(step.fromSource ? Operand2 : Operand1)) {
+            if (!ExtractBitData(step.fromSource ? Operand2 : Operand1) ||
+                !RejectWorkingRegisterBit()) {
                 return 0; // earlier lines stay: a bad destination is found after the first test
             }
             bit = TBit{BitRegister, BitIndex};

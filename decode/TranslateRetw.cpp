@@ -3,108 +3,102 @@
 
 #include "Text.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace marnolt {
 
 namespace {
 
-/// The working texts of one RETW list while it is read.
-struct RetwReader {
-    TForm1& form;
-    std::string buffer; // collected since the last quote or element end
-    std::string prefix; // in front of the opening quote
-    std::string quoted; // between the quotes
-    bool inside = false;
-    bool firstLine = true;
+constexpr size_t kNone = std::string_view::npos;
 
-    void Write(const std::string& text) {
-        form.AddFormattedLine(text, firstLine ? 1 : 2);
+/// Reads an item's quotes: where a string of more than one character opens and closes
+/// (kNone when there is none). False for an item the list cannot hold: an empty one, a
+/// quote left open, an empty string, or a string beside other quoted characters.
+bool ReadItem(std::string_view item, size_t& open, size_t& close) {
+    open = close = kNone;
+    size_t quoted = 0;
+    for (size_t i = 0; i < item.size(); ++i) {
+        if (item[i] != '\'') {
+            continue;
+        }
+        const size_t end = item.find('\'', i + 1);
+        if (end == kNone || end == i + 1) {
+            return false; // no closing quote, or no character between the two
+        }
+        ++quoted;
+        if (end - i > 2 && open == kNone) {
+            open = i;
+            close = end;
+        }
+        i = end;
+    }
+    return !item.empty() && (open == kNone || quoted == 1);
+}
+
+/// The RETLW lines of one item: a value as every operand is written, or a string of several
+/// characters, one line per character, with the text in front of it on the first and the
+/// text behind it on the last.
+void WriteItem(TForm1& form, std::string_view item, bool& firstLine) {
+    const auto write = [&form, &firstLine](std::string_view value) {
+        form.AddFormattedLine({"RETLW ", form.FinishOperand(value)}, firstLine ? 1 : 2);
         firstLine = false;
+    };
+    size_t open = kNone;
+    size_t close = kNone;
+    ReadItem(item, open, close);
+    if (open == kNone) {
+        write(item);
+        return;
     }
+    for (size_t k = open + 1; k < close; ++k) {
+        std::string value(k == open + 1 ? item.substr(0, open) : std::string_view());
+        value.append(1, '\'').append(1, item[k]).append(1, '\'');
+        if (k + 1 == close) {
+            value.append(item.substr(close + 1));
+        }
+        write(value);
+    }
+}
 
-    void Take(char c) {
-        if (c != '\'') {
-            buffer += c;
-            return;
-        }
-        inside = !inside;
-        (inside ? prefix : quoted) = std::move(buffer);
-        buffer.clear();
-    }
-
-    /// Writes the element read so far and starts the next one.
-    void EndElement() {
-        prefix = Trim(prefix);
-        buffer = Trim(buffer);
-        if (!quoted.empty()) {
-            WriteString(buffer);
-        } else {
-            WriteValue();
-        }
-        buffer.clear();
-        prefix.clear();
-        quoted.clear();
-    }
-
-    /// The prefix goes with the first character, the suffix with the last.
-    void WriteString(const std::string& suffix) {
-        const size_t n = quoted.size();
-        for (size_t k = 0; k < n; ++k) {
-            std::string line = "RETLW ";
-            if (k == 0) {
-                line += prefix;
-            }
-            line += '\'';
-            line += quoted[k];
-            line += '\'';
-            if (k + 1 == n) {
-                line += suffix;
-            }
-            Write(line);
+/// The items of a list, cut at the commas outside quotes.
+std::vector<std::string_view> Items(std::string_view list) {
+    std::vector<std::string_view> items;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] == '\'') {
+            const size_t end = list.find('\'', i + 1);
+            i = end == kNone ? list.size() - 1 : end;
+        } else if (i == list.size() || list[i] == ',') {
+            items.push_back(list.substr(start, i - start));
+            start = i + 1;
         }
     }
-
-    /// Only the operand right behind the first operator is rewritten; the one in front of
-    /// it and everything from a second operator on keep their source notation.
-    void WriteValue() {
-        const int32_t e = form.TestForMathExpr(buffer, 1);
-        if (e == 0) {
-            Write("RETLW " + form.FormatNumber(buffer));
-            return;
-        }
-        const std::string left = Copy(buffer, 1, e);
-        const std::string right = CopyFrom(buffer, e + 1);
-        const int32_t f = form.TestForMathExpr(right, 1);
-        if (f == 0) {
-            Write("RETLW " + left + form.FormatNumber(right));
-        } else {
-            Write("RETLW " + left + form.FormatNumber(Copy(right, 1, f - 1)) + CopyFrom(right, f));
-        }
-    }
-};
+    return items;
+}
 
 } // namespace
 
 int32_t TForm1::ExtractRETW() {
-    const int32_t count = CodeLength - OperandStart + 1;
-    if (count <= 0 || OperandStart < 1 || static_cast<size_t>(OperandStart) > CurrentLine.size()) {
-        return 1;
+    std::string list;
+    PrepareOperandText(list);
+    const std::vector<std::string_view> items = Items(list);
+    // Every item is read before the first is written, so that a bad one leaves nothing.
+    for (const std::string_view item : items) {
+        size_t open = kNone;
+        size_t close = kNone;
+        if (!ReadItem(item, open, close)) {
+            FailReason =
+                item.empty() ? "an empty item in the list" : "a string the list cannot hold";
+            return 0;
+        }
+        if (!RejectWorkingRegisterTerm(item)) {
+            return 0;
+        }
     }
-    const std::string_view t =
-        TrimView(std::string_view(CurrentLine)
-                     .substr(static_cast<size_t>(OperandStart) - 1, static_cast<size_t>(count)));
-    RetwReader reader{*this, {}, {}, {}, false, true};
-    for (size_t k = 0; k < t.size(); ++k) {
-        const bool last = k + 1 == t.size();
-        // A comma inside quotes is a character of the string; a final comma stays on
-        // the last element.
-        if (t[k] == ',' && !reader.inside && !last) {
-            reader.EndElement();
-            continue;
-        }
-        reader.Take(t[k]);
-        if (last) {
-            reader.EndElement();
-        }
+    bool firstLine = true;
+    for (const std::string_view item : items) {
+        WriteItem(*this, item, firstLine);
     }
     return 1;
 }

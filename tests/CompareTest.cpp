@@ -58,21 +58,22 @@ TEST(Compare, OperandsAsRealProgramsWriteThem) {
 }
 
 TEST(Compare, RegisterShapeOfEveryMember) {
-    const std::string ldA = "MOVF a,w", ldB = "MOVF b,w", subA = "SUBWF a,w", subB = "SUBWF b,w",
+    // (y, not b: MPASM reads b as its branch mnemonic.)
+    const std::string ldA = "MOVF a,w", ldB = "MOVF y,w", subA = "SUBWF a,w", subB = "SUBWF y,w",
                       go = "GOTO done";
     ExpectRows({
-        {"  cja a,b,done", Seq(ldA, subB, "BTFSS status,c", go)},
-        {"  cjae a,b,done", Seq(ldB, subA, "BTFSC status,c", go)},
-        {"  cjb a,b,done", Seq(ldB, subA, "BTFSS status,c", go)},
-        {"  cjbe a,b,done", Seq(ldA, subB, "BTFSC status,c", go)},
-        {"  cje a,b,done", Seq(ldB, subA, "BTFSC status,z", go)},
-        {"  cjne a,b,done", Seq(ldB, subA, "BTFSS status,z", go)},
-        {"  csa a,b", Seq(ldA, subB, "BTFSC status,c")},
-        {"  csae a,b", Seq(ldB, subA, "BTFSS status,c")},
-        {"  csb a,b", Seq(ldB, subA, "BTFSC status,c")},
-        {"  csbe a,b", Seq(ldA, subB, "BTFSS status,c")},
-        {"  cse a,b", Seq(ldB, subA, "BTFSS status,z")},
-        {"  csne a,b", Seq(ldB, subA, "BTFSC status,z")},
+        {"  cja a,y,done", Seq(ldA, subB, "BTFSS status,c", go)},
+        {"  cjae a,y,done", Seq(ldB, subA, "BTFSC status,c", go)},
+        {"  cjb a,y,done", Seq(ldB, subA, "BTFSS status,c", go)},
+        {"  cjbe a,y,done", Seq(ldA, subB, "BTFSC status,c", go)},
+        {"  cje a,y,done", Seq(ldB, subA, "BTFSC status,z", go)},
+        {"  cjne a,y,done", Seq(ldB, subA, "BTFSS status,z", go)},
+        {"  csa a,y", Seq(ldA, subB, "BTFSC status,c")},
+        {"  csae a,y", Seq(ldB, subA, "BTFSS status,c")},
+        {"  csb a,y", Seq(ldB, subA, "BTFSC status,c")},
+        {"  csbe a,y", Seq(ldA, subB, "BTFSS status,c")},
+        {"  cse a,y", Seq(ldB, subA, "BTFSS status,z")},
+        {"  csne a,y", Seq(ldB, subA, "BTFSC status,z")},
     });
 }
 
@@ -102,7 +103,6 @@ TEST(Compare, OperandsAsTheSplitterLeavesThem) {
         // Blanks anywhere in the operands vanish; ports become addresses; W is a register.
         {"  cje ra , rb , done",
          Seq("MOVF portb,w", "SUBWF porta,w", "BTFSC status,z", "GOTO done")},
-        {"  cje w,#5,x", Seq("MOVLW d'5'", "SUBWF w,w", "BTFSC status,z", "GOTO x")},
         {"  csne x,#101b", Seq("MOVLW b'00000101'", "SUBWF x,w", "BTFSC status,z")},
         {"  cjb x,#10h,a:b", Seq("MOVLW 0x10", "SUBWF x,w", "BTFSS status,c", "GOTO a_b")},
         {"\tCJAE\tX,#5,Done", Seq("MOVLW d'5'", "SUBWF X,w", "BTFSC status,c", "GOTO Done")},

@@ -28,6 +28,8 @@ TEST(Fixed, Call) {
     EXPECT_EQ(Body({"  call a:b"})[0], First("CALL a_b"));
     EXPECT_EQ(Body({"  call sub"})[0], First("CALL sub"));
     EXPECT_EQ(Body({"  call 10h"})[0], First("CALL 0x10"));
+    // W has no value as an address.
+    EXPECT_EQ(Body({"  call w"}), Rejected("  call w"));
     for (const char* bad : {"  call #5", "  call", "  call   ; none"}) {
         const auto c = Convert(std::string(bad) + "\r\n");
         EXPECT_EQ(c.errorCount, 1) << bad;
@@ -52,27 +54,33 @@ TEST(Fixed, Device) {
     ExpectRows({
         {"device pic16c84, xt_osc, wdt_off ; target",
          device({"LIST P = pic16c84", "#include <p16c84.inc>", "__CONFIG _XT_OSC & _WDT_OFF"},
-                "device pic16c84, xt_osc, wdt_off ; target")},
+                "device pic16c84, xt_osc, wdt_off ; target"),
+         "the assembler of the source reads a directive in the first column as a label"},
         {"\tdevice\tpic16C84",
          device({"LIST P = pic16c84", "#include <p16c84.inc>"}, " device pic16C84")},
         {"DEVICE PIC16C84, XT_OSC, WDT_off",
          device({"LIST P = pic16c84", "#include <p16c84.inc>", "__CONFIG _XT_OSC & _WDT_OFF"},
-                "DEVICE PIC16C84, XT_OSC, WDT_off")},
+                "DEVICE PIC16C84, XT_OSC, WDT_off"),
+         "the assembler of the source reads a directive in the first column as a label"},
         {"Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off",
          device({"LIST P = pic16f84a", "#include <p16f84a.inc>",
                  "__CONFIG _HS_OSC & _PWRTE_ON & _PWRTE_OFF & _CP_OFF"},
-                "Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off")},
+                "Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off"),
+         "the assembler of the source reads a directive in the first column as a label"},
         {"device pic16c71,lp_osc,rc_osc,wdt_on,protect_on",
          device({"LIST P = pic16c71", "#include <p16c71.inc>",
                  "__CONFIG _LP_OSC & _RC_OSC & _WDT_ON & _CP_ON"},
-                "device pic16c71,lp_osc,rc_osc,wdt_on,protect_on")},
+                "device pic16c71,lp_osc,rc_osc,wdt_on,protect_on"),
+         "the assembler of the source reads a directive in the first column as a label"},
         // The 16F877's header names full protection _CP_ALL.
         {"DEVICE PIC16F877, HS_OSC, PROTECT_ON",
          device({"LIST P = pic16f877", "#include <p16f877.inc>", "__CONFIG _HS_OSC & _CP_ALL"},
-                "DEVICE PIC16F877, HS_OSC, PROTECT_ON")},
+                "DEVICE PIC16F877, HS_OSC, PROTECT_ON"),
+         "the assembler of the source reads a directive in the first column as a label"},
         {"DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON",
          device({"__CONFIG _XT_OSC & _WDT_ON & _PWRTE_ON & _CP_ON"},
-                "DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON")},
+                "DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON"),
+         "settings alone name no processor: the names of the header they need are unknown"},
     });
     const struct {
         std::string line;

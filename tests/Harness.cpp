@@ -1,6 +1,7 @@
 // Test harness: runs whole conversions on files in a temporary directory.
 #include "Harness.h"
 
+#include "Assembler.h"
 #include "Tables.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -221,8 +224,159 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
 
 void ExpectRows(const std::vector<Row>& rows, const std::string& lst) {
     for (const Row& row : rows) {
-        EXPECT_EQ(Body({row.source}, lst), row.expected) << "source: " << row.source;
+        const Conversion c = Convert(row.source + "\r\n", lst.c_str());
+        EXPECT_EQ(c.body, row.expected) << "source: " << row.source;
+        const bool converted = c.saved && c.errorCount == 0;
+        if (converted && row.unassembled == nullptr) {
+            SCOPED_TRACE("source: " + row.source);
+            ExpectSameWords(row.source, c, lst);
+        }
     }
+}
+
+namespace {
+
+/// The processor a row is assembled for when it names none: the one whose names the
+/// converter's built-in table holds.
+constexpr const char* kRowProcessor = "16f877";
+
+/// The name of an error of the assembler of the source about a name it does not know, or
+/// an empty text.
+std::string UndefinedName(const std::string& error) {
+    const std::string head = "undefined name \"";
+    const size_t at = error.find(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t from = at + head.size();
+    return error.substr(from, error.find('"', from) - from);
+}
+
+/// The program words of the assembler of the source by address.
+std::map<int, int> SourceWords(const pasm::TAssembly& a) {
+    std::map<int, int> words;
+    for (const pasm::TLineWords& line : a.lines) {
+        for (size_t k = 0; k < line.words.size(); ++k) {
+            words[static_cast<int>(line.address + k)] = line.words[k];
+        }
+    }
+    return words;
+}
+
+/// The words of program memory alone: the configuration word is the processor header's
+/// business, not the row's.
+std::map<int, int> ProgramMemory(std::map<int, int> words) {
+    words.erase(words.lower_bound(0x2000), words.end());
+    return words;
+}
+
+/// The routine the last label in the first column of the lines opens.
+std::string Routine(const std::string& source) {
+    std::string routine;
+    std::istringstream in(source);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != ';' &&
+            line[0] != ':') {
+            routine = line.substr(0, line.find_first_of(" \t\r"));
+        }
+    }
+    return routine;
+}
+
+/// The equates a listing prints ("0000 =0005   led = ra.2 ; lamp"), by name in lower case:
+/// the source's text of each, and its value in hexadecimal.
+std::map<std::string, std::pair<std::string, std::string>> ListedEquates(const std::string& lst) {
+    std::map<std::string, std::pair<std::string, std::string>> equates;
+    std::istringstream in(lst);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 11 || line.compare(4, 2, " =") != 0) {
+            continue;
+        }
+        std::string text = line.substr(
+            10, line.find(';') == std::string::npos ? std::string::npos : line.find(';') - 10);
+        std::istringstream words(text);
+        std::string name;
+        words >> name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        equates[name] = {text, "0x" + line.substr(6, 4)};
+    }
+    return equates;
+}
+
+/// The names a source uses without defining them, defined for both assemblers.
+struct TDefinitions {
+    std::string prelude;  // for the assembler of the source, in front of the lines
+    std::string postlude; // its local names, behind the routine that holds them
+    std::string equates;  // for gpasm, in front of the converted lines
+    std::set<std::string> names;
+
+    /// Defines name, as the listing prints it or with a value of its own; false when it
+    /// is no name or defined already.
+    bool Define(const std::string& name, const std::string& source,
+                const std::map<std::string, std::pair<std::string, std::string>>& listed) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (name.empty() || !names.insert(name).second) {
+            return false;
+        }
+        // Registers of bank 0 and addresses of page 0, apart from the header's.
+        char value[8];
+        std::snprintf(value, sizeof value, "%03Xh", 0x21 + static_cast<int>(names.size()));
+        if (name.size() > 1 && name[0] == ':') {
+            // A local name of the last routine the lines open, as the converter names it.
+            postlude += name + " = " + value + "\r\n";
+            equates += Routine(source) + "_" + name.substr(1) + " equ " + value + "\r\n";
+        } else if (const auto it = listed.find(lower); it != listed.end()) {
+            prelude += it->second.first + "\r\n";
+            equates += name + " equ " + it->second.second + "\r\n";
+        } else {
+            // A label of another routine ("a:b") is written "a_b".
+            std::string written = name;
+            std::replace(written.begin(), written.end(), ':', '_');
+            prelude += name + " = " + value + "\r\n";
+            equates += written + " equ " + value + "\r\n";
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void ExpectSameWords(const std::string& source, const Conversion& c, const std::string& lst) {
+    const auto listed = ListedEquates(lst);
+    const bool namesProcessor = c.asmText.find("             LIST P = ") != std::string::npos;
+    pasm::TAssembleOptions options;
+    options.processor = namesProcessor ? "" : kRowProcessor;
+    // The undefined names defined, until the assembler of the source knows every name the
+    // lines use.
+    TDefinitions d;
+    pasm::TAssembly ours;
+    for (bool more = true; more;) {
+        ours = pasm::AssembleText(d.prelude + source + "\r\n" + d.postlude, options);
+        more = false;
+        for (const pasm::TMessage& m : ours.errors) {
+            more = d.Define(UndefinedName(m.text), source, listed) || more;
+        }
+    }
+    for (const pasm::TMessage& m : ours.errors) {
+        ADD_FAILURE() << "the assembler of the source refuses the line: " << m.text;
+    }
+    // The same names for gpasm, in front of the converted lines.
+    std::string asmText = c.asmText;
+    const std::string radix = kRadix + "\r\n";
+    const size_t at = asmText.find(radix);
+    ASSERT_NE(at, std::string::npos) << asmText;
+    asmText.insert(at + radix.size(), d.equates);
+    const Assembly theirs =
+        namesProcessor ? AssembleAlone(asmText) : Assemble(asmText, kRowProcessor);
+    ASSERT_EQ(theirs.status, 0) << theirs.messages << asmText;
+    EXPECT_EQ(ProgramMemory(theirs.words), ProgramMemory(SourceWords(ours)))
+        << "gpasm's words, then the assembler of the source's, for\n"
+        << d.prelude << source << "\n"
+        << d.postlude << "converted to\n"
+        << asmText;
 }
 
 std::vector<std::string> Body(const std::vector<std::string>& srcLines, const std::string& lst) {

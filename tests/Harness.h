@@ -13,6 +13,8 @@
 
 namespace marnolt::test {
 
+struct Conversion;
+
 /// Window services that answer the dialog with a given file and record what the run shows.
 class RecordingServices : public TNullWindowServices {
 public:
@@ -78,9 +80,17 @@ std::vector<std::string> Rejected(const std::string& line, const std::string& la
 struct Row {
     std::string source;
     std::vector<std::string> expected;
+    /// Why the words of a row that converts cannot be checked alone; null when they can.
+    const char* unassembled = nullptr;
 };
-/// Converts each row's source line on its own and compares the body.
+/// Converts each row's source line on its own and compares the body. The words of every row
+/// that converts are checked too (ExpectSameWords), unless the row says why they cannot be.
 void ExpectRows(const std::vector<Row>& rows, const std::string& lst = "\r\n");
+/// Expects gpasm to make of the conversion c of the source lines the words the assembler of
+/// the source makes of the lines themselves. The names they use without defining them are
+/// defined first for both: as the listing lst prints their equates, or each with a value of
+/// its own.
+void ExpectSameWords(const std::string& source, const Conversion& c, const std::string& lst = "");
 
 /// What one run through TForm1 produced.
 struct Conversion {

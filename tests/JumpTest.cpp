@@ -17,7 +17,11 @@ void Check(const std::vector<Row>& rows, const std::string& lst = "\r\n") {
         SCOPED_TRACE(row.source);
         Lines expected{First("NOP", "main")};
         expected.insert(expected.end(), row.expected.begin(), row.expected.end());
-        EXPECT_EQ(Body({"main nop", row.source}, lst), expected);
+        const Conversion c = Convert("main nop\r\n" + row.source + "\r\n", lst.c_str());
+        EXPECT_EQ(c.body, expected);
+        if (c.errorCount == 0 && row.unassembled == nullptr) {
+            ExpectSameWords("main nop\r\n" + row.source, c, lst);
+        }
     }
 }
 
@@ -84,8 +88,10 @@ TEST(Jump, Jmp) {
         {"  jmp pc + w ; table", {First("ADDWF pcl", "", "; table")}},
         {"  jmp 10h", {First("GOTO 0x10")}},
         {"  jmp :retry", {First("GOTO main_retry")}},
-        {"go jmp start", {First("GOTO start", "go")}},
-        {"  jmp w+pc", {First("GOTO w+pc")}},
+        {"back jmp start", {First("GOTO start", "back")}},
+        // Only PC+W jumps by W: elsewhere W has no value.
+        {"  jmp w+pc", Rejected("  jmp w+pc")},
+        {"  jmp start+w", Rejected("  jmp start+w")},
         {"  jmp", Rejected("  jmp")},
         {"  jmp #5", Rejected("  jmp #5")},
     });

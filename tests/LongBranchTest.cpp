@@ -116,6 +116,21 @@ TEST(LongBranch, EverySkipTakesItsOwnWord) {
               Join({Rejected("  skip"), {First("BTFSC 0x02, 0h")}}));
 }
 
+TEST(LongBranch, TheProcessorsCoreReadsTheWords) {
+    // Without a processor a word is read by the core whose layout it fits; with one, by
+    // that processor's core alone: a 12-bit page select in the listing of a 14-bit part
+    // is no page select there.
+    const std::string lst = Listing({"0000- 05A3  LSET far", "0001- 1C02  SKIP"});
+    EXPECT_EQ(Body({"  lset far", "  skip"}, lst),
+              (std::vector<std::string>{First("BSF 0x03, 5h"), First("BTFSS 0x02, 0h")}));
+    const auto c14 = Convert(Listing({"  device pic16c84", "  lset far", "  skip"}), lst.c_str());
+    EXPECT_EQ(c14.errorCount, 1);
+    EXPECT_NE(c14.asmText.find("BTFSS 0x02, 0h"), std::string::npos);
+    const auto c12 = Convert(Listing({"  device pic16c57", "  lset far", "  skip"}), lst.c_str());
+    EXPECT_EQ(c12.errorCount, 1);
+    EXPECT_NE(c12.asmText.find("BSF 0x03, 5h"), std::string::npos);
+}
+
 TEST(LongBranch, ProgramAcrossPagesAssemblesToTheListedWords) {
     const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/tests/fixtures/";
     const std::string src = ReadFile(dir + "long_branch.src");

@@ -70,6 +70,11 @@ TEST(Loop, LoneColonBeforeAMnemonicIsAnError) {
     EXPECT_EQ(c.errorCount, 1);
     EXPECT_EQ(c.body[0], Next(kMarker));
     EXPECT_EQ(c.body[1], First(": nop ; x", "", "; x"));
+    // Before a Microchip mnemonic and before storage too.
+    ExpectRows({
+        {":\tmovlw 5", Rejected(": movlw 5")},
+        {": ds 2", Rejected(": ds 2")},
+    });
 }
 
 TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
@@ -79,7 +84,7 @@ TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
     EXPECT_EQ(body[0], "getResult");
     EXPECT_EQ(body[1], "getResult_again ; retry");
     EXPECT_EQ(body[2], First("CALL getResult_again"));
-    EXPECT_EQ(body[3], "  count = 5");
+    EXPECT_EQ(body[3], "count = 5"); // an equate's name starts its line
     EXPECT_EQ(body[4], "lone2  ");
     // An indented word, an equate and a lone ":" do not change the scope.
     const auto more = Body({"first", "  second", "x=5", "  :", "  :y", ":z nop"});
@@ -159,13 +164,14 @@ TEST(Loop, EquatesComeFirst) {
         {
             {"OPTION = 81h", copied("OPTION_ = 81h")},
             // Names MPASM reserves are written with a trailing "_".
-            {"\ttris\tEQU\t86h\t; bank 1", copied(" tris_ EQU 86h ; bank 1")},
+            // An equate's name starts the line, where MPASM reads a name.
+            {"\ttris\tEQU\t86h\t; bank 1", copied("tris_ EQU 86h ; bank 1")},
             {"mov equ 5", copied("mov equ 5")},
             {"Nop = 3", copied("Nop_ = 3")},
             {"count = 0Ch", copied("count = 0Ch")},
             {"x =5", copied("x =5")},
-            {"x = .5", copied("x = .5")},
-            {"x = 5.", copied("x = 5.")},
+            {"x = .5", copied("x = .5"), "the assembler of the source reads no MPASM decimal"},
+            {"x = 5.", copied("x = 5."), "a number of neither assembler: copied for the user"},
             {"dot = '.'", copied("dot = '.'")},
             {"mask = red+1", copied("mask = red+1")},
             {"red = RB.6", define("red portb,d'6'")},
@@ -180,7 +186,8 @@ TEST(Loop, EquatesComeFirst) {
             // An expression the listing gave a register and a bit is a bit equate too; a
             // default bit name given a number is not.
             {"next = ready+1", define("next flags+1,d'0'")},
-            {"c = 5", copied("c = 5")},
+            {"c = 5", copied("c = 5"),
+             "with no processor named, the header's C cannot be known to be another name"},
         },
         lst);
     // An equate neither opens a scope nor is translated.
@@ -200,19 +207,23 @@ TEST(Loop, DirectivesOfTheParallaxAssembler) {
         {"include 'a b.inc' ; x", Rejected("include 'a b.inc'", "", "; x")},
         {"  Include defs.inc", Rejected("Include defs.inc")},
         // A processor's header that MPASM brings itself stays as it is.
-        {"  include 'p16f84.inc'", copied("  #include \"p16f84.inc\"")},
+        {"  include 'p16f84.inc'", copied("  #include \"p16f84.inc\""),
+         "the assembler of the source reads no MPASM header"},
         {"  EEORG 10h", copied("  org 2100h + 10h")},
-        {"eeorg 0 ; data", copied("org 2100h + 0 ; data")},
-        {"  EEDATA 1,2,'AB'   ; table", copied("  DE 1,2,'AB'   ; table")},
-        {"  include", copied("  include")},
-        {"  eedata ; none", copied("  eedata ; none")},
-        {"table eedata 1", copied("table eedata 1")},
+        {"eeorg 0 ; data", copied("org 2100h + 0 ; data"),
+         "the assembler of the source reads a directive in the first column as a label"},
+        // gpasm refuses the next four as they are written.
+        {"  EEDATA 1,2,'AB'   ; table", copied("  DE 1,2,'AB'   ; table"),
+         "MPASM's DE takes a string in double quotes"},
+        {"  include", copied("  include"), "no file named"},
+        {"  eedata ; none", copied("  eedata ; none"), "no data"},
+        {"table eedata 1", copied("table eedata 1"), "a label before EEDATA is not rewritten"},
         {"  org 10h", copied("  org 10h")},
         // MPASM's ID locations take hex digits: another text stays as a comment.
         {"  id 'MARN'", copied(";   id 'MARN'")},
         {"  id '1967'", {First("__IDLOCS 0x1967")}},
         {"  ID 1234h", {First("__IDLOCS 0x1234")}},
-        {"  reset main", copied("  reset main")},
+        {"  reset main", copied("  reset main"), "RESET is copied: MPASM has no such directive"},
     });
 }
 
@@ -229,11 +240,13 @@ TEST(Loop, StorageDirective) {
     std::vector<Row> rows = {
         {"buffer ds 4", storage("buffer", "4")},
         {"BUF DS 2 ; two bytes", storage("BUF", "2", "; two bytes")},
-        {"\tBuf\tDs\t2", storage("Buf", "2")},
+        {"\tBuf\tDs\t2", storage("Buf", "2"),
+         "the assembler of the source reads a label behind a blank as a mnemonic"},
         {"seconds ds 1", storage("seconds", "1")},
         {"dsp ds 3", storage("dsp", "3")},
         {"  ds 2 ; a gap", storage("", "2", "; a gap")},
-        {"ds 1", storage("", "1")},
+        {"ds 1", storage("", "1"),
+         "the assembler of the source reads a directive in the first column as a label"},
         // A size that is not a single name or number keeps its meaning beside "$ +".
         {"buf ds 0Ch", storage("buf", "0Ch")},
         {"buf ds size", storage("buf", "size")},
@@ -242,20 +255,23 @@ TEST(Loop, StorageDirective) {
         {"buf ds n<<1", storage("buf", "(n<<1)")},
         {"a_long_label_for_the_buffer ds 4", storage("a_long_label_for_the_buffer", "4")},
         {"a_long_label_for_the_buffer_ DS 4", storage("a_long_label_for_the_buffer_", "4")},
-        {"buf ds ; only a comment", copied("buf ds ; only a comment")},
-        {"buf ds", copied("buf ds")},
-        {"buf ds   ", copied("buf ds   ")},
-        {"buf ds;2", copied("buf ds;2")},
-        {"seconds 1", copied("seconds 1")},
+        // Neither assembler reads the next lines: they are copied for the user to mend.
+        {"buf ds ; only a comment", copied("buf ds ; only a comment"), "no size"},
+        {"buf ds", copied("buf ds"), "no size"},
+        {"buf ds   ", copied("buf ds   "), "no size"},
+        {"buf ds;2", copied("buf ds;2"), "no size"},
+        {"seconds 1", copied("seconds 1"), "no instruction"},
         {"x = 5 ; two ds here", copied("x = 5 ; two ds here")},
-        {"a_long_label_for_the_seconds 1 ; ds 5", copied("a_long_label_for_the_seconds 1 ; ds 5")},
-        {"a_long_label_for_the_bufferds 4", copied("a_long_label_for_the_bufferds 4")},
+        {"a_long_label_for_the_seconds 1 ; ds 5", copied("a_long_label_for_the_seconds 1 ; ds 5"),
+         "no instruction"},
+        {"a_long_label_for_the_bufferds 4", copied("a_long_label_for_the_bufferds 4"),
+         "no instruction"},
     };
     // The directive behind labels of every length, and the same letters ending a word.
     for (size_t width = 0; width <= 40; width += 8) {
         const std::string label = "lbl" + std::string(width, '_');
         rows.push_back({label + " ds 4 ; note", storage(label, "4", "; note")});
-        rows.push_back({label + "ds 4 ; note", copied(label + "ds 4 ; note")});
+        rows.push_back({label + "ds 4 ; note", copied(label + "ds 4 ; note"), "no instruction"});
     }
     ExpectRows(rows);
     // A local name is scoped as a local label before an instruction is.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ const std::vector<MeaningCase>& Cases() {
         {"dot_settings", {"--without-listing"}, {{0, 0x130C}}, {}},
         // Settings alone in DEVICE: the processor comes from the command line.
         {"settings_only", {"--without-listing", "--processor=PIC16C71"}, {{0, 0x1088}}, {}},
+        // High and low marks where they stand, nested indexes, RETW's numbers as any operand's.
+        {"marks",
+         {"--without-listing"},
+         {{0, 0x3004},  // mov w,#1+<tbl with tbl = 301h: 1 + 03h
+          {1, 0x3004},  // mov w,#<tbl+1: 03h + 1
+          {2, 0x3002},  // mov w,#2*>tbl
+          {3, 0x0814},  // mov w,buf[idx[1]]: MOVF buf+(idx+1),w with buf = 10h, idx = 3
+          {4, 0x0094},  // mov buf[idx[1]],w
+          {5, 0x3E04},  // add w,#>tbl+<tbl
+          {6, 0x3411},  // retw $10+1,...
+          {7, 0x3404},  //   %11+1
+          {8, 0x3403},  //   <tbl
+          {9, 0x3402}}, //   1+>tbl
+         {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
     };
@@ -159,6 +174,68 @@ TEST(MeaningLayout, ProcessorOption) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err,
               "marnolt-convert: unknown processor '16x99'\nTry 'marnolt-convert --help'.\n");
+}
+
+// W and the watchdog stand only where the Parallax assembler has a form for them: elsewhere
+// MPASM would read W as register 0, INDF, and the line fails with its reason. The forms
+// that have W keep their words; a line for another tool is a comment, an unknown word is
+// warned of.
+TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWords) {
+    TempDir dir;
+    const std::string name = "working_register.src";
+    fs::copy_file(fs::path(MARNOLT_SOURCE_DIR) / "tests/fixtures" / name, dir / name);
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", name});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto failed = [&name](int line, const std::string& reason, const std::string& text) {
+        return name + ":" + std::to_string(line) + ": cannot translate" +
+               (reason.empty() ? "" : " (" + reason + ")") + ": " + text + "\n";
+    };
+    const std::string w = "W is no file register here";
+    EXPECT_EQ(r.err,
+              name + ":5: note: 'XTAL' is no MPASM directive, kept as a comment\n" + name +
+                  ":32: warning: 'frob' is no instruction or directive; copied as it stands\n" +
+                  failed(19, w, "\tmov\tw,w") + failed(20, w, "\tinc\tw") +
+                  failed(21, w, "\tsub\tw,#5") + failed(22, w, "\tsub\tw,count") +
+                  failed(23, w, "\tadd\tw,w") + failed(24, w, "\tcje\tw,#5,start") +
+                  failed(25, w, "\tcjne\tcount,w,start") +
+                  failed(26, "WDT is no file register here", "\tnot\twdt") +
+                  failed(27, w, "\tdjnz\tw,start") + failed(28, w, "\tsetb\tw.0") +
+                  failed(29, "W is no value here", "\tmov\tw,#w") +
+                  failed(30, "the mark reads into W only", "\tmov\tcount,++flags") +
+                  failed(31, "", ":\tmovlw\t5"));
+
+    // The output without the failed lines and the copied word, which gpasm refuses.
+    std::string asmText;
+    const std::vector<std::string> lines = SplitCrLf(ReadFile(dir / "working_register.asm"));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(kMarker) != std::string::npos) {
+            ++i;
+        } else if (lines[i].find("frob") == std::string::npos) {
+            asmText += lines[i] + "\r\n";
+        }
+    }
+    EXPECT_NE(asmText.find(";  XTAL .3546875 ; the simulator's clock"), std::string::npos)
+        << asmText;
+    const Assembly a = AssembleAlone(asmText);
+    ASSERT_EQ(a.status, 0) << a.messages << asmText;
+    const std::map<int, int> expected = {
+        {0, 0x080C},  // mov w,count: MOVF 0Ch,0
+        {1, 0x008C},  // mov count,w: MOVWF 0Ch
+        {2, 0x078C},  // add count,w: ADDWF 0Ch,1
+        {3, 0x070C},  // add w,count: ADDWF 0Ch,0
+        {4, 0x028C},  // sub count,w: SUBWF 0Ch,1
+        {5, 0x020C},  // mov w,count-w: SUBWF 0Ch,0
+        {6, 0x3AFF},  // not w: XORLW 0FFh
+        {7, 0x3800},  // test w: IORLW 0
+        {8, 0x0103},  // clr w: CLRW
+        {9, 0x0064},  // clr wdt: CLRWDT
+        {10, 0x3C05}, // mov w,#5-w: SUBLW 5
+        {11, 0x0782}, // jmp pc+w: ADDWF PCL,1
+        {12, 0x2800}, // jmp start
+    };
+    std::map<int, int> program = a.words;
+    program.erase(program.lower_bound(0x2000), program.end());
+    EXPECT_EQ(program, expected) << asmText;
 }
 
 } // namespace

@@ -50,7 +50,8 @@ TEST(Move, QuotedCharacters) {
         // An operator outside the quotes still works.
         {"  mov w,#<'A'", {First("MOVLW High 'A'")}},
         {"  mov ' ',w", {First("MOVWF ' '")}},
-        {"  mov w,#'", {First("MOVLW '")}}, // a quote without a partner is no quote
+        // A quote without a partner is no quote; neither assembler reads the line.
+        {"  mov w,#'", {First("MOVLW '")}, "an unclosed quote: no assembler reads it"},
     });
 }
 
@@ -69,9 +70,12 @@ TEST(Move, LiteralMinusW) {
         // Nothing to subtract W from.
         {"  mov w,#-w", Rejected("  mov w,#-w")},
         // Not the form: another destination, or no W behind the minus.
-        {"  mov count,#5-w", {First("MOVLW 5-w"), Next("MOVWF count")}},
+        {"  mov count,#5-w", Rejected("  mov count,#5-w")},
         {"  mov w,#5-wx", {First("MOVLW 5-wx")}},
-        {"  mov w,#w", {First("MOVLW w")}},
+        // W has no value in a literal.
+        {"  mov w,#w", Rejected("  mov w,#w")},
+        {"  mov w,#w+1", Rejected("  mov w,#w+1")},
+        {"  mov w,#'w'", {First("MOVLW 'w'")}},
         {"  mov w,#'-'", {First("MOVLW '-'")}},
     });
 }
@@ -106,8 +110,6 @@ TEST(Move, WSource) {
         {"  mov !rb,w", {First("TRIS portb")}},
         {"  mov !PORTa,W", {First("TRIS porta")}},
         {"  mov a,w", {First("MOVWF a")}},
-        {"  mov w,w", {First("MOVWF w")}},
-        {"  mov W,w", {First("MOVWF W")}},
         {"  mov !,w", Rejected("  mov !,w")},
     });
 }
@@ -117,10 +119,12 @@ TEST(Move, RegisterSource) {
         {"  mov !option,count", {First("MOVF count,w"), Next("OPTION")}},
         {"  mov option,count", {First("MOVF count,w"), Next("MOVWF option_reg")}},
         {"  mov !rb,count", {First("MOVF count,w"), Next("TRIS portb")}},
-        {"  mov a,b", {First("MOVF b,w"), Next("MOVWF a")}},
+        {"  mov a,y", {First("MOVF y,w"), Next("MOVWF a")}},
         {"  mov rb,0Ch", {First("MOVF 0x0C,w"), Next("MOVWF portb")}},
         // Read-modify marks mean something only with W as the destination.
-        {"  mov a,++b", {First("MOVF ++b,w"), Next("MOVWF a")}},
+        {"  mov a,++y", Rejected("  mov a,++y")},
+        {"  mov a,y-w", Rejected("  mov a,y-w")},
+        {"  mov !rb,/y", Rejected("  mov !rb,/y")},
         {"  mov !,count", Rejected("  mov !,count")},
     });
 }

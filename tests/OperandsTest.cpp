@@ -145,8 +145,11 @@ TEST_F(Operands, IndexedOperands) {
         {"buf]", "buf]"},
         {"'['", "'['"},
         {"buf[']']", "buf+']'"},
-        // The innermost index of nested ones is rewritten; the outer stays as written.
-        {"a[b[1]]", "a[b+1]"},
+        // Nested indexes keep their meaning, however deep.
+        {"a[b[1]]", "a+(b+1)"},
+        {"a[b[c[2]]]", "a+(b+(c+2))"},
+        {"a[b[1]+2]*3", "(a+(b+1+2))*3"},
+        {"a[b[1]][2", "a+(b+1)[2"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.FormatNumber(in), out) << in;
@@ -156,11 +159,17 @@ TEST_F(Operands, IndexedOperands) {
 TEST_F(Operands, TestForHiLoOperator) {
     const std::pair<const char*, const char*> rows[] = {
         {"<label", "High label"},
-        {"lbl>", "Low lbl"},
-        {"a+<b", "High a+b"},
-        {"<a>", "High a>"},
+        // Each mark stays where it stands: MPASM's High and Low bind as tightly.
+        {"a+<b", "a+High b"},
+        {"1+<tbl", "1+High tbl"},
+        {"<tbl+1", "High tbl+1"},
+        {"<a+>b", "High a+Low b"},
+        {"(<a)*2", "(High a)*2"},
         {"a<<2", "a<<2"},
-        {"x<>y<z", "High x<>yz"},
+        // A mark behind a name is no operator: kept apart, MPASM refuses it.
+        {"lbl>", "lbl Low "},
+        {"<a>", "High a Low "},
+        {"x<>y<z", "x<>y High z"},
         {"<", "High "},
         {"plain", "plain"},
         {"", ""},
@@ -168,8 +177,8 @@ TEST_F(Operands, TestForHiLoOperator) {
         {"'<'", "'<'"},
         {"'>'", "'>'"},
         {"<'>'", "High '>'"},
-        {"'<'+>x", "Low '<'+x"},
-        {"'<", "High '"},
+        {"'<'+>x", "'<'+Low x"},
+        {"'<", "'High "},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.TestForHiLoOperator(in), out) << in;

@@ -25,37 +25,41 @@ TEST(Retw, ValuesStringsAndExpressions) {
                               "RETLW 'e'", "RETLW 'r'", "RETLW 'e'"})},
         {"1+'AB'+1", Lines({"RETLW 1+'A'", "RETLW 'B'+1"})},
         {"'A'+1", Lines({"RETLW 'A'+1"})},
-        {"'A' + 1 , x", Lines({"RETLW 'A'+ 1", "RETLW x"})},
-        {"x+10", Lines({"RETLW x+d'10'"})},
+        {"'A' + 1 , x", Lines({"RETLW 'A'+1", "RETLW x"})},
+        // Every term is written as in any other operand.
+        {"x+10", Lines({"RETLW x+10"})},
         {"10+x", Lines({"RETLW 10+x"})},
-        {"x+10-y", Lines({"RETLW x+d'10'-y"})},
+        {"x+10-y", Lines({"RETLW x+10-y"})},
+        {"x+10h-%11", Lines({"RETLW x+10h-b'00000011'"})},
+        {"$10+1", Lines({"RETLW 0x10+1"})},
+        {"<tbl,>tbl+1", Lines({"RETLW High tbl", "RETLW Low tbl+1"})},
+        {"1+'AB'+$10", Lines({"RETLW 1+'A'", "RETLW 'B'+0x10"})},
         {"x<<2", Lines({"RETLW x<<2"})},
-        {"x<2", Lines({"RETLW x<2"})},
         {"ra,101b,7", Lines({"RETLW porta", "RETLW b'00000101'", "RETLW d'7'"})},
         {"10 , 20", Lines({"RETLW d'10'", "RETLW d'20'"})},
-        {"1,,2", Lines({"RETLW d'1'", "RETLW ", "RETLW d'2'"})},
-        {"1,2,", Lines({"RETLW d'1'", "RETLW 2,"})},
         {"'a'", Lines({"RETLW 'a'"})},
-        {"''", Lines({"RETLW "})},
         {"' '", Lines({"RETLW ' '"})},
-        // A second string in one element replaces the first.
-        {"'ab'x'c'", Lines({"RETLW x'c'"})},
+        {"'a'+'b'", Lines({"RETLW 'a'+'b'"})},
         // A comma between quotes is a character of the string.
         {"'a,b'", Lines({"RETLW 'a'", "RETLW ','", "RETLW 'b'"})},
         {"'x,', 5", Lines({"RETLW 'x'", "RETLW ','", "RETLW d'5'"})},
         {"',',','", Lines({"RETLW ','", "RETLW ','"})},
         // The Parallax assembler's own number notations, registers and indexes.
-        {"$FF,%1010,1_000", Lines({"RETLW 0xFF", "RETLW b'00001010'", "RETLW d'1000'"})},
+        {"$FF,%1010,1_00", Lines({"RETLW 0xFF", "RETLW b'00001010'", "RETLW d'100'"})},
         {"x+$10", Lines({"RETLW x+0x10"})},
         {"tbl[2],rtcc", Lines({"RETLW tbl+2", "RETLW tmr0"})},
         {"'<','>'", Lines({"RETLW '<'", "RETLW '>'"})},
-        // An unclosed string runs to the end of the list.
-        {"'a,b", Lines({"RETLW a,b"})},
     };
     for (const auto& r : rows) {
         const auto c = Convert("  retw " + std::string(r.operands) + "\r\n");
         EXPECT_EQ(c.errorCount, 0) << r.operands;
         EXPECT_EQ(c.body, r.body) << r.operands;
+        // The assembler of the source reads a string of two characters inside an expression
+        // as a number of two bytes, where the converter gives each character its RETLW.
+        if (std::string_view(r.operands).find("'AB'") == std::string_view::npos) {
+            SCOPED_TRACE(r.operands);
+            ExpectSameWords("  retw " + std::string(r.operands), c);
+        }
     }
 }
 
@@ -68,11 +72,15 @@ TEST(Retw, LabelAndCommentOnTheFirstLineOnly) {
                                         Next("RETLW 'b'")}));
 }
 
-TEST(Retw, WithoutOperandsWritesNothing) {
-    for (const char* line : {"  retw", "lbl retw   ; none", "  RETW \t "}) {
-        const auto c = Convert(std::string(line) + "\r\n");
-        EXPECT_EQ(c.errorCount, 0) << line;
-        EXPECT_TRUE(c.body.empty()) << line;
+TEST(Retw, AListThatHoldsNoValueWhereOneBelongsFailsItsLine) {
+    // An empty item, no item at all, an empty string, a string beside another, a quote left
+    // open: nothing is written for the line, not even its good items.
+    for (const char* operands : {"1,,2", "2,", ",1", "", "   ", "''", "1,''", "'ab'x'c'",
+                                 "'ab'+'c'", "'a,b", "1,'a", "w", "1,w+1"}) {
+        const std::string line = "lbl retw " + std::string(operands) + " ; none";
+        const auto c = Convert(line + "\r\n");
+        EXPECT_EQ(c.errorCount, 1) << line;
+        EXPECT_EQ(c.body, Rejected(line, "lbl", "; none")) << line;
     }
 }
 

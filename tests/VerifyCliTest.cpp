@@ -91,12 +91,10 @@ const std::vector<FileRow> kFiles = {
     {"tests/golden/families.src", "", true, Gpasm(14), Assembler(10)},
     {"tests/golden/layout.src", "", true, Gpasm(5), Assembler(3)},
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11), Assembler(5)},
-    {"tests/fixtures/conversion.src", "", true, Gpasm(13), Assembler(13)},
-    // The assembler of the source refuses W where a register stands (mov w,w; sub w,#5;
-    // inc w), which the converter writes as register 0, INDF: a difference of meaning.
-    {"tests/fixtures/arith_move.src", "16f877", false, {}, Assembler(4)},
+    {"tests/fixtures/conversion.src", "", true, Gpasm(18), Assembler(13)},
+    {"tests/fixtures/arith_move.src", "16f877", false, {}, kProven},
     // The listing holds the equates alone: it shows no word to compare with.
-    {"tests/fixtures/compare_jump.src", "", true, NoWords(), Assembler(1)},
+    {"tests/fixtures/compare_jump.src", "", true, NoWords(), kProven},
     {"tests/fixtures/bit_equates.src", "", true, kProven, kProven},
     {"tests/fixtures/device_caps.src", "", true, kProven, kProven},
     {"tests/fixtures/device_settings.src", "16f877", true, kProven, kProven},
@@ -117,6 +115,7 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/meaning/own_names.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/reserved.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/one_page.src", "", true, kProven, kProven},
+    {"tests/fixtures/meaning/marks.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
 };
 // clang-format on

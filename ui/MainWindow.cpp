@@ -340,16 +340,31 @@ void TMainWindow::ShowHeldMessages() {
 }
 
 QString TMainWindow::FailedLinesDetails() const {
-    const auto& failed = form_.FailedLines;
+    // The notes and warnings first, as the command reports them, then the failed lines.
     QStringList rows;
+    const auto& notes = form_.Notes;
+    for (size_t i = 0; i < notes.size() && i < kDetailedLines; ++i) {
+        rows.append(Latin1("Line %1: ").arg(notes[i].number) + Latin1(notes[i].text));
+    }
+    if (notes.size() > kDetailedLines) {
+        const size_t more = notes.size() - kDetailedLines;
+        rows.append(Latin1(more == 1 ? "and 1 more note." : "and %1 more notes.").arg(more));
+    }
+    const auto& failed = form_.FailedLines;
     for (size_t i = 0; i < failed.size() && i < kDetailedLines; ++i) {
         // A line of an included file is named by that file's name.
         const std::string& path = form_.ProgramFileName(failed[i].file);
-        const QString where = failed[i].file == 0
-                                  ? Latin1("Line %1: ").arg(failed[i].number)
-                                  : FileNameText(path.substr(path.find_last_of('/') + 1)) +
-                                        Latin1(", line %1: ").arg(failed[i].number);
-        rows.append(where + Latin1(failed[i].reason.empty() ? failed[i].text : failed[i].reason));
+        const QString line = failed[i].file == 0
+                                 ? Latin1("Line %1").arg(failed[i].number)
+                                 : FileNameText(path.substr(path.find_last_of('/') + 1)) +
+                                       Latin1(", line %1").arg(failed[i].number);
+        if (!failed[i].message.empty()) {
+            rows.append(line + Latin1(": ") + Latin1(failed[i].message));
+            continue;
+        }
+        const QString reason =
+            failed[i].reason.empty() ? QString() : Latin1(" (") + Latin1(failed[i].reason) + u')';
+        rows.append(line + reason + Latin1(": ") + Latin1(failed[i].text));
     }
     if (failed.size() > kDetailedLines) {
         const size_t more = failed.size() - kDetailedLines;

@@ -157,7 +157,7 @@ add_them_loop  MOVLW d'100' ^ 0xFF
              RETLW 'H'                  
              RETLW 'i'
              RETLW d'10'
-             RETLW x+d'10'
+             RETLW x+10
              CALL far_entry             
 done         RETURN                     
              RETFIE                     

@@ -722,6 +722,15 @@ void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines_data() {
                              << QStringList{"Line 3:         mov     count", "Line 5: :       nop",
                                             "Line 7:         add     w", "Line 9:         djnz    ",
                                             "Line 10:         movb    a,b"};
+    // Notes and warnings first, as the command reports them; a failed line with its reason.
+    QTest::newRow("notes and reasons")
+        << Lines({QStringLiteral("start nop"), QStringLiteral("  xtal 4"),
+                  QStringLiteral("  frob 1"), QStringLiteral("  mov w,w")})
+        << 1
+        << QStringList{
+               "Line 2: note: 'xtal' is no MPASM directive, kept as a comment",
+               "Line 3: warning: 'frob' is no instruction or directive; copied as it stands",
+               "Line 4 (W is no file register here):   mov w,w"};
     for (const int failing : {200, 201, 1234}) {
         QStringList source{QStringLiteral("start nop")};
         QStringList listed;
