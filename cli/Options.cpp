@@ -14,6 +14,7 @@ enum class TOptionId {
     Output,
     OutputDir,
     Listing,
+    IncludeDir,
     WithoutListing,
     Processor,
     Verify,
@@ -31,10 +32,11 @@ struct TOption {
     TOptionId id;
 };
 
-constexpr std::array<TOption, 11> kOptions = {{
+constexpr std::array<TOption, 12> kOptions = {{
     {'o', "output", true, TOptionId::Output},
     {'d', "output-dir", true, TOptionId::OutputDir},
     {'l', "listing", true, TOptionId::Listing},
+    {'I', "include-dir", true, TOptionId::IncludeDir},
     {'\0', "without-listing", false, TOptionId::WithoutListing},
     {'p', "processor", true, TOptionId::Processor},
     {'\0', "verify", false, TOptionId::Verify},
@@ -165,6 +167,9 @@ private:
             break;
         case TOptionId::Listing:
             line_.listing = std::move(value);
+            break;
+        case TOptionId::IncludeDir:
+            line_.includeDirs.push_back(std::move(value));
             break;
         case TOptionId::WithoutListing:
             line_.withoutListing = true;

@@ -68,10 +68,25 @@ std::vector<std::string> Messages(const std::vector<pasm::TMessage>& messages,
                                   const std::string& sourceName, std::string_view kind) {
     std::vector<std::string> lines;
     for (const pasm::TMessage& m : messages) {
+        if (!m.file.empty()) {
+            // At the included file's own line.
+            lines.push_back(m.file + ":" + std::to_string(m.fileLine) + std::string(kind) +
+                            m.text.substr(m.textAt));
+            continue;
+        }
         lines.push_back(sourceName + (m.line > 0 ? ":" + std::to_string(m.line) : "") +
                         std::string(kind) + m.text);
     }
     return lines;
+}
+
+/// The expected words of one line of the assembler of the source: at its line of the main
+/// file, or of the included file it is of.
+verify::TExpectedLine ExpectedOf(pasm::TLineWords& line) {
+    if (line.file.empty()) {
+        return {line.line, line.address, std::move(line.words)};
+    }
+    return {line.fileLine, line.address, std::move(line.words), std::move(line.file)};
 }
 
 } // namespace
@@ -79,7 +94,8 @@ std::vector<std::string> Messages(const std::vector<pasm::TMessage>& messages,
 pasm::TAssembly AssembleSource(const TForm1& form) {
     pasm::TAssembleOptions options;
     options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption : form.ProcessorName;
-    options.includeDir = text::FolderOf(form.SourceFileName);
+    // The same lookup as the conversion's: beside the including file, then each -I folder.
+    options.includeDirs = form.IncludeDirs;
     return pasm::AssembleFile(form.SourceFileName, options);
 }
 
@@ -104,20 +120,24 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.outputLineSources = form.OutputSourceLines;
     request.fromListing = !form.FromSourceAlone;
     pasm::TAssembly assembly;
+    for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+        const TForm1::TProgramFile& f = form.ProgramFiles[k];
+        request.includedOutputs.push_back({f.outputName, f.path, f.outputSourceLines});
+    }
     if (request.fromListing) {
         request.expected = verify::ListingWords(form.LookedForListing());
         // The words a listing line does not show are compared with the assembler's. Its
         // errors are not the program's: the Parallax assembler took the program.
         for (pasm::TLineWords& line : AssembleSource(form).lines) {
-            request.assembled.push_back({line.line, line.address, std::move(line.words)});
+            request.assembled.push_back(ExpectedOf(line));
         }
     } else {
         assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
         result.assemblerNotes = AssemblerNotes(assembly, sourceName);
         request.refusedLines = RefusedLines(assembly);
-        for (const pasm::TLineWords& line : assembly.lines) {
-            request.expected.push_back({line.line, line.address, line.words});
+        for (pasm::TLineWords& line : assembly.lines) {
+            request.expected.push_back(ExpectedOf(line));
         }
     }
     result.report = verify::Verify(request);

@@ -198,6 +198,7 @@ void TForm1::ScanSource() {
     sourceHasCblock_ = false;
     sourceProcessor_.clear();
     sourceProcessorLine_ = 0;
+    sourceProcessorFile_ = 0;
     dotConfig_.clear();
     Chip = nullptr;
 
@@ -208,17 +209,23 @@ void TForm1::ScanSource() {
     std::vector<TDot> dots;
     bool inCblock = false;
     size_t number = 0;
-    ForEachFileLine(SourceFileName, [&](std::string_view line) {
-        ++number;
+    size_t file = 0;
+    includedLineCount_ = 0;
+    // The names and the processor of every file of the program, read as the assembler
+    // reads them: each included file where its include stands.
+    WalkProgram([&](std::string_view line, const TIncludeLine& include) {
+        number = currentSourceLine_;
+        file = currentFile_;
+        includedLineCount_ += file != 0 ? 1 : 0;
         const TWords w = WordsOf(line);
         const std::string_view first = w.word[0];
         if (first.empty()) {
-            return;
+            return true;
         }
         if (inCblock) {
             if (EqualsLower(first, "endc")) {
                 inCblock = false;
-                return;
+                return true;
             }
             // Each name of a cblock, "name" or "name:size", several to a line.
             std::string_view names = line.substr(0, std::min(line.find(';'), line.size()));
@@ -227,11 +234,11 @@ void TForm1::ScanSource() {
                 std::string_view name = TrimView(names.substr(0, comma));
                 name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
                 if (IsName(name)) {
-                    definitions_.push_back({std::string(name), number, {}, false, false});
+                    definitions_.push_back({std::string(name), number, {}, false, false, file});
                 }
                 names.remove_prefix(std::min(comma + 1, names.size()));
             }
-            return;
+            return true;
         }
         // An equate may take the name of a directive (include = 1, cblock = 1).
         const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
@@ -243,14 +250,15 @@ void TForm1::ScanSource() {
             if (EqualsLower(first, "cblock")) {
                 inCblock = true;
                 sourceHasCblock_ = true;
-                return;
+                return true;
             }
             if (EqualsLower(first, "#define")) {
                 if (IsName(w.word[1])) {
                     defines_.insert(LowerCase(w.word[1]));
-                    definitions_.push_back({std::string(w.word[1]), number, {}, false, false});
+                    definitions_.push_back(
+                        {std::string(w.word[1]), number, {}, false, false, file});
                 }
-                return;
+                return true;
             }
             const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
             if (device) {
@@ -261,20 +269,24 @@ void TForm1::ScanSource() {
                 if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
                     sourceProcessor_ = LowerCase(part);
                     sourceProcessorLine_ = number;
+                    sourceProcessorFile_ = file;
                 }
-                return;
+                return true;
             }
             if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
+                // Only an include that names no file of the program may name the processor.
                 if (const chips::TChip* chip = ProcessorFile(w.AfterFirst());
-                    chip != nullptr && sourceProcessor_.empty()) {
+                    chip != nullptr && sourceProcessor_.empty() &&
+                    include.kind == TIncludeKind::Processor) {
                     sourceProcessor_ = "pic" + std::string(chip->name);
                     sourceProcessorLine_ = number;
+                    sourceProcessorFile_ = file;
                 }
-                return;
+                return true;
             }
             if (IsDotDirective(first)) {
                 dots.push_back({std::string(first), std::string(w.word[1]), number});
-                return;
+                return true;
             }
         }
         // A name the line defines: an equate's, a storage's, or a label in column 1.
@@ -288,7 +300,7 @@ void TForm1::ScanSource() {
         }
         if ((equate || storage || label) && IsName(first)) {
             TDefinition& d = definitions_.emplace_back(
-                TDefinition{std::string(first), number, {}, equate, equate || label});
+                TDefinition{std::string(first), number, {}, equate, equate || label, file});
             if (equate) {
                 for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                     if (!IsBlankOrControl(c)) {
@@ -297,6 +309,7 @@ void TForm1::ScanSource() {
                 }
             }
         }
+        return true;
     });
 
     // The processor: the one asked for, else the one the source names.
@@ -310,9 +323,10 @@ void TForm1::ScanSource() {
     }
     if (!ProcessorOption.empty() && !sourceProcessor_.empty() &&
         chips::FindChip(sourceProcessor_) != Chip) {
-        Notes.push_back({sourceProcessorLine_, "warning: the source names " + sourceProcessor_ +
-                                                   ", converted for " + ProcessorName +
-                                                   " as --processor gives"});
+        Notes.push_back({sourceProcessorLine_,
+                         "warning: the source names " + sourceProcessor_ + ", converted for " +
+                             ProcessorName + " as --processor gives",
+                         sourceProcessorFile_});
     }
     for (const TDot& dot : dots) {
         const std::string name = DotConfigName(dot.directive, dot.value, Chip);
@@ -395,8 +409,10 @@ void TForm1::DecideWrittenNames() {
             if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);
                 renamedExact_.emplace(d.name, written);
-                Notes.push_back({d.line, "note: '" + d.name + "' differs from '" + earliest.name +
-                                             "' only by case, written as '" + written + "'"});
+                Notes.push_back({d.line,
+                                 "note: '" + d.name + "' differs from '" + earliest.name +
+                                     "' only by case, written as '" + written + "'",
+                                 d.file});
             }
             continue;
         }
@@ -414,10 +430,14 @@ void TForm1::DecideWrittenNames() {
             const std::string written = freeName(d.name);
             (exact ? renamedExact_.emplace(d.name, written)
                    : renamedFolded_.emplace(folded, written));
-            Notes.push_back(
-                {d.line, "note: '" + d.name + "' " + reason + ", written as '" + written + "'"});
+            Notes.push_back({d.line,
+                             "note: '" + d.name + "' " + reason + ", written as '" + written + "'",
+                             d.file});
         }
     }
+    std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
+        return a.file != b.file ? a.file < b.file : a.number < b.number;
+    });
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {

@@ -70,10 +70,8 @@ const std::array<std::string_view, 65> CpAllProcessors = {
     "16f876", "16f877",
 };
 
-const std::array<TDirective, 3> Directives = {{
+const std::array<TDirective, 1> Directives = {{
     {"include", "#include", true},
-    {"eeorg", "org 2100h +", false}, // the data EEPROM of the '84 parts
-    {"eedata", "DE", false},
 }};
 
 const std::array<std::string_view, 68> KnownDirectives = {

@@ -43,7 +43,7 @@ struct TDirective {
     std::string_view replacement;
     bool fileName;
 };
-extern const std::array<TDirective, 3> Directives;
+extern const std::array<TDirective, 1> Directives;
 /// The directives of both assemblers (lower case): words that may stand in an instruction's
 /// place although no mnemonic is.
 extern const std::array<std::string_view, 68> KnownDirectives;

@@ -3,11 +3,13 @@
 #include "Assembler.h"
 
 #include "Expression.h"
+#include "IncludeFile.h"
 #include "Instructions.h"
 #include "Isa.h"
 #include "OtherTools.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,7 +33,7 @@ const TInstruction* FindInstruction(std::string_view mnemonic) {
                : nullptr;
 }
 
-constexpr int kMostIncludeDepth = 8;
+constexpr int kMostIncludeDepth = 16;
 constexpr uintmax_t kMostIncludeBytes = uintmax_t{4} << 20;
 constexpr int64_t kMostOrigin = 0xFFFF;
 /// Page bits of a part the table does not give: enough for any 14-bit program.
@@ -217,6 +219,7 @@ struct TPlace {
     std::string file;
     std::string dir;
     size_t line = 0;
+    std::string path = {}; // the file as found, empty for the main file
 };
 
 class TAssembler {
@@ -327,8 +330,9 @@ private:
         if (place_.file.empty()) {
             result_.errors.push_back({mainLine_, text});
         } else {
+            const std::string where = place_.file + ":" + std::to_string(place_.line) + ": ";
             result_.errors.push_back(
-                {mainLine_, place_.file + ":" + std::to_string(place_.line) + ": " + text});
+                {mainLine_, where + text, place_.path, place_.line, where.size()});
         }
     }
 
@@ -562,6 +566,16 @@ private:
         }
         std::string_view label = code.substr(0, labelEnd);
         std::string_view rest = code.substr(labelEnd);
+        if (IsColumnOneDirective(label)) {
+            // "org 10h" in the first column is the directive; "org = 5" defines a name and
+            // "reset mov w,#1" is a label before an instruction.
+            std::string_view after = rest;
+            const std::string next = Lower(NextWord(after));
+            if (next != "=" && next != "equ" && next != "set" && !IsOperation(next)) {
+                label = {};
+                rest = code;
+            }
+        }
         std::string_view mnemonic = NextWord(rest);
         if (label.empty() && !mnemonic.empty()) {
             // "name = value" or "name EQU value" with the name further right
@@ -629,6 +643,25 @@ private:
         }
     }
 
+    /// The Parallax assembler's directives, which stand for themselves in the first column too.
+    static bool IsColumnOneDirective(std::string_view word) {
+        static constexpr std::array<std::string_view, 10> kDirectives = {
+            "device", "org", "end", "include", "id", "reset", "eeorg", "eedata", "ds", "retw"};
+        const std::string lower = Lower(word);
+        return std::find(kDirectives.begin(), kDirectives.end(), lower) != kDirectives.end();
+    }
+
+    /// True for a Parallax mnemonic, a Microchip one, or a Parallax directive (lower case).
+    static bool IsOperation(const std::string& word) {
+        if (word.empty()) {
+            return false;
+        }
+        const std::span<const TForm> forms = AllForms();
+        return IsColumnOneDirective(word) || FindInstruction(word) != nullptr ||
+               std::any_of(forms.begin(), forms.end(),
+                           [&word](const TForm& f) { return f.mnemonic == word; });
+    }
+
     bool CheckName(std::string_view label) {
         bool good = IsNameStart(label[0]) && label != ":";
         for (const char c : label) {
@@ -656,7 +689,8 @@ private:
             Error("address " + Hex(lineAddress_ + size - 1) + " is beyond the program memory");
         }
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back({mainLine_, static_cast<uint32_t>(lineAddress_), words_});
+            result_.lines.push_back(
+                {mainLine_, static_cast<uint32_t>(lineAddress_), words_, place_.path, place_.line});
         }
         origin_ = std::min(origin_ + size, kMostOrigin + 1);
     }
@@ -881,7 +915,8 @@ private:
         const std::vector<uint16_t> words = std::move(words_);
         words_.clear();
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back({mainLine_, chip_->programWords - 1, words});
+            result_.lines.push_back(
+                {mainLine_, chip_->programWords - 1, words, place_.path, place_.line});
         }
     }
 
@@ -896,7 +931,18 @@ private:
             Error("INCLUDE needs a file name");
             return;
         }
-        if (IncludesProcessor(name)) {
+        // Where the converter looks: beside the including file, then each folder given.
+        std::vector<std::string> dirs;
+        if (!options_.includeDir.empty()) {
+            dirs.push_back(options_.includeDir);
+        }
+        dirs.insert(dirs.end(), options_.includeDirs.begin(), options_.includeDirs.end());
+        const std::string path =
+            text::FindIncludeFile(name, place_.dir.empty() ? "." : place_.dir, dirs);
+        if (path.empty()) {
+            if (!IncludesProcessor(name)) {
+                Error("cannot find " + Quoted(name));
+            }
             return;
         }
         if (depth_ >= kMostIncludeDepth) {
@@ -904,39 +950,21 @@ private:
             return;
         }
         namespace fs = std::filesystem;
-        std::vector<fs::path> candidates;
-        const fs::path given(name);
-        if (given.is_absolute()) {
-            candidates.push_back(given);
-        } else {
-            if (!options_.includeDir.empty()) {
-                candidates.push_back(fs::path(options_.includeDir) / given);
-            }
-            candidates.push_back(place_.dir.empty() ? given : fs::path(place_.dir) / given);
-        }
-        for (const fs::path& path : candidates) {
-            std::error_code error;
-            if (!fs::is_regular_file(path, error)) {
-                continue;
-            }
-            const uintmax_t size = fs::file_size(path, error);
-            if (error || size > kMostIncludeBytes) {
-                Error("cannot read " + Quoted(name));
-                return;
-            }
-            std::ifstream in(path, std::ios::binary);
-            std::string content((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-            const TPlace outer = place_;
-            place_ = {std::string(name), path.parent_path().string(), 0};
-            ++depth_;
-            Source(content);
-            --depth_;
-            place_ = outer;
-            words_.clear(); // the included lines took their words themselves
+        std::error_code error;
+        const uintmax_t size = fs::file_size(path, error);
+        if (error || size > kMostIncludeBytes) {
+            Error("cannot read " + Quoted(name));
             return;
         }
-        Error("cannot find " + Quoted(name));
+        std::ifstream in(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const TPlace outer = place_;
+        place_ = {std::string(name), fs::path(path).parent_path().string(), 0, path};
+        ++depth_;
+        Source(content);
+        --depth_;
+        place_ = outer;
+        words_.clear(); // the included lines took their words themselves
     }
 
     /// An include of "16f877.h" or "p16f877.inc" names the processor: the header of an

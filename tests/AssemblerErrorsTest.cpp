@@ -118,11 +118,13 @@ TEST(AssemblerErrors, AnIncludedFileReportsAtTheIncludeLine) {
     EXPECT_EQ(a.lines[2].words, (std::vector<uint16_t>{0x0008}));
     EXPECT_EQ(a.lines[3].address, 3u);
 
-    // The include folder of the options is looked in first.
+    // The file beside the including one comes first; the folders of the options after it.
     test::TempDir other;
     test::WriteFile(other / "sub.inc", "sub\tnop\n");
     TAssembleOptions options;
-    options.includeDir = other.path().string();
+    options.includeDirs = {other.path().string()};
+    EXPECT_NE(Errors(AssembleFile(dir / "main.src", options)), "");
+    std::filesystem::remove(dir / "sub.inc");
     EXPECT_EQ(Errors(AssembleFile(dir / "main.src", options)), "");
 }
 

@@ -458,6 +458,10 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
     return RunGpasm(dir, "wrap.asm", processor);
 }
 
+Assembly AssembleInPlace(const TempDir& dir, const std::string& main) {
+    return RunGpasm(dir, main, "");
+}
+
 Assembly AssembleAlone(const std::string& asmText, const std::string& processor) {
     TempDir dir;
     WriteFile(dir / "prog.asm", asmText);

@@ -91,8 +91,8 @@ const std::vector<FileRow> kFiles = {
     {"examples/blink.src", "", true, kProven, kProven},
     // Lines that cannot be translated stay in the output behind the marker: gpasm stops at
     // them, and the assembler of the source refuses the same lines.
-    // Every other word is compared: where the converter wrote a word for a refused line the
-    // labels behind it moved, and the jumps to them differ.
+    // Every other word is compared: where the assembler of the source keeps the room of a
+    // refused line, the labels behind it moved, and the jumps to them differ.
     {"tests/golden/families.src", "", true, Gpasm(14),
      Refused(10, "(first at line 25: bad operands for 'mov'); 14 of the other 131 words differ")},
     {"tests/golden/layout.src", "", true, Gpasm(5),
@@ -101,9 +101,9 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11),
      Refused(5, "(first at line 3: bad operands for 'jmp'); the other 4 words are as it made "
                 "them")},
-    // The included file is not there: gpasm stops at the INCLUDE.
-    {"tests/fixtures/conversion.src", "", true, Gpasm(19),
-     Refused(14, "(first at line 40: cannot find 'ports.inc'); gpasm reported 1 other error")},
+    {"tests/fixtures/conversion.src", "", true, Gpasm(18),
+     Refused(13, "(first at line 281: undefined name 'sub'); the other 265 words are as it "
+                 "made them")},
     {"tests/fixtures/arith_move.src", "16f877", false, {}, kProven},
     // The listing holds the equates alone: it shows no word to compare with.
     {"tests/fixtures/compare_jump.src", "", true, NoWords(), kProven},

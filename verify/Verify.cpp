@@ -240,7 +240,8 @@ private:
     /// lies before the address.
     bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, std::string& where,
                       size_t& sourceLine) const;
-    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit) const;
+    /// The expected words by address; notes where the words of included files' lines lie.
+    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit);
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_) + ")";
@@ -255,7 +256,9 @@ private:
     chips::TChip gpasmChip_{}; // the part as gpasm describes it, when the table lacks it
     isa::TCore core_ = isa::TCore::Fourteen;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
-    std::set<size_t> reportedLines_;
+    std::set<std::string> reportedLines_;     // "FILE:LINE" of the differences reported
+    /// The words of included files' lines by address: the file and its line.
+    std::map<uint32_t, std::pair<const std::string*, size_t>> includedAt_;
     std::string notVerified_;
 };
 
@@ -304,7 +307,8 @@ void Verification::Run() {
     // Included files are looked for in the source's directory and the output's.
     const std::string includeDir = Absolute(request_.includeDir);
     const std::string outputDir = Absolute(text::FolderOf(request_.outputPath));
-    for (const std::string& dir : {includeDir, outputDir}) {
+    // The output's directory first: the converted include files lie there.
+    for (const std::string& dir : {outputDir, includeDir}) {
         if (!dir.empty()) {
             argv.insert(argv.end(), {"-I", dir});
         }
@@ -316,7 +320,7 @@ void Verification::Run() {
         Summarize();
         return;
     }
-    ReportGpasmMessages(run.output, {includeDir, outputDir});
+    ReportGpasmMessages(run.output, {outputDir, includeDir});
     if (report_.gpasmErrors == 0 && report_.refusedGpasmErrors == 0 && run.status != 0) {
         // gpasm stopped without a message of the usual shape (an unknown processor ...).
         const std::vector<std::string> lines = SplitLines(run.output);
@@ -375,14 +379,25 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
         } else {
             // An included file: named as the program named it, without the directory
             // gpasm found it in.
+            // The longest of the directories it lies in, when one lies in another.
             std::string file = m.file;
+            size_t strip = 0;
             for (const std::string& dir : dirs) {
                 if (!dir.empty() && file.rfind(dir + '/', 0) == 0) {
-                    file.erase(0, dir.size() + 1);
-                    break;
+                    strip = std::max(strip, dir.size() + 1);
                 }
             }
+            file.erase(0, strip);
             where = file + ':' + std::to_string(m.line);
+            // A converted include file: the line of the Parallax file that wrote it.
+            for (const TIncludedOutput& included : request_.includedOutputs) {
+                if (file == included.outputName && m.line >= 1 &&
+                    m.line <= included.lineSources.size() &&
+                    included.lineSources[m.line - 1] != 0) {
+                    where = included.sourceName + ':' +
+                            std::to_string(included.lineSources[m.line - 1]);
+                }
+            }
         }
         report_.messages.push_back(where + ": gpasm: " + (m.error ? "" : "warning: ") + m.text);
         report_.gpasmErrors += m.error ? 1 : 0;
@@ -449,7 +464,7 @@ std::vector<uint32_t> Verification::StartsPastRefusedLines() const {
 
 void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
     ++report_.differing;
-    if (sourceLine == 0 || reportedLines_.insert(sourceLine).second) {
+    if (sourceLine == 0 || reportedLines_.insert(where).second) {
         report_.messages.push_back(where + ": verify: " + what);
     }
 }
@@ -506,7 +521,15 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
            PageSelectEquivalent(expected, output, address);
 }
 
-std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
+std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) {
+    for (const auto* lines : {&request_.expected, &request_.assembled}) {
+        for (const TExpectedLine& line : *lines) {
+            for (size_t i = 0; !line.file.empty() && i < line.words.size(); ++i) {
+                includedAt_.emplace(static_cast<uint32_t>(line.address + i),
+                                    std::make_pair(&line.file, line.line));
+            }
+        }
+    }
     std::map<uint32_t, Expected> expected;
     // The listing's words first; the assembler's fill the addresses where it shows none.
     const std::vector<uint32_t> starts = StartsPastRefusedLines();
@@ -528,6 +551,13 @@ std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
 
 bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
                                 std::string& where, size_t& sourceLine) const {
+    // A word of an included file's line: that file's line, where the assembler of the
+    // source put it.
+    if (const auto in = includedAt_.find(address); in != includedAt_.end()) {
+        where = *in->second.first + ':' + std::to_string(in->second.second);
+        sourceLine = in->second.second;
+        return true;
+    }
     const auto at = addressLines_.upper_bound(address);
     if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
         where = request_.sourceName + ':' + std::to_string(expectedLine);

@@ -17,6 +17,16 @@ struct TExpectedLine {
     size_t line; // source line, from 1; 0 when unknown (a listing's words)
     uint32_t address;
     std::vector<uint16_t> words;
+    /// The included file the line is of, as messages name it; empty: the source.
+    std::string file = {};
+};
+
+/// An include file the conversion wrote beside the output, and the Parallax file it is of.
+struct TIncludedOutput {
+    std::string outputName; // as the output's #include names it ("GLIBPIC.inc")
+    std::string sourceName; // the Parallax file, as messages name it
+    /// For each of its lines (from 0) the Parallax file's line (from 1), 0 for none.
+    std::vector<uint32_t> lineSources;
 };
 
 struct TVerifyRequest {
@@ -32,6 +42,8 @@ struct TVerifyRequest {
     /// With a listing: the words the assembler of the source made, compared at the
     /// addresses where the listing shows none (a line shows only its first words).
     std::vector<TExpectedLine> assembled;
+    /// The include files of a program of several files, for gpasm's messages in them.
+    std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
     /// when they come from the assembler of the source: the page-select words and the skip
     /// word the converter writes without a listing are accepted as their equivalents.
