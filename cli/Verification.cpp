@@ -134,6 +134,12 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     } else {
         assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
+        // The converter notes a line for another tool as well: the note is given once.
+        std::erase_if(assembly.notes, [&form](const pasm::TMessage& note) {
+            return std::any_of(form.Notes.begin(), form.Notes.end(), [&note](const auto& own) {
+                return own.number == note.line && own.text == "note: " + note.text;
+            });
+        });
         result.assemblerNotes = AssemblerNotes(assembly, sourceName);
         request.refusedLines = RefusedLines(assembly);
         for (pasm::TLineWords& line : assembly.lines) {

@@ -404,6 +404,10 @@ bool TForm1::WriteOriginDirective() {
     return true;
 }
 
+void TForm1::NoteLine(std::string text) {
+    Notes.push_back({currentSourceLine_, std::move(text), currentFile_});
+}
+
 bool TForm1::KeepOtherToolLine() {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
     size_t end = 0;
@@ -413,23 +417,22 @@ bool TForm1::KeepOtherToolLine() {
         macros_.insert(LowerCase(first));
         return false;
     }
-    // A word in the first column is a label, unless it is a directive; the instruction's
-    // place is behind it.
-    const bool label = !code.empty() && code[0] != ' ' && !IsKnownDirective(first);
+    // A word in the first column is a label, unless it is a directive (another tool's
+    // too); the instruction's place is behind it.
+    const bool label = !code.empty() && code[0] != ' ' && !IsKnownDirective(first) &&
+                       !chips::IsOtherToolDirective(first);
     const std::string_view word = label ? second : first;
     if (word.empty() || word.front() == ':' || word.back() == ':' || IsKnownDirective(word) ||
         macros_.count(LowerCase(word)) != 0) {
         return false;
     }
     if (chips::IsOtherToolDirective(word)) {
-        Notes.push_back({currentSourceLine_, "note: '" + std::string(word) +
-                                                 "' is no MPASM directive, kept as a comment"});
+        NoteLine("note: '" + std::string(word) + "' is no MPASM directive, kept as a comment");
         OutputLines.push_back("; " + CurrentLine);
         return true;
     }
-    Notes.push_back(
-        {currentSourceLine_, "warning: '" + std::string(word) +
-                                 "' is no instruction or directive; copied as it stands"});
+    NoteLine("warning: '" + std::string(word) +
+             "' is no instruction or directive; copied as it stands");
     return false;
 }
 

@@ -744,9 +744,8 @@ int32_t TForm1::ConvertOwnDirective() {
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
             // The ID locations hold no program word: the line is kept as a comment, and said.
-            Notes.push_back(
-                {currentSourceLine_, "note: MPASM's ID locations take hex digits, not '" +
-                                         std::string(value) + "': the ID is written as a comment"});
+            NoteLine("note: MPASM's ID locations take hex digits, not '" + std::string(value) +
+                     "': the ID is written as a comment");
             return asComment();
         }
         idlocs = "0x" + std::string(value);

@@ -185,6 +185,8 @@ public:
     /// and no macro the source defines is noted with a warning, and the line is copied
     /// (false).
     bool KeepOtherToolLine();
+    /// A note or warning on the line under conversion, at its file and line.
+    void NoteLine(std::string text);
     /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
     /// program word, the program's origin kept around them; false for any other line.
     bool WriteOriginDirective();

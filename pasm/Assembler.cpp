@@ -648,7 +648,8 @@ private:
         static constexpr std::array<std::string_view, 10> kDirectives = {
             "device", "org", "end", "include", "id", "reset", "eeorg", "eedata", "ds", "retw"};
         const std::string lower = Lower(word);
-        return std::find(kDirectives.begin(), kDirectives.end(), lower) != kDirectives.end();
+        return std::find(kDirectives.begin(), kDirectives.end(), lower) != kDirectives.end() ||
+               chips::IsOtherToolDirective(lower);
     }
 
     /// True for a Parallax mnemonic, a Microchip one, or a Parallax directive (lower case).

@@ -66,6 +66,23 @@ const std::vector<NameShape>& Shapes() {
          nullptr,
          {{0, 0x1D03}, {1, 0x1D03}},
          {"p.src:2: note: 'z' is defined otherwise by the header of pic16f84, written as 'z_'"}},
+        // A #define bit on a Parallax bit instruction is written by its name alone, which
+        // gpasm expands; MPASM's byte operators keep the blank behind them.
+        {"define_bit_operands",
+         "\tdevice pic16f84\n#define lamp 06,3\n\tsetb lamp\n\tsnb lamp\n\tmovb lamp,/c\n"
+         "\tjb lamp,tbl\n\tmov w,#low tbl\n\tmov w,#high tbl\ntbl\tnop\n",
+         nullptr,
+         {{0, 0x1586},
+          {1, 0x1986},
+          {2, 0x1803},
+          {3, 0x1186},
+          {4, 0x1C03},
+          {5, 0x1586},
+          {6, 0x1986},
+          {7, 0x280A},
+          {8, 0x300A},
+          {9, 0x3000}},
+         {}},
         // A name behind "!" is renamed; OPTION behind it is the instruction.
         {"behind_bang",
          "\tdevice pic16f84\npage = 6\n\tmov !page,w\n\tmov !option,w\n\tmov w,#page\n",
