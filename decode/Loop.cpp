@@ -12,28 +12,6 @@ namespace marnolt {
 
 namespace {
 
-using Translator = int32_t (TForm1::*)();
-
-/// One translator per line of VarsMemo, in the same order.
-constexpr std::array<Translator, 64> kTranslators = {
-    &TForm1::ExtractADD,  &TForm1::ExtractADDB,  &TForm1::ExtractAND,   &TForm1::ExtractCALL,
-    &TForm1::ExtractCJA,  &TForm1::ExtractCJAE,  &TForm1::ExtractCJB,   &TForm1::ExtractCJBE,
-    &TForm1::ExtractCJE,  &TForm1::ExtractCJNE,  &TForm1::ExtractCLC,   &TForm1::ExtractCLR,
-    &TForm1::ExtractCLRB, &TForm1::ExtractCLZ,   &TForm1::ExtractCSA,   &TForm1::ExtractCSAE,
-    &TForm1::ExtractCSB,  &TForm1::ExtractCSBE,  &TForm1::ExtractCSE,   &TForm1::ExtractCSNE,
-    &TForm1::ExtractDEC,  &TForm1::ExtractDECSZ, &TForm1::ExtractDJNZ,  &TForm1::ExtractIJNZ,
-    &TForm1::ExtractINC,  &TForm1::ExtractINCSZ, &TForm1::ExtractJB,    &TForm1::ExtractJC,
-    &TForm1::ExtractJMP,  &TForm1::ExtractJNB,   &TForm1::ExtractJNC,   &TForm1::ExtractJNZ,
-    &TForm1::ExtractJZ,   &TForm1::ExtractLCALL, &TForm1::ExtractLJMP,  &TForm1::ExtractLSET,
-    &TForm1::ExtractMOV,  &TForm1::ExtractMOVB,  &TForm1::ExtractMOVSZ, &TForm1::ExtractNOP,
-    &TForm1::ExtractNOT,  &TForm1::ExtractOR,    &TForm1::ExtractRET,   &TForm1::ExtractRETI,
-    &TForm1::ExtractRETW, &TForm1::ExtractRL,    &TForm1::ExtractRR,    &TForm1::ExtractSB,
-    &TForm1::ExtractSC,   &TForm1::ExtractSETB,  &TForm1::ExtractSKIP,  &TForm1::ExtractSLEEP,
-    &TForm1::ExtractSNB,  &TForm1::ExtractSNC,   &TForm1::ExtractSNZ,   &TForm1::ExtractSTC,
-    &TForm1::ExtractSTZ,  &TForm1::ExtractSUB,   &TForm1::ExtractSUBB,  &TForm1::ExtractSWAP,
-    &TForm1::ExtractSZ,   &TForm1::ExtractTEST,  &TForm1::ExtractXOR,   &TForm1::ExtractDEVICE,
-};
-
 constexpr int32_t kLabelColumns = 13;
 /// The output is handed to its file in blocks of about this many bytes, so that a run holds
 /// a block of it rather than all of it.
@@ -241,67 +219,58 @@ void TForm1::ShowLineProgress(size_t i) {
 
 void TForm1::ConvertLineText(std::string_view line) {
     SplitComment(line);
-    int32_t outcome = -1;
+    TLineOutcome outcome = TLineOutcome::Copied;
     if (CodeLength < 3) {
         TakeShortLine();
     } else {
-        int32_t index = ExtractParallaxInstruction();
-        if (RenameLineNames(index)) {
-            index = ExtractParallaxInstruction(); // the words moved
+        const TLineWord* word = ExtractParallaxInstruction();
+        if (RenameLineNames(word)) {
+            word = ExtractParallaxInstruction(); // the words moved
         }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
-        outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(index);
+        outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(word);
     }
 
-    if (outcome == -1) {
+    if (outcome == TLineOutcome::Copied) {
         OutputLines.push_back(CurrentLine);
-    } else if (outcome == 0) {
+    } else if (outcome == TLineOutcome::Failed) {
         ++ErrorCount;
         AddFormattedLine(kErrorMarker, 2);
         AddFormattedLine(CurrentLine, 1);
     }
 }
 
-int32_t TForm1::ConvertCode(int32_t index) {
-    if (!ScopeLabelField(index)) {
-        return 0; // a local label without a name, before any kind of line
+TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
+    if (!ScopeLabelField(word)) {
+        return TLineOutcome::Failed; // a local label without a name, before any kind of line
     }
     if (MicrochipLine) {
-        RewriteMicrochipOperands(index);
+        RewriteMicrochipOperands(word);
         PassMicrochipLine();
-        return 1;
+        return TLineOutcome::Written;
     }
     if (const int32_t ds = FindStorageDirective(CurrentLine, CodeLength); ds > 0) {
         if (LabelField == ":") {
             LabelField.clear();
-            return 0; // a local label without a name
+            return TLineOutcome::Failed; // a local label without a name
         }
-        return ExtractStorage(ds) ? 1 : -1;
+        return ExtractStorage(ds) ? TLineOutcome::Written : TLineOutcome::Copied;
     }
-    if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {
-        const size_t firstLine = OutputLines.size();
-        const int32_t written = (this->*kTranslators[static_cast<size_t>(index)])();
-        if (written == 1) {
-            KeepLineAddress(firstLine);
-        } else if (written == 0) {
-            // A line that cannot be translated leaves no part of a translation behind.
-            OutputLines.Truncate(firstLine);
-        }
-        return written;
+    if (word == nullptr) {
+        return ConvertDirectiveLine();
     }
-    if (index == -1) {
-        if (const int32_t own = ConvertOwnDirective(); own != -2) {
-            return own;
-        }
-        if (KeepOtherToolLine()) {
-            return 1;
-        }
+    const size_t firstLine = OutputLines.size();
+    const int32_t written = (this->*word->translate)();
+    if (written == 0) {
+        // A line that cannot be translated leaves no part of a translation behind.
+        OutputLines.Truncate(firstLine);
+        return TLineOutcome::Failed;
     }
-    if (WriteOriginDirective()) {
-        return 1;
+    if (written == -1) {
+        return TLineOutcome::Copied;
     }
-    RewriteDirective();
-    return -1;
+    KeepLineAddress(firstLine);
+    return TLineOutcome::Written;
 }
 
 namespace {
@@ -449,8 +418,8 @@ void TForm1::SplitComment(std::string_view line) {
     }
 }
 
-bool TForm1::ScopeLabelField(int32_t index) {
-    if (index != -1 && !LabelField.empty()) {
+bool TForm1::ScopeLabelField(const TLineWord* word) {
+    if (word != nullptr && !LabelField.empty()) {
         if (LabelField[0] == ':') {
             if (LabelField.size() == 1) {
                 LabelField.clear();
@@ -460,7 +429,7 @@ bool TForm1::ScopeLabelField(int32_t index) {
         } else {
             ScopeLabel = LabelField;
         }
-    } else if (index == -1 && !MicrochipLine) {
+    } else if (word == nullptr && !MicrochipLine) {
         TakeLoneLabel();
     }
     return true;
@@ -504,8 +473,8 @@ void TForm1::TakeLoneLabel() {
     }
 }
 
-void TForm1::RewriteMicrochipOperands(int32_t index) {
-    if (index < 0 || OperandStart < 1 || OperandStart > CodeLength) {
+void TForm1::RewriteMicrochipOperands(const TLineWord* word) {
+    if (word == nullptr || OperandStart < 1 || OperandStart > CodeLength) {
         return;
     }
     const auto from = static_cast<size_t>(OperandStart) - 1;
@@ -516,7 +485,7 @@ void TForm1::RewriteMicrochipOperands(int32_t index) {
     }
     const size_t e = code.find_last_not_of(' ') + 1;
     const std::string_view text = code.substr(b, e - b);
-    const std::string_view mnemonic = MChipMemo[static_cast<size_t>(index)];
+    const std::string_view mnemonic = word->word;
     std::string written;
     if (std::find(kBitMnemonics.begin(), kBitMnemonics.end(), mnemonic) != kBitMnemonics.end() &&
         text.find(',') == std::string_view::npos && ExtractSingleParameter() &&
@@ -569,7 +538,7 @@ bool TForm1::IsEquateLine() const {
     return isWord("=") || isWord("equ");
 }
 
-int32_t TForm1::ExtractEquate() {
+TLineOutcome TForm1::ExtractEquate() {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
     size_t end = 0;
     const std::string name(WordAt(code, 0, end));
@@ -586,7 +555,7 @@ int32_t TForm1::ExtractEquate() {
     if (restated_.count(LowerCase(name)) != 0) {
         // The processor's header defines the name with this very value.
         OutputLines.push_back("; " + CurrentLine);
-        return 1;
+        return TLineOutcome::Written;
     }
     const int32_t at = TestIfLabelExists(name);
     const bool listedBit =
@@ -599,13 +568,13 @@ int32_t TForm1::ExtractEquate() {
         const size_t lead = std::min(CurrentLine.find_first_not_of(' '), CurrentLine.size());
         CurrentLine.erase(0, lead);
         CodeLength -= static_cast<int32_t>(lead);
-        return -1;
+        return TLineOutcome::Copied;
     }
     // The halves as a use of the name writes them, where the table gives it a bit.
     ExtractBitData(FinishOperand(name));
     LabelField.clear();
     AddFormattedLine("#define " + name + " " + BitText(), 1);
-    return 1;
+    return TLineOutcome::Written;
 }
 
 bool TForm1::ExtractStorage(int32_t ds) {

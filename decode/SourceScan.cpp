@@ -2,6 +2,7 @@
 // it is given; the settings of dot directives; the names MPASM cannot keep as written.
 #include "TForm1.h"
 
+#include "LineWords.h"
 #include "Tables.h"
 #include "Text.h"
 
@@ -60,15 +61,6 @@ TWords WordsOf(std::string_view line) {
     return w;
 }
 
-/// The Parallax assembler's directives, which a word in column 1 may be as well as a label.
-constexpr std::array<std::string_view, 10> kParallaxDirectives = {
-    "device", "org", "end", "include", "id", "reset", "eeorg", "eedata", "ds", "retw"};
-
-bool IsParallaxDirective(std::string_view word) {
-    return std::any_of(kParallaxDirectives.begin(), kParallaxDirectives.end(),
-                       [word](std::string_view d) { return EqualsLower(word, d); });
-}
-
 /// A dot directive's setting and the configuration names that may stand for it, in the order
 /// the headers of older and newer parts spell them.
 struct TDotSetting {
@@ -115,11 +107,6 @@ constexpr std::array<TDeviceSetting, 10> kDeviceSettings = {{
     {"protect_on", ".protect", "on"},
     {"protect_off", ".protect", "off"},
 }};
-
-bool IsDotDirective(std::string_view word) {
-    return std::any_of(kDotSettings.begin(), kDotSettings.end(),
-                       [word](const TDotSetting& s) { return EqualsLower(word, s.directive); });
-}
 
 /// The configuration name of a dot directive's setting for the chip (the first spelling the
 /// chip's header has; without a chip, the first); empty when the setting is unknown.
@@ -634,7 +621,7 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
     return change;
 }
 
-bool TForm1::RenameLineNames(int32_t index) {
+bool TForm1::RenameLineNames(const TLineWord* word) {
     // A cblock's lines are its names, and its own: each line is renamed as a whole.
     const std::string_view code =
         std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
@@ -651,7 +638,7 @@ bool TForm1::RenameLineNames(int32_t index) {
     // An equate may take a mnemonic's name (NOP = 3): every name of it, the first too.
     // Otherwise the label and the operands, not the mnemonic between them.
     const size_t operands =
-        index >= 0 ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
+        word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
     const bool equate = IsEquateLine();
     const TNameContext context = cblockLine      ? TNameContext::Cblock
                                  : equate        ? TNameContext::Expression
@@ -661,7 +648,7 @@ bool TForm1::RenameLineNames(int32_t index) {
     // mnemonic or storage is its directive (cblock, include), no label.
     const bool label = !equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
                        IsName(LabelField) &&
-                       (index >= 0 || !chips::IsReservedByMpasm(LabelField) ||
+                       (word != nullptr || !chips::IsReservedByMpasm(LabelField) ||
                         EqualsLower(WordsOf(code).word[1], "ds"));
     int32_t change = RenameNames(CurrentLine, equate || cblockLine ? 0 : operands,
                                  static_cast<size_t>(std::max(CodeLength, 0)), context);
@@ -709,35 +696,62 @@ void TForm1::TakeShortLine() {
     CurrentLine.replace(at, word.size(), written);
 }
 
-int32_t TForm1::ConvertOwnDirective() {
+TLineOutcome TForm1::ConvertDirectiveLine() {
+    // The word that decides is the first of the line, whatever stands in column 1.
+    const std::string_view code =
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength));
+    const TLineWord* const row = FindLineWord(WordsOf(code).word[0]);
+    TLineOutcome outcome = TLineOutcome::Copied;
+    if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
+        return outcome;
+    }
+    if (KeepOtherToolLine() || WriteOriginDirective()) {
+        return TLineOutcome::Written;
+    }
+    RewriteDirective();
+    return TLineOutcome::Copied;
+}
+
+TLineOutcome TForm1::CommentLine() {
+    OutputLines.push_back("; " + CurrentLine);
+    return TLineOutcome::Written;
+}
+
+bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
     const TWords w =
         WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
-    const std::string_view first = w.word[0];
-    const auto asComment = [this] {
-        OutputLines.push_back("; " + CurrentLine);
-        return 1;
-    };
-    if (IsDotDirective(first)) {
-        // The settings are joined into the __CONFIG under the processor's header.
-        return DotConfigName(first, w.word[1], Chip).empty() || !w.word[2].empty() ? 0
-                                                                                   : asComment();
+    // The settings are joined into the __CONFIG under the processor's header.
+    outcome = DotConfigName(w.word[0], w.word[1], Chip).empty() || !w.word[2].empty()
+                  ? TLineOutcome::Failed
+                  : CommentLine();
+    return true;
+}
+
+bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
+    const TWords w =
+        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
+    if (ProcessorFile(w.AfterFirst()) != nullptr) {
+        outcome = CommentLine(); // the processor's header is included at the top instead
+        return true;
     }
-    if ((EqualsLower(first, "include") || EqualsLower(first, ".include")) &&
-        ProcessorFile(w.AfterFirst()) != nullptr) {
-        return asComment(); // the processor's header is included at the top instead
-    }
-    if (EqualsLower(first, ".include")) {
+    if (w.word[0].front() == '.') {
+        // .INCLUDE of any other file is INCLUDE, which the directives below write.
         CurrentLine.erase(CurrentLine.find('.'), 1);
         --CodeLength;
         CommentPos -= CommentPos > 0 ? 1 : 0;
-        return -2;
     }
-    if (!EqualsLower(first, "id") || w.AfterFirst().empty()) {
-        return -2;
-    }
+    return false;
+}
+
+bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
+    const TWords w =
+        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
     // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
     // digits, a number as the value whose digits they are.
     std::string_view value = w.AfterFirst();
+    if (value.empty()) {
+        return false;
+    }
     std::string idlocs;
     if (value.size() >= 3 && value.front() == '\'' && value.back() == '\'') {
         value = value.substr(1, value.size() - 2);
@@ -746,7 +760,8 @@ int32_t TForm1::ConvertOwnDirective() {
             // The ID locations hold no program word: the line is kept as a comment, and said.
             NoteLine("note: MPASM's ID locations take hex digits, not '" + std::string(value) +
                      "': the ID is written as a comment");
-            return asComment();
+            outcome = CommentLine();
+            return true;
         }
         idlocs = "0x" + std::string(value);
     } else {
@@ -754,7 +769,8 @@ int32_t TForm1::ConvertOwnDirective() {
     }
     LabelField.clear();
     AddFormattedLine("__IDLOCS " + idlocs, 1);
-    return 1;
+    outcome = TLineOutcome::Written;
+    return true;
 }
 
 } // namespace marnolt

@@ -3,6 +3,7 @@
 
 #include "Chips.h"
 #include "Isa.h"
+#include "LineWords.h"
 #include "TextFile.h"
 #include "WindowServices.h"
 
@@ -147,26 +148,29 @@ public:
     void SaveOutputBlock();
     /// The conversion of one line's text into OutputLines.
     void ConvertLineText(std::string_view line);
-    /// The outcome of a line with a code part that is no equate (index from recognition):
-    /// -1 copy it, 0 it failed, 1 its lines are written.
-    int32_t ConvertCode(int32_t index);
+    /// The outcome of a line with a code part that is no equate, whose word in an
+    /// instruction's place recognition found (nullptr: none).
+    TLineOutcome ConvertCode(const TLineWord* word);
+    /// A line whose word in an instruction's place is no mnemonic: the directives the
+    /// converter writes itself, another tool's directive, the origins, INCLUDE.
+    TLineOutcome ConvertDirectiveLine();
     /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text.
     void SplitComment(std::string_view line);
-    /// Scopes the recognised label (index is the mnemonic's, -1 for none); false when the
-    /// label is a local one without a name, which the line cannot keep.
-    bool ScopeLabelField(int32_t index);
+    /// Scopes the recognised label (word is the mnemonic's row, nullptr for none); false when
+    /// the label is a local one without a name, which the line cannot keep.
+    bool ScopeLabelField(const TLineWord* word);
     /// Writes a Microchip line as it stands, its label and comment in the columns.
     void PassMicrochipLine();
     /// A lone word in column 1 without a mnemonic is a label: it opens a scope, or is scoped.
     void TakeLoneLabel();
-    /// Parallax operands of a Microchip line (index in MChipMemo) in the forms the
+    /// Parallax operands of a Microchip line (word: its mnemonic's row) in the forms the
     /// translators write: a single bit operand of a bit instruction, local jump targets.
-    void RewriteMicrochipOperands(int32_t index);
+    void RewriteMicrochipOperands(const TLineWord* word);
     /// True when the second word of the code part is "=" or "equ", whatever the first is;
     /// after ExtractParallaxInstruction, which finds where the first word ends.
     bool IsEquateLine() const;
-    /// An equate: a bit equate is written as a #define (1); any other is copied (-1).
-    int32_t ExtractEquate();
+    /// An equate: a bit equate is written as a #define; any other is copied.
+    TLineOutcome ExtractEquate();
     /// The storage directive at position ds: the name takes the origin, which moves on.
     /// False when nothing but a comment follows the directive.
     bool ExtractStorage(int32_t ds);
@@ -207,7 +211,7 @@ public:
                         TNameContext context = TNameContext::Expression) const;
     /// Renames the names of the line under conversion, after recognition: the label and the
     /// operands, or every name of an equate; true when the line changed.
-    bool RenameLineNames(int32_t index);
+    bool RenameLineNames(const TLineWord* word);
     /// True when the equate of the current line restates what the processor's header
     /// defines, with the same value (W equ 0, STATUS equ 3, Z = status.2): it becomes a
     /// comment.
@@ -226,9 +230,16 @@ public:
     /// A line of fewer than three characters of code: copied as read, but a label on it
     /// opens its routine, and a label or a cblock's name takes the name it is written as.
     void TakeShortLine();
-    /// The Parallax directives with no MPASM word of their own: ID, INCLUDE of a processor
-    /// file, the dot settings: 1 written, 0 failed, -2 none of them.
-    int32_t ConvertOwnDirective();
+    /// The Parallax directives with no MPASM word of their own, each the handler of its row
+    /// of the line words: false when the line is not of its kind after all.
+    /// A dot setting, joined into the __CONFIG under the processor's header.
+    bool TakeDotSetting(TLineOutcome& outcome);
+    /// INCLUDE or .INCLUDE of a processor's file, which the header's include replaces.
+    bool TakeIncludeDirective(TLineOutcome& outcome);
+    /// ID, written as __IDLOCS.
+    bool TakeIdDirective(TLineOutcome& outcome);
+    /// Writes the line under conversion as a comment.
+    TLineOutcome CommentLine();
 
     // --- the program's files (Program.cpp) ---
     /// How an include line is taken.
@@ -267,7 +278,9 @@ public:
     bool ConvertWalkedLine(std::string_view line, const TIncludeLine& include);
 
     // --- mnemonic recognition (Recognition.cpp) ---
-    int32_t ExtractParallaxInstruction();
+    /// The row of the line's mnemonic, the first word or the one behind the label (nullptr:
+    /// neither is one); sets LabelField, OperandStart, FirstWordEnd and MicrochipLine.
+    const TLineWord* ExtractParallaxInstruction();
 
     // --- symbols (Symbols.cpp) ---
     /// The built-in bit names: the processor's, or without one the default table.

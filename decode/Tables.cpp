@@ -6,28 +6,6 @@
 namespace marnolt {
 
 // clang-format off
-const std::array<std::string_view, 64> VarsMemo = {
-    "add", "addb", "and", "call", "cja", "cjae", "cjb", "cjbe",
-    "cje", "cjne", "clc", "clr", "clrb", "clz", "csa", "csae",
-    "csb", "csbe", "cse", "csne", "dec", "decsz", "djnz", "ijnz",
-    "inc", "incsz", "jb", "jc", "jmp", "jnb", "jnc", "jnz",
-    "jz", "lcall", "ljmp", "lset", "mov", "movb", "movsz", "nop",
-    "not", "or", "ret", "reti", "retw", "rl", "rr", "sb",
-    "sc", "setb", "skip", "sleep", "snb", "snc", "snz", "stc",
-    "stz", "sub", "subb", "swap", "sz", "test", "xor", "device",
-};
-
-const std::array<std::string_view, 63> MChipMemo = {
-    "addwf", "andwf", "clrf", "clrw", "comf", "decf", "decfsz", "incf",
-    "incfsz", "iorwf", "movf", "movwf", "nop", "rlf", "rrf", "subwf",
-    "swapf", "xorwf", "bcf", "bsf", "btfsc", "btfss", "addlw", "andlw",
-    "call", "clrwdt", "goto", "iorlw", "movlw", "option", "retfie", "retlw",
-    "return", "sleep", "sublw", "tris", "xorlw", "clrc", "setc", "clrdc",
-    "setdc", "clrz", "setz", "skpc", "skpnc", "skpdc", "skpndc", "skpz",
-    "skpnz", "tstf", "movfw", "negf", "addcf", "subcf", "adddcf", "subdcf",
-    "b", "bc", "bnc", "bdc", "bndc", "bz", "bnz",
-};
-
 const std::array<std::string_view, 202> Defaultmemo = {
     ":status", "c", "dc", "z", "pd", "to", "pa0", "pa1", "pa2", "rp0", "rp1", "irp",
     ":porta", "ra0", "ra1", "ra2", "ra3", "ra4", "ra5",
@@ -74,28 +52,7 @@ const std::array<TDirective, 1> Directives = {{
     {"include", "#include", true},
 }};
 
-const std::array<std::string_view, 68> KnownDirectives = {
-    // the Parallax assembler's
-    "include", "device", "id", "org", "ds", "reset", "eeorg", "eedata", "end", "equ", "=",
-    // MPASM's
-    "list", "nolist", "radix", "errorlevel", "processor", "__config", "__idlocs", "__badram",
-    "__maxram", "config", "cblock", "endc", "constant", "variable", "set", "#define",
-    "#undefine", "#include", "if", "ifdef", "ifndef", "else", "endif", "#if", "#ifdef",
-    "#ifndef", "#else", "#endif", "while", "endw", "macro", "endm", "exitm", "local",
-    "expand", "noexpand", "res", "fill", "dt", "dw", "db", "de", "data", "banksel",
-    "pagesel", "bankisel", "pageselw", "title", "subtitle", "stitle", "space", "messg",
-    "error", "page", "code", "udata", "idata",
-};
 // clang-format on
-
-bool IsKnownDirective(std::string_view word) {
-    for (const std::string_view d : KnownDirectives) {
-        if (d.size() == word.size() && EqualsLower(word, d)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers
 // renamed them; INDIRECT is the Parallax assembler's own name for INDF, OPTION its name for

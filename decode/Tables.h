@@ -1,6 +1,8 @@
 // The converter's built-in tables and the texts the user sees.
 #pragma once
 
+#include "LineWords.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -8,12 +10,6 @@
 
 namespace marnolt {
 
-/// The Parallax mnemonics in dispatch order; the line number is the translator's index.
-extern const std::array<std::string_view, 64> VarsMemo;
-/// The Microchip mnemonics that pass through unchanged.
-extern const std::array<std::string_view, 63> MChipMemo;
-/// True when the word, in any case, is a mnemonic of either table.
-bool IsKnownMnemonic(std::string_view word);
 /// Default bit names: ":register" header lines, each followed by the bits it holds.
 extern const std::array<std::string_view, 202> Defaultmemo;
 
@@ -44,11 +40,6 @@ struct TDirective {
     bool fileName;
 };
 extern const std::array<TDirective, 1> Directives;
-/// The directives of both assemblers (lower case): words that may stand in an instruction's
-/// place although no mnemonic is.
-extern const std::array<std::string_view, 68> KnownDirectives;
-/// True when the word, in any case, is one of KnownDirectives.
-bool IsKnownDirective(std::string_view word);
 
 /// Numbers that the output leaves in source notation are decimal, as the Parallax
 /// assembler read them.

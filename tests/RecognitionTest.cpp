@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace marnolt::test {
 namespace {
 
 struct Recognised {
-    int32_t index;
+    std::string word; // the mnemonic's row, "" for none
     bool microchip;
     std::string label;
     int32_t operandStart;
@@ -24,40 +25,41 @@ Recognised Recognise(const std::string& line) {
     const auto semi = line.find(';');
     form.CodeLength = static_cast<int32_t>(semi == std::string::npos ? line.size() : semi);
     form.OperandStart = -7;
-    const int32_t index = form.ExtractParallaxInstruction();
-    return {index, form.MicrochipLine, form.LabelField, form.OperandStart, form.CurrentLine};
+    const TLineWord* const row = form.ExtractParallaxInstruction();
+    return {row == nullptr ? "" : std::string(row->word), form.MicrochipLine, form.LabelField,
+            form.OperandStart, form.CurrentLine};
 }
 
 TEST(Recognition, Table) {
     const struct {
         const char* line;
-        int32_t index;
+        const char* word;
         bool microchip;
         const char* label;
         int32_t operandStart; // -7: not set
     } rows[] = {
-        {"MOV w,#1", 36, false, "", 4},
-        {"Mov w,#1", 36, false, "", 4},
-        {"Loop MOV w,#1", 36, false, "Loop", 9},
-        {"call x", 3, false, "", 5},
-        {"nop", 39, false, "", 4},
-        {"sleep", 51, false, "", 6},
-        {"start goto main", 26, true, "start", 11},
-        {"goto main", 26, true, "", 5},
-        {"org 10h", -1, false, "org", -7},
-        {"count = 5", -1, false, "count", -7},
-        {"      ", -1, false, "", -7},
-        {"mov,x", -1, false, "mov,x", -7},
-        {"a b mov x", 56, true, "a", 4}, // b is a Microchip mnemonic
-        {"x y mov z", -1, false, "x", -7},
-        {"\tmov\tw,#1", 36, false, "", 5},
-        {"  device pic16c84", 63, false, "", 9},
-        {"lbl skpnz", 48, true, "lbl", 10},
-        {"abc ; mov x", -1, false, "abc", -7},
+        {"MOV w,#1", "mov", false, "", 4},
+        {"Mov w,#1", "mov", false, "", 4},
+        {"Loop MOV w,#1", "mov", false, "Loop", 9},
+        {"call x", "call", false, "", 5},
+        {"nop", "nop", false, "", 4},
+        {"sleep", "sleep", false, "", 6},
+        {"start goto main", "goto", true, "start", 11},
+        {"goto main", "goto", true, "", 5},
+        {"org 10h", "", false, "org", -7},
+        {"count = 5", "", false, "count", -7},
+        {"      ", "", false, "", -7},
+        {"mov,x", "", false, "mov,x", -7},
+        {"a b mov x", "b", true, "a", 4}, // b is a Microchip mnemonic
+        {"x y mov z", "", false, "x", -7},
+        {"\tmov\tw,#1", "mov", false, "", 5},
+        {"  device pic16c84", "device", false, "", 9},
+        {"lbl skpnz", "skpnz", true, "lbl", 10},
+        {"abc ; mov x", "", false, "abc", -7},
     };
     for (const auto& r : rows) {
         const auto got = Recognise(r.line);
-        EXPECT_EQ(got.index, r.index) << r.line;
+        EXPECT_EQ(got.word, r.word) << r.line;
         EXPECT_EQ(got.microchip, r.microchip) << r.line;
         EXPECT_EQ(got.label, r.label) << r.line;
         EXPECT_EQ(got.operandStart, r.operandStart) << r.line;
@@ -90,6 +92,30 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
         TabsToBlanks(line, static_cast<size_t>(std::max(count, 0)));
         ASSERT_EQ(line, expected) << count;
     }
+}
+
+// Each word is one row, found in any spelling; a Parallax mnemonic has its translator, a
+// Microchip one none, and the words the converter writes itself their handler.
+TEST(Recognition, LineWords) {
+    std::set<std::string_view> seen;
+    for (const TLineWord& row : LineWords()) {
+        EXPECT_TRUE(seen.insert(row.word).second) << row.word;
+        EXPECT_EQ(LowerCase(row.word), row.word);
+        std::string upper(row.word);
+        for (char& c : upper) {
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        EXPECT_EQ(FindLineWord(upper), &row) << upper;
+        EXPECT_EQ(row.translate != nullptr, row.kind == TWordKind::Parallax) << row.word;
+    }
+    EXPECT_EQ(FindLineWord("call")->kind, TWordKind::Parallax);
+    EXPECT_EQ(FindLineWord("Sleep")->kind, TWordKind::Parallax);
+    EXPECT_TRUE(IsKnownDirective("DEVICE") && IsKnownMnemonic("device"));
+    EXPECT_TRUE(IsParallaxDirective("retw") && !IsKnownDirective("retw"));
+    EXPECT_TRUE(IsDotDirective(".Osc") && !IsDotDirective("osc"));
+    EXPECT_EQ(FindLineWord("errorlevels"), nullptr);
+    EXPECT_EQ(FindLineWord(""), nullptr);
+    EXPECT_NE(FindLineWord(".bor")->directive, nullptr);
 }
 
 } // namespace

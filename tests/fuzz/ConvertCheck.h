@@ -57,11 +57,7 @@ inline bool DroppedByDesign(std::string_view line) {
         end = std::min(code.find(' ', start), code.size());
         return std::string_view(code).substr(start, end - start);
     };
-    const auto isMnemonic = [](std::string_view w) {
-        const std::string lower = LowerCase(w);
-        return std::find(VarsMemo.begin(), VarsMemo.end(), lower) != VarsMemo.end() ||
-               std::find(MChipMemo.begin(), MChipMemo.end(), lower) != MChipMemo.end();
-    };
+    const auto isMnemonic = [](std::string_view w) { return IsKnownMnemonic(w); };
     size_t end = 0;
     std::string_view first = word(0, end);
     if (!EqualsLower(first, "retw")) {

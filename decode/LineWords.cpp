@@ -1,0 +1,218 @@
+// The table of every word a line may hold in an instruction's place, and its lookup.
+#include "LineWords.h"
+
+#include "TForm1.h"
+#include "Text.h"
+
+#include <array>
+#include <iterator>
+
+namespace marnolt {
+
+namespace {
+
+using F = TForm1;
+constexpr TWordKind P = TWordKind::Parallax;
+constexpr TWordKind M = TWordKind::Microchip;
+constexpr TWordKind D = TWordKind::Word;
+constexpr uint8_t kBoth = kDirective | kParallaxDirective;
+constexpr uint8_t kDot = kDotSetting;
+
+// A word in both instruction sets (call, nop, sleep) is the Parallax one.
+// clang-format off
+constexpr TLineWord kLineWords[] = {
+    // The Parallax mnemonics.
+    {"add", P, 0, &F::ExtractADD, nullptr},       {"addb", P, 0, &F::ExtractADDB, nullptr},
+    {"and", P, 0, &F::ExtractAND, nullptr},       {"call", P, 0, &F::ExtractCALL, nullptr},
+    {"cja", P, 0, &F::ExtractCJA, nullptr},       {"cjae", P, 0, &F::ExtractCJAE, nullptr},
+    {"cjb", P, 0, &F::ExtractCJB, nullptr},       {"cjbe", P, 0, &F::ExtractCJBE, nullptr},
+    {"cje", P, 0, &F::ExtractCJE, nullptr},       {"cjne", P, 0, &F::ExtractCJNE, nullptr},
+    {"clc", P, 0, &F::ExtractCLC, nullptr},       {"clr", P, 0, &F::ExtractCLR, nullptr},
+    {"clrb", P, 0, &F::ExtractCLRB, nullptr},     {"clz", P, 0, &F::ExtractCLZ, nullptr},
+    {"csa", P, 0, &F::ExtractCSA, nullptr},       {"csae", P, 0, &F::ExtractCSAE, nullptr},
+    {"csb", P, 0, &F::ExtractCSB, nullptr},       {"csbe", P, 0, &F::ExtractCSBE, nullptr},
+    {"cse", P, 0, &F::ExtractCSE, nullptr},       {"csne", P, 0, &F::ExtractCSNE, nullptr},
+    {"dec", P, 0, &F::ExtractDEC, nullptr},       {"decsz", P, 0, &F::ExtractDECSZ, nullptr},
+    {"djnz", P, 0, &F::ExtractDJNZ, nullptr},     {"ijnz", P, 0, &F::ExtractIJNZ, nullptr},
+    {"inc", P, 0, &F::ExtractINC, nullptr},       {"incsz", P, 0, &F::ExtractINCSZ, nullptr},
+    {"jb", P, 0, &F::ExtractJB, nullptr},         {"jc", P, 0, &F::ExtractJC, nullptr},
+    {"jmp", P, 0, &F::ExtractJMP, nullptr},       {"jnb", P, 0, &F::ExtractJNB, nullptr},
+    {"jnc", P, 0, &F::ExtractJNC, nullptr},       {"jnz", P, 0, &F::ExtractJNZ, nullptr},
+    {"jz", P, 0, &F::ExtractJZ, nullptr},         {"lcall", P, 0, &F::ExtractLCALL, nullptr},
+    {"ljmp", P, 0, &F::ExtractLJMP, nullptr},     {"lset", P, 0, &F::ExtractLSET, nullptr},
+    {"mov", P, 0, &F::ExtractMOV, nullptr},       {"movb", P, 0, &F::ExtractMOVB, nullptr},
+    {"movsz", P, 0, &F::ExtractMOVSZ, nullptr},   {"nop", P, 0, &F::ExtractNOP, nullptr},
+    {"not", P, 0, &F::ExtractNOT, nullptr},       {"or", P, 0, &F::ExtractOR, nullptr},
+    {"ret", P, 0, &F::ExtractRET, nullptr},       {"reti", P, 0, &F::ExtractRETI, nullptr},
+    {"retw", P, kParallaxDirective, &F::ExtractRETW, nullptr},
+    {"rl", P, 0, &F::ExtractRL, nullptr},         {"rr", P, 0, &F::ExtractRR, nullptr},
+    {"sb", P, 0, &F::ExtractSB, nullptr},         {"sc", P, 0, &F::ExtractSC, nullptr},
+    {"setb", P, 0, &F::ExtractSETB, nullptr},     {"skip", P, 0, &F::ExtractSKIP, nullptr},
+    {"sleep", P, 0, &F::ExtractSLEEP, nullptr},   {"snb", P, 0, &F::ExtractSNB, nullptr},
+    {"snc", P, 0, &F::ExtractSNC, nullptr},       {"snz", P, 0, &F::ExtractSNZ, nullptr},
+    {"stc", P, 0, &F::ExtractSTC, nullptr},       {"stz", P, 0, &F::ExtractSTZ, nullptr},
+    {"sub", P, 0, &F::ExtractSUB, nullptr},       {"subb", P, 0, &F::ExtractSUBB, nullptr},
+    {"swap", P, 0, &F::ExtractSWAP, nullptr},     {"sz", P, 0, &F::ExtractSZ, nullptr},
+    {"test", P, 0, &F::ExtractTEST, nullptr},     {"xor", P, 0, &F::ExtractXOR, nullptr},
+    {"device", P, kBoth, &F::ExtractDEVICE, nullptr},
+    // The Microchip mnemonics, passed through.
+    {"addwf", M, 0, nullptr, nullptr},  {"andwf", M, 0, nullptr, nullptr},
+    {"clrf", M, 0, nullptr, nullptr},   {"clrw", M, 0, nullptr, nullptr},
+    {"comf", M, 0, nullptr, nullptr},   {"decf", M, 0, nullptr, nullptr},
+    {"decfsz", M, 0, nullptr, nullptr}, {"incf", M, 0, nullptr, nullptr},
+    {"incfsz", M, 0, nullptr, nullptr}, {"iorwf", M, 0, nullptr, nullptr},
+    {"movf", M, 0, nullptr, nullptr},   {"movwf", M, 0, nullptr, nullptr},
+    {"rlf", M, 0, nullptr, nullptr},    {"rrf", M, 0, nullptr, nullptr},
+    {"subwf", M, 0, nullptr, nullptr},  {"swapf", M, 0, nullptr, nullptr},
+    {"xorwf", M, 0, nullptr, nullptr},  {"bcf", M, 0, nullptr, nullptr},
+    {"bsf", M, 0, nullptr, nullptr},    {"btfsc", M, 0, nullptr, nullptr},
+    {"btfss", M, 0, nullptr, nullptr},  {"addlw", M, 0, nullptr, nullptr},
+    {"andlw", M, 0, nullptr, nullptr},  {"clrwdt", M, 0, nullptr, nullptr},
+    {"goto", M, 0, nullptr, nullptr},   {"iorlw", M, 0, nullptr, nullptr},
+    {"movlw", M, 0, nullptr, nullptr},  {"option", M, 0, nullptr, nullptr},
+    {"retfie", M, 0, nullptr, nullptr}, {"retlw", M, 0, nullptr, nullptr},
+    {"return", M, 0, nullptr, nullptr}, {"sublw", M, 0, nullptr, nullptr},
+    {"tris", M, 0, nullptr, nullptr},   {"xorlw", M, 0, nullptr, nullptr},
+    {"clrc", M, 0, nullptr, nullptr},   {"setc", M, 0, nullptr, nullptr},
+    {"clrdc", M, 0, nullptr, nullptr},  {"setdc", M, 0, nullptr, nullptr},
+    {"clrz", M, 0, nullptr, nullptr},   {"setz", M, 0, nullptr, nullptr},
+    {"skpc", M, 0, nullptr, nullptr},   {"skpnc", M, 0, nullptr, nullptr},
+    {"skpdc", M, 0, nullptr, nullptr},  {"skpndc", M, 0, nullptr, nullptr},
+    {"skpz", M, 0, nullptr, nullptr},   {"skpnz", M, 0, nullptr, nullptr},
+    {"tstf", M, 0, nullptr, nullptr},   {"movfw", M, 0, nullptr, nullptr},
+    {"negf", M, 0, nullptr, nullptr},   {"addcf", M, 0, nullptr, nullptr},
+    {"subcf", M, 0, nullptr, nullptr},  {"adddcf", M, 0, nullptr, nullptr},
+    {"subdcf", M, 0, nullptr, nullptr}, {"b", M, 0, nullptr, nullptr},
+    {"bc", M, 0, nullptr, nullptr},     {"bnc", M, 0, nullptr, nullptr},
+    {"bdc", M, 0, nullptr, nullptr},    {"bndc", M, 0, nullptr, nullptr},
+    {"bz", M, 0, nullptr, nullptr},     {"bnz", M, 0, nullptr, nullptr},
+    // The Parallax assembler's directives (DEVICE and RETW above).
+    {"include", D, kBoth, nullptr, &F::TakeIncludeDirective},
+    {"id", D, kBoth, nullptr, &F::TakeIdDirective},
+    {"org", D, kBoth, nullptr, nullptr},    {"ds", D, kBoth, nullptr, nullptr},
+    {"reset", D, kBoth, nullptr, nullptr},  {"eeorg", D, kBoth, nullptr, nullptr},
+    {"eedata", D, kBoth, nullptr, nullptr}, {"end", D, kBoth, nullptr, nullptr},
+    {"equ", D, kDirective, nullptr, nullptr}, {"=", D, kDirective, nullptr, nullptr},
+    {".include", D, 0, nullptr, &F::TakeIncludeDirective},
+    // The dot settings.
+    {".osc", D, kDot, nullptr, &F::TakeDotSetting},  {".wdt", D, kDot, nullptr, &F::TakeDotSetting},
+    {".pwrt", D, kDot, nullptr, &F::TakeDotSetting}, {".protect", D, kDot, nullptr, &F::TakeDotSetting},
+    {".bod", D, kDot, nullptr, &F::TakeDotSetting},  {".bor", D, kDot, nullptr, &F::TakeDotSetting},
+    // MPASM's directives.
+    {"list", D, kDirective, nullptr, nullptr},       {"nolist", D, kDirective, nullptr, nullptr},
+    {"radix", D, kDirective, nullptr, nullptr},      {"errorlevel", D, kDirective, nullptr, nullptr},
+    {"processor", D, kDirective, nullptr, nullptr},  {"__config", D, kDirective, nullptr, nullptr},
+    {"__idlocs", D, kDirective, nullptr, nullptr},   {"__badram", D, kDirective, nullptr, nullptr},
+    {"__maxram", D, kDirective, nullptr, nullptr},   {"config", D, kDirective, nullptr, nullptr},
+    {"cblock", D, kDirective, nullptr, nullptr},     {"endc", D, kDirective, nullptr, nullptr},
+    {"constant", D, kDirective, nullptr, nullptr},   {"variable", D, kDirective, nullptr, nullptr},
+    {"set", D, kDirective, nullptr, nullptr},        {"#define", D, kDirective, nullptr, nullptr},
+    {"#undefine", D, kDirective, nullptr, nullptr},  {"#include", D, kDirective, nullptr, nullptr},
+    {"if", D, kDirective, nullptr, nullptr},         {"ifdef", D, kDirective, nullptr, nullptr},
+    {"ifndef", D, kDirective, nullptr, nullptr},     {"else", D, kDirective, nullptr, nullptr},
+    {"endif", D, kDirective, nullptr, nullptr},      {"#if", D, kDirective, nullptr, nullptr},
+    {"#ifdef", D, kDirective, nullptr, nullptr},     {"#ifndef", D, kDirective, nullptr, nullptr},
+    {"#else", D, kDirective, nullptr, nullptr},      {"#endif", D, kDirective, nullptr, nullptr},
+    {"while", D, kDirective, nullptr, nullptr},      {"endw", D, kDirective, nullptr, nullptr},
+    {"macro", D, kDirective, nullptr, nullptr},      {"endm", D, kDirective, nullptr, nullptr},
+    {"exitm", D, kDirective, nullptr, nullptr},      {"local", D, kDirective, nullptr, nullptr},
+    {"expand", D, kDirective, nullptr, nullptr},     {"noexpand", D, kDirective, nullptr, nullptr},
+    {"res", D, kDirective, nullptr, nullptr},        {"fill", D, kDirective, nullptr, nullptr},
+    {"dt", D, kDirective, nullptr, nullptr},         {"dw", D, kDirective, nullptr, nullptr},
+    {"db", D, kDirective, nullptr, nullptr},         {"de", D, kDirective, nullptr, nullptr},
+    {"data", D, kDirective, nullptr, nullptr},       {"banksel", D, kDirective, nullptr, nullptr},
+    {"pagesel", D, kDirective, nullptr, nullptr},    {"bankisel", D, kDirective, nullptr, nullptr},
+    {"pageselw", D, kDirective, nullptr, nullptr},   {"title", D, kDirective, nullptr, nullptr},
+    {"subtitle", D, kDirective, nullptr, nullptr},   {"stitle", D, kDirective, nullptr, nullptr},
+    {"space", D, kDirective, nullptr, nullptr},      {"messg", D, kDirective, nullptr, nullptr},
+    {"error", D, kDirective, nullptr, nullptr},      {"page", D, kDirective, nullptr, nullptr},
+    {"code", D, kDirective, nullptr, nullptr},       {"udata", D, kDirective, nullptr, nullptr},
+    {"idata", D, kDirective, nullptr, nullptr},
+};
+// clang-format on
+
+constexpr size_t kLongestWord = [] {
+    size_t longest = 0;
+    for (const TLineWord& w : kLineWords) {
+        longest = w.word.size() > longest ? w.word.size() : longest;
+    }
+    return longest;
+}();
+
+/// The hash of a word folded to lower case (FNV-1a): the same for every spelling of it.
+uint32_t WordHash(std::string_view word) {
+    uint32_t h = 2166136261u;
+    for (const char c : word) {
+        h = (h ^ static_cast<unsigned char>(LowerChar(c))) * 16777619u;
+    }
+    return h;
+}
+
+/// The rows by their hash, in a table with room to spare: a word's slot comes from its hash,
+/// and a taken slot passes it on to the next. Each word is one row, which a test checks.
+class TLineWordIndex {
+public:
+    TLineWordIndex() {
+        slots_.fill(kFree);
+        for (size_t i = 0; i < std::size(kLineWords); ++i) {
+            size_t at = WordHash(kLineWords[i].word) % kSlots;
+            while (slots_[at] != kFree) {
+                at = (at + 1) % kSlots;
+            }
+            slots_[at] = static_cast<uint16_t>(i);
+        }
+    }
+
+    const TLineWord* Find(std::string_view word) const {
+        if (word.empty() || word.size() > kLongestWord) {
+            return nullptr;
+        }
+        for (size_t at = WordHash(word) % kSlots; slots_[at] != kFree; at = (at + 1) % kSlots) {
+            const TLineWord& row = kLineWords[slots_[at]];
+            if (row.word.size() == word.size() && EqualsLower(word, row.word)) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024; // over five times the rows: short probes
+    static constexpr uint16_t kFree = 0xFFFF;
+    std::array<uint16_t, kSlots> slots_{};
+};
+
+bool HasMark(std::string_view word, uint8_t mark) {
+    const TLineWord* const row = FindLineWord(word);
+    return row != nullptr && (row->marks & mark) != 0;
+}
+
+} // namespace
+
+std::span<const TLineWord> LineWords() {
+    return kLineWords;
+}
+
+const TLineWord* FindLineWord(std::string_view word) {
+    static const TLineWordIndex index;
+    return index.Find(word);
+}
+
+bool IsKnownMnemonic(std::string_view word) {
+    const TLineWord* const row = FindLineWord(word);
+    return row != nullptr && row->kind != TWordKind::Word;
+}
+
+bool IsKnownDirective(std::string_view word) {
+    return HasMark(word, kDirective);
+}
+
+bool IsParallaxDirective(std::string_view word) {
+    return HasMark(word, kParallaxDirective);
+}
+
+bool IsDotDirective(std::string_view word) {
+    return HasMark(word, kDotSetting);
+}
+
+} // namespace marnolt

@@ -1,0 +1,58 @@
+// The words a line of the source may hold in an instruction's place, each with its kind and
+// its handler: one table, looked up once for each word.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace marnolt {
+
+class TForm1;
+
+/// What a word is when it stands in an instruction's place.
+enum class TWordKind : uint8_t {
+    Parallax,  // a Parallax mnemonic, translated by its row's translator
+    Microchip, // a Microchip mnemonic, passed through
+    Word,      // no mnemonic: a directive of either assembler, a dot setting
+};
+
+/// Marks of a word beside its kind, as bits.
+enum TWordMark : uint8_t {
+    kDirective = 1,         // a directive of either assembler: no label, no macro call
+    kParallaxDirective = 2, // in column 1 the Parallax assembler's directive, not a label
+    kDotSetting = 4,        // a dot setting (.osc, .wdt ...), joined into the __CONFIG
+};
+
+/// How the converter writes a line whose own word is no mnemonic: a directive without an
+/// MPASM word of its own (ID, INCLUDE of a processor's file, the dot settings). The handler
+/// returns false when the line is not its kind after all (an ID without a value), and the
+/// line goes on to the directives every line may be.
+enum class TLineOutcome : int8_t { Copied = -1, Failed = 0, Written = 1 };
+using TTranslator = int32_t (TForm1::*)();
+using TDirectiveHandler = bool (TForm1::*)(TLineOutcome&);
+
+/// One row: the word in lower case, its kind, its marks, and what converts a line of it.
+struct TLineWord {
+    std::string_view word;
+    TWordKind kind;
+    uint8_t marks;
+    TTranslator translate;       // a Parallax mnemonic's translator (DEVICE's too)
+    TDirectiveHandler directive; // a directive the converter writes itself
+};
+
+/// Every row, Parallax mnemonics first.
+std::span<const TLineWord> LineWords();
+/// The row of the word, in any case; nullptr when no line word is spelled so.
+const TLineWord* FindLineWord(std::string_view word);
+/// True when the word, in any case, is a mnemonic of either assembler.
+bool IsKnownMnemonic(std::string_view word);
+/// True when the word, in any case, is a directive of either assembler.
+bool IsKnownDirective(std::string_view word);
+/// True when the word, in any case, is a directive of the Parallax assembler, which a word in
+/// column 1 may be as well as a label.
+bool IsParallaxDirective(std::string_view word);
+/// True when the word, in any case, is a dot setting.
+bool IsDotDirective(std::string_view word);
+
+} // namespace marnolt
