@@ -55,6 +55,8 @@ public:
         starts_.push_back(text_.size());
         return text_;
     }
+    /// The text of the line OpenLine opened, up to where it is built.
+    std::string& OpenText() { return text_; }
     void CloseLine() {
         // Two bytes on their own: the compiler writes them in place, with no copy call.
         text_.push_back('\r');

@@ -96,14 +96,16 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
     AddFormattedLine({text}, mode);
 }
 
-void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode) {
+void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
+                              size_t words) {
     std::string& out = OutputLines.OpenLine();
+    const size_t start = out.size();
     if (mode != 1) {
         out.append(static_cast<size_t>(kLabelColumns), ' ');
         for (const std::string_view piece : pieces) {
             out.append(piece);
         }
-        OutputLines.CloseLine();
+        CloseOutputLine(start, words);
         return;
     }
     // The text starts in its column, or two blanks behind a longer label; the comment
@@ -117,7 +119,6 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
     const size_t textAt = LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
     const size_t textEnd = textAt + textSize;
     const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
-    const size_t start = out.size();
     out.append(commentAt + CommentField.size(), ' ');
     const auto at = [&out, start](size_t column) {
         return out.begin() + static_cast<std::ptrdiff_t>(start + column);
@@ -128,6 +129,21 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         to = std::copy(piece.begin(), piece.end(), to);
     }
     std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
+    CloseOutputLine(start, words);
+}
+
+void TForm1::CloseOutputLine(size_t start, size_t words) {
+    if (lineAddress_.active) {
+        // The words the line's translation wrote before this line: one for each line, but
+        // what a line of several words or of none added.
+        const int64_t before =
+            static_cast<int64_t>(OutputLines.size() - 1 - lineAddress_.firstLine) +
+            lineAddress_.extraWords;
+        if (before > 0) {
+            KeepLineAddress(OutputLines.OpenText(), start, static_cast<size_t>(before));
+        }
+        lineAddress_.extraWords += static_cast<int64_t>(words) - 1;
+    }
     OutputLines.CloseLine();
 }
 
@@ -260,7 +276,12 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
         return ConvertDirectiveLine();
     }
     const size_t firstLine = OutputLines.size();
+    // A "$" in a later word of the translation is the address of the line's first word, as
+    // the Parallax assembler reads it: the lines are written so as they are laid out.
+    lineAddress_ = {CodePart(CurrentLine, CodeLength).find('$') != std::string_view::npos,
+                    firstLine, 0};
     const int32_t written = (this->*word->translate)();
+    lineAddress_.active = false;
     if (written == 0) {
         // A line that cannot be translated leaves no part of a translation behind.
         OutputLines.Truncate(firstLine);
@@ -269,7 +290,6 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (written == -1) {
         return TLineOutcome::Copied;
     }
-    KeepLineAddress(firstLine);
     return TLineOutcome::Written;
 }
 
@@ -609,44 +629,26 @@ size_t TForm1::PageSelectWords() const {
     return pages <= 1 ? 0 : pages <= 2 ? 1 : pages <= 4 ? 2 : 3;
 }
 
-void TForm1::KeepLineAddress(size_t firstLine) {
-    if (CodePart(CurrentLine, CodeLength).find('$') == std::string_view::npos ||
-        OutputLines.size() <= firstLine + 1) {
-        return;
-    }
-    std::vector<std::string> lines;
-    for (size_t k = firstLine; k < OutputLines.size(); ++k) {
-        lines.emplace_back(OutputLines[k]);
-    }
-    OutputLines.Truncate(firstLine);
-    size_t words = 0;
-    for (std::string& line : lines) {
-        const size_t text = std::min(line.find_first_not_of(' '), line.size());
-        const bool pageSelect = StartsWithLower(std::string_view(line).substr(text), "pagesel ");
-        if (words > 0) {
-            // Every "$" outside quotes and the comment, as a term of its own.
-            const std::string back = "$-" + std::to_string(words);
-            for (size_t i = text; i < line.size() && line[i] != ';'; ++i) {
-                if (line[i] == '\'') {
-                    const size_t close = line.find('\'', i + 1);
-                    i = close == std::string::npos ? line.size() - 1 : close;
-                    continue;
-                }
-                if (line[i] != '$') {
-                    continue;
-                }
-                const char before = i > 0 ? line[i - 1] : ' ';
-                const char after = i + 1 < line.size() ? line[i + 1] : ' ';
-                const bool plain =
-                    std::string_view(" ,+(").find(before) != std::string_view::npos &&
-                    std::string_view(" ,+-);").find(after) != std::string_view::npos;
-                const std::string with = plain ? back : "(" + back + ")";
-                line.replace(i, 1, with);
-                i += with.size() - 1;
-            }
+void TForm1::KeepLineAddress(std::string& out, size_t start, size_t words) const {
+    // Every "$" outside quotes and the comment, as a term of its own.
+    const std::string back = "$-" + std::to_string(words);
+    for (size_t i = std::min(out.find_first_not_of(' ', start), out.size());
+         i < out.size() && out[i] != ';'; ++i) {
+        if (out[i] == '\'') {
+            const size_t close = out.find('\'', i + 1);
+            i = close == std::string::npos ? out.size() - 1 : close;
+            continue;
         }
-        words += pageSelect ? PageSelectWords() : 1;
-        OutputLines.push_back(line);
+        if (out[i] != '$') {
+            continue;
+        }
+        const char before = i > start ? out[i - 1] : ' ';
+        const char after = i + 1 < out.size() ? out[i + 1] : ' ';
+        const bool plain = std::string_view(" ,+(").find(before) != std::string_view::npos &&
+                           std::string_view(" ,+-);").find(after) != std::string_view::npos;
+        const std::string with = plain ? back : "(" + back + ")";
+        out.replace(i, 1, with);
+        i += with.size() - 1;
     }
 }
 

@@ -136,8 +136,10 @@ public:
     /// False when the run must stop unsaved: the source names an SX processor.
     bool ExtractPicfromParallax();
     void AddFormattedLine(std::string_view text, int32_t mode);
-    /// AddFormattedLine of the pieces one after another, without joining them first.
-    void AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode);
+    /// AddFormattedLine of the pieces one after another, without joining them first: an
+    /// instruction of words words (PAGESEL writes as many as the processor has page bits).
+    void AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
+                          size_t words = 1);
     /// Converts the lines of the source file into OutputLines, a block at a time.
     void ConvertSourceLines();
     /// Converts the source line of index i, letting the window breathe and moving the
@@ -175,9 +177,9 @@ public:
     /// False when nothing but a comment follows the directive.
     bool ExtractStorage(int32_t ds);
     /// Where a translation of several words keeps "$" in a later word, it is written as the
-    /// address of the line's first word: the Parallax assembler's "$". The lines written from
-    /// firstLine on are the line's.
-    void KeepLineAddress(size_t firstLine);
+    /// address of the line's first word: the Parallax assembler's "$". out holds the line
+    /// being written from start, which words of the translation come before.
+    void KeepLineAddress(std::string& out, size_t start, size_t words) const;
     /// The value of a copied equate, from position from of CurrentLine, in MPASM's spelling.
     void RewriteEquateValue(size_t from);
     /// The words a PAGESEL writes for the processor of the run.
@@ -538,6 +540,17 @@ private:
     size_t outputLinesBefore_ = 0;
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
+    /// While a translation whose line holds "$" is written: its first output line, and the
+    /// words its lines hold beyond one each.
+    struct TLineAddress {
+        bool active = false;
+        size_t firstLine = 0;
+        int64_t extraWords = 0;
+    };
+    TLineAddress lineAddress_;
+    /// Ends the output line that starts at start of the open text, an instruction of words
+    /// words, with "$" kept as the line's address.
+    void CloseOutputLine(size_t start, size_t words);
     /// Notes the source line's output lines with the line under conversion.
     void NoteOutputLines();
     /// The file of the program (an index of ProgramFiles) under conversion.

@@ -24,7 +24,7 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
         return 0;
     }
     form.Operand1 = form.LocalLoop(form.Operand1);
-    form.AddFormattedLine("PAGESEL " + form.Operand1, 1);
+    form.AddFormattedLine({"PAGESEL ", form.Operand1}, 1, form.PageSelectWords());
     if (f.transfer != nullptr) {
         form.AddFormattedLine(f.transfer + form.Operand1, 2);
     }

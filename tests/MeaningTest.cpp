@@ -35,6 +35,13 @@ const std::vector<MeaningCase>& Cases() {
           {3, 0x2802},  //             GOTO 2
           {7, 0x280A}}, // cjb cnt,#5,$+6: GOTO 4+6
          {}},
+        // A PAGESEL of two words in front of the GOTO or CALL, with a label or without.
+        {"dollar_pages",
+         {"--without-listing"},
+         {{2, 0x2803},  // start ljmp $+3: GOTO 0+3 behind BCF, BCF
+          {5, 0x2806},  //       ljmp $+3: GOTO 3+3
+          {8, 0x200A}}, // lbl lcall $+4: CALL 6+4
+         {}},
         // The program's own names win over the built-in ones; bits by the processor.
         {"own_names",
          {"--without-listing"},
