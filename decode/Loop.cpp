@@ -239,9 +239,13 @@ void TForm1::ConvertLineText(std::string_view line) {
     if (CodeLength < 3) {
         TakeShortLine();
     } else {
-        const TLineWord* word = ExtractParallaxInstruction();
-        if (RenameLineNames(word)) {
-            word = ExtractParallaxInstruction(); // the words moved
+        SplitFirstWord();
+        // An equate's or a cblock's names are renamed before the words are read: the first
+        // of them may be a mnemonic's name. Any other line's label and operands after.
+        const bool whole = RenameWholeLine();
+        const TLineWord* const word = RecogniseWords();
+        if (!whole) {
+            RenameLineNames(word);
         }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
         outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(word);

@@ -20,10 +20,22 @@ const TLineWord* FindMnemonic(std::string_view word) {
 } // namespace
 
 const TLineWord* TForm1::ExtractParallaxInstruction() {
-    MicrochipLine = false;
+    SplitFirstWord();
+    return RecogniseWords();
+}
 
+void TForm1::SplitFirstWord() {
     // The first CodeLength tabs of the line become blanks, comment part included.
     TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, static_cast<size_t>(std::min<int32_t>(CodeLength, Length(CurrentLine))));
+    const size_t start = std::min(code.find_first_not_of(' '), code.size());
+    FirstWordEnd = std::min(code.find(' ', start), code.size());
+}
+
+const TLineWord* TForm1::RecogniseWords() {
+    MicrochipLine = false;
 
     const std::string_view code =
         std::string_view(CurrentLine)

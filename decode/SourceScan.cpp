@@ -621,7 +621,7 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
     return change;
 }
 
-bool TForm1::RenameLineNames(const TLineWord* word) {
+bool TForm1::RenameWholeLine() {
     // A cblock's lines are its names, and its own: each line is renamed as a whole.
     const std::string_view code =
         std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
@@ -632,42 +632,69 @@ bool TForm1::RenameLineNames(const TLineWord* word) {
         cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
         cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
     }
-    if (renamedExact_.empty() && renamedFolded_.empty()) {
-        return false;
-    }
     // An equate may take a mnemonic's name (NOP = 3): every name of it, the first too.
-    // Otherwise the label and the operands, not the mnemonic between them.
-    const size_t operands =
-        word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
-    const bool equate = IsEquateLine();
-    const TNameContext context = cblockLine      ? TNameContext::Cblock
-                                 : equate        ? TNameContext::Expression
-                                 : MicrochipLine ? TNameContext::MicrochipOperands
-                                                 : TNameContext::Operands;
-    // The label, found before the operands move it; a word MPASM reserves in front of no
-    // mnemonic or storage is its directive (cblock, include), no label.
-    const bool label = !equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
-                       IsName(LabelField) &&
-                       (word != nullptr || !chips::IsReservedByMpasm(LabelField) ||
-                        EqualsLower(WordsOf(code).word[1], "ds"));
-    int32_t change = RenameNames(CurrentLine, equate || cblockLine ? 0 : operands,
-                                 static_cast<size_t>(std::max(CodeLength, 0)), context);
-    if (label) {
-        const size_t at = CurrentLine.find_first_not_of(' ');
-        if (at != std::string::npos &&
-            CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
-            change += RenameNames(CurrentLine, at, at + LabelField.size());
-        }
-    }
-    if (change == 0) {
+    if (!cblockLine && !IsEquateLine()) {
         return false;
     }
-    // The comment stays as written: CommentField holds it as the line had it.
+    if (renamedExact_.empty() && renamedFolded_.empty()) {
+        return true;
+    }
+    const int32_t change =
+        RenameNames(CurrentLine, 0, static_cast<size_t>(std::max(CodeLength, 0)),
+                    cblockLine ? TNameContext::Cblock : TNameContext::Expression);
+    if (change != 0) {
+        ShiftCode(change);
+    }
+    return true;
+}
+
+void TForm1::ShiftCode(int32_t change) {
+    // The comment stays as written: CommentField holds it as the line had it. The tabs are
+    // blanks as far as the code now reaches.
     CodeLength += change;
     if (CommentPos > 0) {
         CommentPos += change;
     }
-    return true;
+    TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
+}
+
+void TForm1::RenameLineNames(const TLineWord* word) {
+    if (renamedExact_.empty() && renamedFolded_.empty()) {
+        return;
+    }
+    // The label and the operands, not the mnemonic between them.
+    const size_t operands =
+        word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
+    const TNameContext context =
+        MicrochipLine ? TNameContext::MicrochipOperands : TNameContext::Operands;
+    // The label, found before the operands move it; a word MPASM reserves in front of no
+    // mnemonic or storage is its directive (cblock, include), no label.
+    const std::string_view code =
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
+    const bool label = !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
+                       (word != nullptr || !chips::IsReservedByMpasm(LabelField) ||
+                        EqualsLower(WordsOf(code).word[1], "ds"));
+    int32_t change =
+        RenameNames(CurrentLine, operands, static_cast<size_t>(std::max(CodeLength, 0)), context);
+    int32_t labelChange = 0;
+    if (label) {
+        const size_t at = CurrentLine.find_first_not_of(' ');
+        if (at != std::string::npos &&
+            CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
+            labelChange = RenameNames(CurrentLine, at, at + LabelField.size());
+            LabelField.assign(CurrentLine, at, LabelField.size() + labelChange);
+        }
+    }
+    change += labelChange;
+    if (change == 0) {
+        return;
+    }
+    ShiftCode(change);
+    // The words behind the label moved with it.
+    FirstWordEnd = static_cast<size_t>(static_cast<int64_t>(FirstWordEnd) + labelChange);
+    if (word != nullptr && !LabelField.empty()) {
+        OperandStart += labelChange;
+    }
 }
 
 void TForm1::TakeShortLine() {

@@ -211,9 +211,14 @@ public:
     /// says; returns the change in length.
     int32_t RenameNames(std::string& text, size_t from, size_t to,
                         TNameContext context = TNameContext::Expression) const;
-    /// Renames the names of the line under conversion, after recognition: the label and the
-    /// operands, or every name of an equate; true when the line changed.
-    bool RenameLineNames(const TLineWord* word);
+    /// Before the words of the line are read: notes whether the line is one of a cblock
+    /// block, and renames every name of a cblock's line or an equate (true for those).
+    bool RenameWholeLine();
+    /// Renames the label and the operands of any other line, after recognition; the label
+    /// and the places of the words follow.
+    void RenameLineNames(const TLineWord* word);
+    /// Moves the end of the code part and the comment by change bytes.
+    void ShiftCode(int32_t change);
     /// True when the equate of the current line restates what the processor's header
     /// defines, with the same value (W equ 0, STATUS equ 3, Z = status.2): it becomes a
     /// comment.
@@ -283,6 +288,10 @@ public:
     /// The row of the line's mnemonic, the first word or the one behind the label (nullptr:
     /// neither is one); sets LabelField, OperandStart, FirstWordEnd and MicrochipLine.
     const TLineWord* ExtractParallaxInstruction();
+    /// The first CodeLength tabs of the line become blanks, and FirstWordEnd is found.
+    void SplitFirstWord();
+    /// ExtractParallaxInstruction without the tabs.
+    const TLineWord* RecogniseWords();
 
     // --- symbols (Symbols.cpp) ---
     /// The built-in bit names: the processor's, or without one the default table.
