@@ -131,7 +131,7 @@ constexpr TLineWord kLineWords[] = {
 };
 // clang-format on
 
-constexpr size_t kLongestWord = [] {
+constexpr size_t kLongestWord = [] { // at most 15, for the bits of TLineWordIndex
     size_t longest = 0;
     for (const TLineWord& w : kLineWords) {
         longest = w.word.size() > longest ? w.word.size() : longest;
@@ -139,38 +139,46 @@ constexpr size_t kLongestWord = [] {
     return longest;
 }();
 
-/// The hash of a word folded to lower case (FNV-1a): the same for every spelling of it.
-uint32_t WordHash(std::string_view word) {
-    uint32_t h = 2166136261u;
-    for (const char c : word) {
-        h = (h ^ static_cast<unsigned char>(LowerChar(c))) * 16777619u;
+/// The first eight bytes of a word folded to lower case, one after another, with its length
+/// on top: two words of up to eight bytes have the same key only when they are the same word,
+/// and longer ones compare the rest.
+uint64_t WordKey(std::string_view word) {
+    uint64_t key = word.size();
+    for (size_t i = 0; i < word.size() && i < 8; ++i) {
+        key = (key << 8) | static_cast<unsigned char>(LowerChar(word[i]));
     }
-    return h;
+    return key;
 }
 
-/// The rows by their hash, in a table with room to spare: a word's slot comes from its hash,
-/// and a taken slot passes it on to the next. Each word is one row, which a test checks.
+/// The rows by key, in a table with room to spare: a key's slot comes from the key, and a
+/// taken slot passes it on to the next. Each word is one row, which a test checks.
 class TLineWordIndex {
 public:
     TLineWordIndex() {
-        slots_.fill(kFree);
         for (size_t i = 0; i < std::size(kLineWords); ++i) {
-            size_t at = WordHash(kLineWords[i].word) % kSlots;
-            while (slots_[at] != kFree) {
+            const std::string_view w = kLineWords[i].word;
+            const uint64_t key = WordKey(w);
+            size_t at = Slot(key);
+            while (slots_[at].row != nullptr) {
                 at = (at + 1) % kSlots;
             }
-            slots_[at] = static_cast<uint16_t>(i);
+            slots_[at] = {key, &kLineWords[i]};
+            lengths_[static_cast<unsigned char>(w[0])] |= static_cast<uint16_t>(1u << w.size());
         }
     }
 
     const TLineWord* Find(std::string_view word) const {
-        if (word.empty() || word.size() > kLongestWord) {
+        // Most words that are none of the table's (labels, names) are told by their first
+        // byte and their length alone.
+        if (word.empty() || word.size() > kLongestWord ||
+            ((lengths_[static_cast<unsigned char>(LowerChar(word[0]))] >> word.size()) & 1u) == 0) {
             return nullptr;
         }
-        for (size_t at = WordHash(word) % kSlots; slots_[at] != kFree; at = (at + 1) % kSlots) {
-            const TLineWord& row = kLineWords[slots_[at]];
-            if (row.word.size() == word.size() && EqualsLower(word, row.word)) {
-                return &row;
+        const uint64_t key = WordKey(word);
+        for (size_t at = Slot(key); slots_[at].row != nullptr; at = (at + 1) % kSlots) {
+            if (slots_[at].key == key &&
+                (word.size() <= 8 || EqualsLower(word.substr(8), slots_[at].row->word.substr(8)))) {
+                return slots_[at].row;
             }
         }
         return nullptr;
@@ -178,8 +186,14 @@ public:
 
 private:
     static constexpr size_t kSlots = 1024; // over five times the rows: short probes
-    static constexpr uint16_t kFree = 0xFFFF;
-    std::array<uint16_t, kSlots> slots_{};
+    static size_t Slot(uint64_t key) { return (key * 0x9E3779B97F4A7C15u) >> 54; }
+    struct TSlot {
+        uint64_t key = 0;
+        const TLineWord* row = nullptr; // nullptr: free
+    };
+    std::array<TSlot, kSlots> slots_{};
+    /// For each first byte (lower case), the lengths of the words that start with it, as bits.
+    std::array<uint16_t, 256> lengths_{};
 };
 
 bool HasMark(std::string_view word, uint8_t mark) {

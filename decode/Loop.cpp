@@ -105,7 +105,10 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         for (const std::string_view piece : pieces) {
             out.append(piece);
         }
-        CloseOutputLine(start, words);
+        if (lineAddress_.active) {
+            KeepLineAddress(start, words);
+        }
+        OutputLines.CloseLine();
         return;
     }
     // The text starts in its column, or two blanks behind a longer label; the comment
@@ -129,22 +132,21 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         to = std::copy(piece.begin(), piece.end(), to);
     }
     std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
-    CloseOutputLine(start, words);
-}
-
-void TForm1::CloseOutputLine(size_t start, size_t words) {
     if (lineAddress_.active) {
-        // The words the line's translation wrote before this line: one for each line, but
-        // what a line of several words or of none added.
-        const int64_t before =
-            static_cast<int64_t>(OutputLines.size() - 1 - lineAddress_.firstLine) +
-            lineAddress_.extraWords;
-        if (before > 0) {
-            KeepLineAddress(OutputLines.OpenText(), start, static_cast<size_t>(before));
-        }
-        lineAddress_.extraWords += static_cast<int64_t>(words) - 1;
+        KeepLineAddress(start, words);
     }
     OutputLines.CloseLine();
+}
+
+void TForm1::KeepLineAddress(size_t start, size_t words) {
+    // The words the line's translation wrote before this line: one for each line, but
+    // what a line of several words or of none added.
+    const int64_t before = static_cast<int64_t>(OutputLines.size() - 1 - lineAddress_.firstLine) +
+                           lineAddress_.extraWords;
+    if (before > 0) {
+        KeepLineAddress(OutputLines.OpenText(), start, static_cast<size_t>(before));
+    }
+    lineAddress_.extraWords += static_cast<int64_t>(words) - 1;
 }
 
 bool TForm1::ExtractPicfromParallax() {

@@ -27,11 +27,20 @@ const TLineWord* TForm1::ExtractParallaxInstruction() {
 void TForm1::SplitFirstWord() {
     // The first CodeLength tabs of the line become blanks, comment part included.
     TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
-    const std::string_view code =
-        std::string_view(CurrentLine)
-            .substr(0, static_cast<size_t>(std::min<int32_t>(CodeLength, Length(CurrentLine))));
-    const size_t start = std::min(code.find_first_not_of(' '), code.size());
-    FirstWordEnd = std::min(code.find(' ', start), code.size());
+    FindFirstWord();
+}
+
+void TForm1::FindFirstWord() {
+    const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    size_t at = 0;
+    while (at < n && CurrentLine[at] == ' ') {
+        ++at;
+    }
+    firstWordStart_ = at;
+    while (at < n && CurrentLine[at] != ' ') {
+        ++at;
+    }
+    FirstWordEnd = at;
 }
 
 const TLineWord* TForm1::RecogniseWords() {
@@ -53,10 +62,9 @@ const TLineWord* TForm1::RecogniseWords() {
     };
 
     LabelField.clear();
-    size_t a = 0;
-    size_t e = 0;
-    const std::string_view first = wordAt(0, a, e);
-    FirstWordEnd = e;
+    const size_t e = std::min(FirstWordEnd, code.size());
+    const std::string_view first =
+        code.substr(std::min(firstWordStart_, e), e - std::min(firstWordStart_, e));
     if (const TLineWord* const row = FindMnemonic(first)) {
         OperandStart = static_cast<int32_t>(e) + 1;
         MicrochipLine = row->kind == TWordKind::Microchip;

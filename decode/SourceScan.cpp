@@ -633,17 +633,15 @@ bool TForm1::RenameWholeLine() {
         cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
     }
     // An equate may take a mnemonic's name (NOP = 3): every name of it, the first too.
-    if (!cblockLine && !IsEquateLine()) {
+    if ((renamedExact_.empty() && renamedFolded_.empty()) || (!cblockLine && !IsEquateLine())) {
         return false;
-    }
-    if (renamedExact_.empty() && renamedFolded_.empty()) {
-        return true;
     }
     const int32_t change =
         RenameNames(CurrentLine, 0, static_cast<size_t>(std::max(CodeLength, 0)),
                     cblockLine ? TNameContext::Cblock : TNameContext::Expression);
     if (change != 0) {
         ShiftCode(change);
+        FindFirstWord();
     }
     return true;
 }
@@ -691,7 +689,7 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     }
     ShiftCode(change);
     // The words behind the label moved with it.
-    FirstWordEnd = static_cast<size_t>(static_cast<int64_t>(FirstWordEnd) + labelChange);
+    FindFirstWord();
     if (word != nullptr && !LabelField.empty()) {
         OperandStart += labelChange;
     }

@@ -212,7 +212,7 @@ public:
     int32_t RenameNames(std::string& text, size_t from, size_t to,
                         TNameContext context = TNameContext::Expression) const;
     /// Before the words of the line are read: notes whether the line is one of a cblock
-    /// block, and renames every name of a cblock's line or an equate (true for those).
+    /// block, and renames every name of a cblock's line or an equate (true when it did).
     bool RenameWholeLine();
     /// Renames the label and the operands of any other line, after recognition; the label
     /// and the places of the words follow.
@@ -290,7 +290,9 @@ public:
     const TLineWord* ExtractParallaxInstruction();
     /// The first CodeLength tabs of the line become blanks, and FirstWordEnd is found.
     void SplitFirstWord();
-    /// ExtractParallaxInstruction without the tabs.
+    /// Finds where the first word of the code part starts and ends (FirstWordEnd).
+    void FindFirstWord();
+    /// ExtractParallaxInstruction without the tabs, from the first word SplitFirstWord found.
     const TLineWord* RecogniseWords();
 
     // --- symbols (Symbols.cpp) ---
@@ -547,6 +549,8 @@ private:
     bool eepromOriginSet_ = false;
     /// The output lines handed to the file before the block under way.
     size_t outputLinesBefore_ = 0;
+    /// Where the first word of the code part of CurrentLine starts (0-based).
+    size_t firstWordStart_ = 0;
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
     /// While a translation whose line holds "$" is written: its first output line, and the
@@ -557,9 +561,10 @@ private:
         int64_t extraWords = 0;
     };
     TLineAddress lineAddress_;
-    /// Ends the output line that starts at start of the open text, an instruction of words
-    /// words, with "$" kept as the line's address.
-    void CloseOutputLine(size_t start, size_t words);
+    /// While a translation whose line holds "$" is written: the open output line, which
+    /// starts at start of the output's text and is an instruction of words words, keeps "$"
+    /// as the line's address.
+    void KeepLineAddress(size_t start, size_t words);
     /// Notes the source line's output lines with the line under conversion.
     void NoteOutputLines();
     /// The file of the program (an index of ProgramFiles) under conversion.
