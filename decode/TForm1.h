@@ -185,6 +185,9 @@ public:
     /// and no macro the source defines is noted with a warning, and the line is copied
     /// (false).
     bool KeepOtherToolLine();
+    /// False, with the reason, when the lines written from firstLine hold an instruction the
+    /// processor's core does not have.
+    bool FitsTheCore(size_t firstLine);
     /// A note or warning on the line under conversion, at its file and line.
     void NoteLine(std::string text);
     /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
