@@ -273,6 +273,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"a quoted semicolon", "\tdevice pic16f84\n\tmov w,#';'\t; x\n\tretw ';',1\n", 0, ""},
         {"brown-out and half protection", "\tdevice pic16c74a,xt_osc,bor_on,protect_half\n\tnop\n",
          0, ""},
+        {"complemented literals",
+         "\tdevice pic16f84\nmask = 0fh\n\tmov w,#/1\n\tand 0ch,#/mask\n\tcje 0ch,#/5,$\n"
+         "\tcsa 0ch,#/5\n\tmov 0ch,#/3+1\n",
+         0, ""},
+        {"a quote and a backslash as characters",
+         "\tdevice pic16f84\n\tmov w,#'\"'\n\tretw '\"','\\',1\n\tcje 0ch,#'\\',$\n", 0, ""},
         {"cblock names", "\tdevice pic16f84\n\tcblock 0x0c\n\tcnt\n\ttmp:2\n\tendc\n\tinc cnt\n", 0,
          ""},
     };
