@@ -1,6 +1,7 @@
 // The conversion loop over the source lines and the column layout of the output.
 #include "TForm1.h"
 
+#include "Isa.h"
 #include "OtherTools.h"
 #include "Tables.h"
 #include "Text.h"
@@ -478,6 +479,14 @@ bool TForm1::KeepOtherToolLine() {
     if (word.empty() || word.front() == ':' || word.back() == ':' || IsKnownDirective(word) ||
         macros_.count(LowerCase(word)) != 0) {
         return false;
+    }
+    if (Chip != nullptr) {
+        // The instructions of the enhanced core (MOVLB, ADDFSR ...) are MPASM's own.
+        const isa::TInstruction* instruction = isa::FindInstruction(LowerCase(word));
+        if (instruction != nullptr &&
+            instruction->Has(isa::CoreOf(Chip->coreBits, Chip->enhanced))) {
+            return false;
+        }
     }
     if (chips::IsOtherToolDirective(word)) {
         NoteLine("note: '" + std::string(word) + "' is no MPASM directive, kept as a comment");
