@@ -117,8 +117,8 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         for (const std::string_view piece : pieces) {
             out.append(piece);
         }
-        if (lineAddress_.active) {
-            KeepLineAddress(start, words);
+        if (translation_.active) {
+            NoteTranslatedLine(start, words);
         }
         OutputLines.CloseLine();
         return;
@@ -144,21 +144,44 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         to = std::copy(piece.begin(), piece.end(), to);
     }
     std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
-    if (lineAddress_.active) {
-        KeepLineAddress(start, words);
+    if (translation_.active) {
+        NoteTranslatedLine(start, words);
     }
     OutputLines.CloseLine();
 }
 
-void TForm1::KeepLineAddress(size_t start, size_t words) {
-    // The words the line's translation wrote before this line: one for each line, but
-    // what a line of several words or of none added.
-    const int64_t before = static_cast<int64_t>(OutputLines.size() - 1 - lineAddress_.firstLine) +
-                           lineAddress_.extraWords;
-    if (before > 0) {
-        KeepLineAddress(OutputLines.OpenText(), start, static_cast<size_t>(before));
+void TForm1::NoteTranslatedLine(size_t start, size_t words) {
+    std::string& out = OutputLines.OpenText();
+    if (translation_.dollar) {
+        // The words the line's translation wrote before this line: one for each line, but
+        // what a line of several words or of none added.
+        const int64_t before =
+            static_cast<int64_t>(OutputLines.size() - 1 - translation_.firstLine) +
+            translation_.extraWords;
+        if (before > 0) {
+            KeepLineAddress(out, start, static_cast<size_t>(before));
+        }
+        translation_.extraWords += static_cast<int64_t>(words) - 1;
     }
-    lineAddress_.extraWords += static_cast<int64_t>(words) - 1;
+    if (translation_.wrongCore.empty() &&
+        (TwelveBitPart || (Chip != nullptr && Chip->coreBits == 12))) {
+        // The literal arithmetic and the return from an interrupt are the 14-bit core's; a
+        // form the manual gives for those parts only fails on a 12-bit one.
+        static constexpr std::array<std::string_view, 3> kFourteenBitOnly = {"addlw", "sublw",
+                                                                             "retfie"};
+        const std::string_view line = std::string_view(out).substr(start);
+        size_t at = 0;
+        while (at < line.size() && line[at] != ' ') {
+            ++at; // the label
+        }
+        size_t end = 0;
+        const std::string_view word = WordAt(line, at, end);
+        for (const std::string_view only : kFourteenBitOnly) {
+            if (EqualsLower(word, only)) {
+                translation_.wrongCore = only;
+            }
+        }
+    }
 }
 
 bool TForm1::ExtractPicfromParallax() {
@@ -305,12 +328,17 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     }
     const size_t firstLine = OutputLines.size();
     // A "$" in a later word of the translation is the address of the line's first word, as
-    // the Parallax assembler reads it: the lines are written so as they are laid out.
-    lineAddress_ = {CodePart(CurrentLine, CodeLength).find('$') != std::string_view::npos,
-                    firstLine, 0};
+    // the Parallax assembler reads it: the lines are noted as they are laid out.
+    translation_ = {true,
+                    CodePart(CurrentLine, CodeLength).find('$') != std::string_view::npos,
+                    firstLine,
+                    0,
+                    {}};
     int32_t written = (this->*word->translate)();
-    lineAddress_.active = false;
-    if (written == 1 && !FitsTheCore(firstLine)) {
+    translation_.active = false;
+    if (written == 1 && !translation_.wrongCore.empty()) {
+        FailReason =
+            text::UpperCase(translation_.wrongCore) + " is no instruction of the 12-bit parts";
         written = 0;
     }
     if (written == 0) {
@@ -421,32 +449,6 @@ bool TForm1::WriteOriginDirective() {
     }
     CommentField.clear();
     AddFormattedLine({"org ", kCodeOrigin}, 2);
-    return true;
-}
-
-bool TForm1::FitsTheCore(size_t firstLine) {
-    // The literal arithmetic and the return from an interrupt are the 14-bit core's; a form
-    // the manual gives for those parts only fails on a 12-bit one.
-    static constexpr std::array<std::string_view, 3> kFourteenBitOnly = {"addlw", "sublw",
-                                                                         "retfie"};
-    if (!TwelveBitPart && (Chip == nullptr || Chip->coreBits != 12)) {
-        return true;
-    }
-    for (size_t i = firstLine; i < OutputLines.size(); ++i) {
-        const std::string_view line = OutputLines[i];
-        size_t end = 0;
-        size_t at = 0;
-        while (at < line.size() && line[at] != ' ') {
-            ++at; // the label
-        }
-        const std::string_view word = WordAt(line, at, end);
-        for (const std::string_view only : kFourteenBitOnly) {
-            if (EqualsLower(word, only)) {
-                FailReason = text::UpperCase(only) + " is no instruction of the 12-bit parts";
-                return false;
-            }
-        }
-    }
     return true;
 }
 

@@ -191,9 +191,6 @@ public:
     /// and no macro the source defines is noted with a warning, and the line is copied
     /// (false).
     bool KeepOtherToolLine();
-    /// False, with the reason, when the lines written from firstLine hold an instruction the
-    /// processor's core does not have.
-    bool FitsTheCore(size_t firstLine);
     /// A note or warning on the line under conversion, at its file and line.
     void NoteLine(std::string text);
     /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
@@ -558,18 +555,21 @@ private:
     size_t firstWordStart_ = 0;
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
-    /// While a translation whose line holds "$" is written: its first output line, and the
-    /// words its lines hold beyond one each.
-    struct TLineAddress {
+    /// While a translator writes: its first output line; whether its line holds "$", and
+    /// the words its lines hold beyond one each; an instruction it wrote that the 12-bit
+    /// core does not have (empty: none).
+    struct TTranslation {
         bool active = false;
+        bool dollar = false;
         size_t firstLine = 0;
         int64_t extraWords = 0;
+        std::string_view wrongCore;
     };
-    TLineAddress lineAddress_;
-    /// While a translation whose line holds "$" is written: the open output line, which
-    /// starts at start of the output's text and is an instruction of words words, keeps "$"
-    /// as the line's address.
-    void KeepLineAddress(size_t start, size_t words);
+    TTranslation translation_;
+    /// Notes the open output line of a translation, which starts at start of the output's
+    /// text and is an instruction of words words: it keeps "$" as the line's address, and
+    /// its instruction is one the processor's core has.
+    void NoteTranslatedLine(size_t start, size_t words);
     /// Notes the source line's output lines with the line under conversion.
     void NoteOutputLines();
     /// The file of the program (an index of ProgramFiles) under conversion.
