@@ -42,6 +42,11 @@ const std::vector<MeaningCase>& Cases() {
           {5, 0x2806},  //       ljmp $+3: GOTO 3+3
           {8, 0x200A}}, // lbl lcall $+4: CALL 6+4
          {}},
+        // On a part of one page PAGESEL writes no word: "$" stays as written.
+        {"dollar_one_page",
+         {"--without-listing"},
+         {{0, 0x2803}, {1, 0x2804}, {2, 0x2006}},
+         {}},
         // The program's own names win over the built-in ones; bits by the processor.
         {"own_names",
          {"--without-listing"},
