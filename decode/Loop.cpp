@@ -346,9 +346,6 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
         OutputLines.Truncate(firstLine);
         return TLineOutcome::Failed;
     }
-    if (written == -1) {
-        return TLineOutcome::Copied;
-    }
     return TLineOutcome::Written;
 }
 

@@ -169,7 +169,7 @@ public:
     /// translators write: a single bit operand of a bit instruction, local jump targets.
     void RewriteMicrochipOperands(const TLineWord* word);
     /// True when the second word of the code part is "=" or "equ", whatever the first is;
-    /// after ExtractParallaxInstruction, which finds where the first word ends.
+    /// after SplitFirstWord, which finds where the first word ends.
     bool IsEquateLine() const;
     /// An equate: a bit equate is written as a #define; any other is copied.
     TLineOutcome ExtractEquate();
@@ -467,7 +467,7 @@ public:
     int32_t CodeLength = 0;
     int32_t OperandStart = 0;
     /// Where the first word of the code part of CurrentLine ends (0-based), as
-    /// ExtractParallaxInstruction found it.
+    /// SplitFirstWord found it.
     size_t FirstWordEnd = 0;
     int32_t CommentPos = 0;
     int32_t ErrorCount = 0;
