@@ -50,11 +50,10 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
         " the Parallax assembler would refuse (first" +
         (first.line > 0 ? " at line " + std::to_string(first.line) : std::string()) + ": " +
         first.text + ")";
-    const std::string reasonStart = sourceName + ": not verified: ";
     if (report.gpasmErrors > 0) {
         summary += "; gpasm reported " + Counted(report.gpasmErrors, "other error", "other errors");
-    } else if (report.compared == 0 && report.summary.rfind(reasonStart, 0) == 0) {
-        summary += "; " + report.summary.substr(reasonStart.size());
+    } else if (report.compared == 0 && !report.reason.empty()) {
+        summary += "; " + report.reason;
     } else if (report.differing > 0) {
         summary += "; " + WithCommas(report.differing) + " of the other " +
                    WithCommas(report.compared) + " words differ";

@@ -643,15 +643,17 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
 void Verification::Summarize() {
     const std::string& name = request_.sourceName;
     if (!notVerified_.empty()) {
-        report_.summary = name + ": not verified: " + notVerified_;
+        report_.reason = notVerified_;
     } else if (report_.gpasmErrors > 0) {
-        report_.summary = name + ": not verified: gpasm reported " +
-                          WithCommas(report_.gpasmErrors) + " error(s)";
+        report_.reason = "gpasm reported " + WithCommas(report_.gpasmErrors) + " error(s)";
     } else if (report_.compared == 0) {
-        report_.summary = name + ": not verified: no program words to compare";
+        report_.reason = "no program words to compare";
     } else if (report_.differing > 0) {
-        report_.summary = name + ": not verified: " + WithCommas(report_.differing) + " of " +
-                          WithCommas(report_.compared) + " program words differ";
+        report_.reason = WithCommas(report_.differing) + " of " + WithCommas(report_.compared) +
+                         " program words differ";
+    }
+    if (!report_.reason.empty()) {
+        report_.summary = name + ": not verified: " + report_.reason;
     } else {
         report_.proven = true;
         report_.summary = name + ": verified: " + WithCommas(report_.compared) + " of " +

@@ -65,6 +65,9 @@ struct TVerifyReport {
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
     /// them", or how many differ, or why nothing could be compared.
     std::string summary;
+    /// Why the output is not verified, as the summary gives it after "not verified: ";
+    /// empty when it is.
+    std::string reason;
     size_t compared = 0;           // words compared
     size_t same = 0;               // equal words
     size_t equivalent = 0;         // accepted equivalents (page selection, skip)
