@@ -244,7 +244,8 @@ private:
         std::string_view refusal;
         if (key == FileKey(source)) {
             refusal = "Not written. It is the source.";
-        } else if (!form.OutputFileName().empty() && key == FileKey(form.OutputFileName())) {
+        } else if (const std::string& output = form.Report().output;
+                   !output.empty() && key == FileKey(output)) {
             refusal = "Not written. It is the output.";
         } else if (!read.empty() && fs::exists(read) && key == FileKey(read)) {
             refusal = "Not written. It is the listing the conversion read.";
@@ -323,7 +324,7 @@ private:
                               "); to convert from the source alone, use --without-listing");
             break;
         case TRunEvent::OutputIsInput:
-            Error(source, text + " (output " + form.OutputFileName() + ")");
+            Error(source, text + " (output " + form.Report().output + ")");
             break;
         default:
             Error(source, text);

@@ -145,7 +145,6 @@ void TForm1::ReportConversion() {
     report_.errors = ErrorCount;
     report_.notes = Notes.size();
     report_.processor = ProcessorName;
-    report_.output = outputFileName_;
     for (size_t k = 1; k < ProgramFiles.size(); ++k) {
         report_.includeOutputs.push_back(ProgramFiles[k].outputPath);
     }
@@ -275,6 +274,7 @@ bool TForm1::AcceptOutput() {
         lookedForListing_ = ListFileName();
     }
     outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
+    report_.output = outputFileName_;
     // The save renames a finished file over the output's name: were that the source or
     // the listing, the run would destroy its own input. A check-only run refuses too, so
     // that it tells what the real run would do.

@@ -40,8 +40,8 @@ struct TRunReport {
     int32_t errors = 0;     // the lines that could not be translated
     size_t notes = 0;       // the notes and warnings of the conversion
     std::string processor;  // the processor converted for, lower case; empty: none named
-    /// The main output the run wrote (or, not writing, would have written), and the output
-    /// of each included file of the program.
+    /// The main output the run writes (or, not writing, would write), named once the source
+    /// is accepted; and, once converted, the output of each included file of the program.
     std::string output;
     std::vector<std::string> includeOutputs;
     /// The conversion's notes and warnings, in file and line order, then the lines that

@@ -115,7 +115,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     TVerification result;
     verify::TVerifyRequest request;
     request.sourceName = sourceName;
-    request.outputPath = form.OutputFileName();
+    request.outputPath = form.Report().output;
     request.processor = form.ProcessorOption;
     request.includeDir = text::FolderOf(form.SourceFileName);
     request.chip = form.Chip;
