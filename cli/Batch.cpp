@@ -172,8 +172,21 @@ private:
         form.StartButtClick();
         Report(source, form);
         const TRunReport& report = form.Report();
-        const bool converted = line_.check ? report.converted : report.saved;
-        if (converted && !line_.check && !line_.quiet && !report.includeOutputs.empty()) {
+        if (line_.check ? report.converted : report.saved) {
+            Converted(source, form);
+        } else {
+            status_ = 2;
+        }
+        // The source's listing is its own: it is written whether or not the conversion was.
+        if (!line_.writeListing.empty()) {
+            WriteListing(source, form);
+        }
+    }
+
+    /// Names the files a conversion wrote, claims them, counts it, and verifies it.
+    void Converted(const std::string& source, const TForm1& form) {
+        const TRunReport& report = form.Report();
+        if (!line_.check && !line_.quiet && !report.includeOutputs.empty()) {
             // A program of several files: each file written is named.
             std::string written;
             AppendLine(written, {source, ": wrote ", report.output});
@@ -182,28 +195,20 @@ private:
             }
             Put(out_, written);
         }
-        if (converted) {
-            // Claimed once made: a later source that would write the same file is refused,
-            // one whose run never got so far claims nothing.
-            outputs_.emplace(FileKey(report.output), source);
-            written_.push_back(report.output);
-            for (const std::string& output : report.includeOutputs) {
-                // An include file two programs share is claimed by the first.
-                outputs_.emplace(FileKey(output), source);
-                written_.push_back(output);
-            }
-            ++converted_;
-            errors_ += report.errors;
-            status_ = std::max(status_, report.errors > 0 ? 1 : 0);
-            if (line_.verify) {
-                VerifyOutput(source, form);
-            }
-        } else {
-            status_ = 2;
+        // Claimed once made: a later source that would write the same file is refused,
+        // one whose run never got so far claims nothing.
+        outputs_.emplace(FileKey(report.output), source);
+        written_.push_back(report.output);
+        for (const std::string& output : report.includeOutputs) {
+            // An include file two programs share is claimed by the first.
+            outputs_.emplace(FileKey(output), source);
+            written_.push_back(output);
         }
-        // The source's listing is its own: it is written whether or not the conversion was.
-        if (!line_.writeListing.empty()) {
-            WriteListing(source, form);
+        ++converted_;
+        errors_ += report.errors;
+        status_ = std::max(status_, report.errors > 0 ? 1 : 0);
+        if (line_.verify) {
+            VerifyOutput(source, form);
         }
     }
 

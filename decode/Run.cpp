@@ -93,26 +93,29 @@ void TForm1::StartButtClick() {
             return;
         }
         converted_ = true;
-        std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
-            return a.file != b.file ? a.file < b.file : a.number < b.number;
-        });
-        ReportConversion();
-        // Saved before the summary is shown, so that a front end can verify what it shows;
-        // a failed save is reported after the summary, as it always was.
-        const std::string saveFailure = SaveOutputs();
-        ShowRunMessage(TRunEvent::Summary, MessageKind::Information,
-                       std::to_string(ErrorCount) + std::string(kErrorsDetected));
-        if (ProcessorName.empty()) {
-            ShowRunMessage(TRunEvent::NoProcessor, MessageKind::Information,
-                           std::string(kNoProcessor));
-        }
-        if (!saveFailure.empty()) {
-            ShowRunMessage(TRunEvent::Failure, MessageKind::Error, saveFailure);
-        }
+        FinishConversion();
     } catch (const std::bad_alloc&) {
         ShowRunMessage(TRunEvent::Failure, MessageKind::Error, "Out of memory.");
     } catch (const std::exception& e) {
         ShowRunMessage(TRunEvent::Failure, MessageKind::Error, e.what());
+    }
+}
+
+void TForm1::FinishConversion() {
+    std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
+        return a.file != b.file ? a.file < b.file : a.number < b.number;
+    });
+    ReportConversion();
+    // Saved before the summary is shown, so that a front end can verify what it shows;
+    // a failed save is reported after the summary, as it always was.
+    const std::string saveFailure = SaveOutputs();
+    ShowRunMessage(TRunEvent::Summary, MessageKind::Information,
+                   std::to_string(ErrorCount) + std::string(kErrorsDetected));
+    if (ProcessorName.empty()) {
+        ShowRunMessage(TRunEvent::NoProcessor, MessageKind::Information, std::string(kNoProcessor));
+    }
+    if (!saveFailure.empty()) {
+        ShowRunMessage(TRunEvent::Failure, MessageKind::Error, saveFailure);
     }
 }
 

@@ -566,6 +566,8 @@ private:
     void ShowRunMessage(TRunEvent event, MessageKind kind, std::string text);
     /// Enters the conversion's counts, processor, outputs and diagnostics in the report.
     void ReportConversion();
+    /// Reports the finished conversion, saves it, and shows the summary.
+    void FinishConversion();
     /// Writes the outputs; the reason when the save failed, empty when it did not.
     std::string SaveOutputs();
 
