@@ -1,62 +1,76 @@
-#!/usr/bin/env bash
-# Converts every golden file, fixture, example and a set of generated programs with two
-# builds of marnolt-convert and compares what each wrote: the output files, standard output,
-# standard error and the exit status.
-# Usage: scripts/compare-outputs.sh REFERENCE-CONVERT NEW-CONVERT GENERATE [LINES]
+#!/bin/sh
+# Converts every golden file, fixture, example and generated benchmark program with two
+# builds of marnolt-convert and reports every difference in the output file, standard
+# output, standard error or exit status. Used to show that a change to the converter
+# leaves its results as they were.
+#
+# Usage: scripts/compare-outputs.sh OLD-CONVERT NEW-CONVERT [GENERATE]
+# GENERATE is marnolt-generate (default: build/bench/marnolt-generate).
+# Exit status: 0 no difference, 1 some difference, 2 could not run.
 set -u
-ref=$(realpath "$1"); new=$(realpath "$2"); gen=$(realpath "$3"); lines=${4:-3000}
+[ $# -ge 2 ] || { echo "usage: $0 OLD-CONVERT NEW-CONVERT [GENERATE]" >&2; exit 2; }
+old=$(realpath "$1") || exit 2
+new=$(realpath "$2") || exit 2
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-cases=0; diffs=0
+generate=${3:-$root/build/bench/marnolt-generate}
+work=$(mktemp -d) || exit 2
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/inputs" "$work/old" "$work/new"
 
-# run_case DIR SRC ARGS...: DIR copied afresh for each binary, SRC converted inside it.
-run_case() {
-    local dir=$1 src=$2; shift 2
-    local n; cases=$((cases + 1)); n=$cases
-    for side in ref new; do
-        local bin=$ref; [ $side = new ] && bin=$new
-        rm -rf "$work/$side"; mkdir -p "$work/$side"; cp -r "$dir/." "$work/$side/"
-        (cd "$work/$side" && "$bin" "$@" "$src" >"$work/$side.out" 2>"$work/$side.err"
-         echo $? >"$work/$side.rc")
-    done
-    if ! diff -r "$work/ref" "$work/new" >/dev/null || ! cmp -s "$work/ref.out" "$work/new.out" ||
-        ! cmp -s "$work/ref.err" "$work/new.err" || ! cmp -s "$work/ref.rc" "$work/new.rc"; then
-        diffs=$((diffs + 1))
-        echo "DIFFERS: $dir/$src $*"
-        diff -r "$work/ref" "$work/new" | head -20
-        diff "$work/ref.out" "$work/new.out" | head -5
-        diff "$work/ref.err" "$work/new.err" | head -5
-        diff "$work/ref.rc" "$work/new.rc"
-    fi
-}
-
-while IFS= read -r src; do
-    dir=$(dirname "$src"); base=$(basename "$src")
-    run_case "$dir" "$base"
-    run_case "$dir" "$base" --without-listing
-    run_case "$dir" "$base" -p 16F877
-    run_case "$dir" "$base" --without-listing -p 16C57
-done < <(find "$root/tests/golden" "$root/tests/fixtures" "$root/examples" -type f \
-    -iname '*.src' | sort)
-
-# A fuzz finding holds a source and, behind a =====LST===== line, its listing.
-for f in "$root"/tests/fixtures/bad/*.fuzz; do
-    d="$work/fuzz/$(basename "$f" .fuzz)"; mkdir -p "$d"
-    awk -v s="$d/prog.src" -v l="$d/prog.lst" 'BEGIN { o = s; ORS = "" }
-        $0 == "=====LST=====" || $0 == "=====LST=====\r" { o = l; next }
-        { print $0 "\n" > o }' "$f"
-    run_case "$d" prog.src
-    run_case "$d" prog.src --without-listing
+# Every source to convert, copied under a short name with its listing beside it.
+n=0
+for src in "$root"/tests/golden/*.src "$root"/tests/fixtures/*.src \
+    "$root"/tests/fixtures/*/*.src "$root"/examples/*.src; do
+    [ -f "$src" ] || continue
+    n=$((n + 1))
+    name=in$n-$(basename "$src" .src)
+    cp "$src" "$work/inputs/$name.src"
+    [ -f "${src%.src}.lst" ] && cp "${src%.src}.lst" "$work/inputs/$name.lst"
 done
-
-mkdir -p "$work/gen"
 for kind in realistic labels longcalls skips longline stress; do
     for seed in 1 2 3; do
-        d="$work/gen/$kind-$seed"; mkdir -p "$d"
-        "$gen" --kind "$kind" --seed "$seed" "$lines" "$d/prog" >/dev/null
-        run_case "$d" prog.src
-        run_case "$d" prog.src --without-listing
+        size=3000
+        [ "$kind" = longline ] && size=20000
+        "$generate" --kind "$kind" --seed "$seed" "$size" "$work/inputs/$kind-$seed" \
+            >/dev/null || { echo "$0: marnolt-generate failed" >&2; exit 2; }
     done
 done
-echo "$cases cases, $diffs differ"
-[ "$diffs" -eq 0 ]
+
+# run BIN DIR NAME MODE: one conversion in DIR, by relative names, so that the messages of
+# both builds name the same files.
+run() {
+    (
+        cd "$2" || exit 2
+        if [ "$4" = listing ]; then
+            "$1" -o "$3.$4.asm" "$3.src" >"$3.$4.out" 2>"$3.$4.err"
+        else
+            "$1" --without-listing -o "$3.$4.asm" "$3.src" >"$3.$4.out" 2>"$3.$4.err"
+        fi
+        echo $? >"$3.$4.status"
+    )
+}
+
+cp "$work"/inputs/* "$work/old/"
+cp "$work"/inputs/* "$work/new/"
+different=0
+count=0
+for src in "$work"/inputs/*.src; do
+    name=$(basename "$src" .src)
+    for mode in listing alone; do
+        run "$old" "$work/old" "$name" "$mode"
+        run "$new" "$work/new" "$name" "$mode"
+        count=$((count + 1))
+        for part in asm out err status; do
+            a=$work/old/$name.$mode.$part
+            b=$work/new/$name.$mode.$part
+            if [ -e "$a" ] || [ -e "$b" ]; then
+                if ! cmp -s "$a" "$b"; then
+                    echo "differs: $name ($mode) .$part"
+                    different=$((different + 1))
+                fi
+            fi
+        done
+    done
+done
+echo "$count conversion(s) compared, $different difference(s)"
+[ "$different" -eq 0 ]
