@@ -6,15 +6,19 @@
 
 namespace marnolt::chips {
 
-/// What a group of names is: a bank of registers, the bits of one register, or the options of
-/// one configuration word.
-enum class TGroupKind : uint8_t { Registers, Bits, Configs };
+/// What a group of names is: a bank of registers, the bits of one register, the options of
+/// one configuration word, or the header's address names (_CONFIGn, _IDLOCn, _DEVIDn).
+enum class TGroupKind : uint8_t { Registers, Bits, Configs, Addresses };
+
+/// The owner of a group that has none (a bank of registers, options of no named word).
+constexpr uint16_t kNoOwner = 0xFFFF;
 
 /// One group of names as a header lists them: rows [first, first + count) of the rows, each a
 /// name (its number in the pool) and a value.
 struct TNameGroup {
     uint8_t kind;   // a TGroupKind
-    uint16_t reg;   // the register of a group of bits (its number in the pool)
+    uint16_t reg;   // the register of a group of bits, the configuration word of a group of
+                    // options (its number in the pool), or kNoOwner
     uint32_t first; // first row
     uint32_t count; // number of rows
 };
@@ -31,6 +35,7 @@ struct TPartRow {
     uint32_t configAddress;
     uint32_t firstGroup;
     uint32_t groupCount;
+    uint8_t banks; // 0 when not known
 };
 
 struct TChipTables {

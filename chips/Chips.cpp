@@ -29,6 +29,7 @@ struct TPartNames {
     std::vector<TChipRegister> registers;
     std::vector<TChipBit> bits;
     std::vector<TChipConfig> configs;
+    std::vector<TChipAddress> addresses;
 };
 
 // Sorts by name, keeping the header's first listing of a name.
@@ -63,7 +64,9 @@ public:
                                    p.configAddress,
                                    {},
                                    {},
-                                   {}});
+                                   {},
+                                   {},
+                                   p.banks});
         }
         partNames_.resize(chips_.size());
     }
@@ -107,7 +110,12 @@ private:
                     made.bits.push_back({name, names_[group.reg], static_cast<uint8_t>(value)});
                     break;
                 case TGroupKind::Configs:
-                    made.configs.push_back({name, value});
+                    made.configs.push_back(
+                        {name, value,
+                         group.reg == kNoOwner ? std::string_view() : names_[group.reg]});
+                    break;
+                case TGroupKind::Addresses:
+                    made.addresses.push_back({name, value});
                     break;
                 }
             }
@@ -116,9 +124,11 @@ private:
         SortKeepingFirst(made.registers, less);
         SortKeepingFirst(made.bits, less);
         SortKeepingFirst(made.configs, LessIgnoringCase);
+        SortKeepingFirst(made.addresses, LessIgnoringCase);
         chips_[index].registers = made.registers;
         chips_[index].bits = made.bits;
         chips_[index].configs = made.configs;
+        chips_[index].addresses = made.addresses;
         made.made = true;
     }
 
@@ -170,11 +180,24 @@ const TChipBit* FindBit(const TChip& chip, std::string_view name) {
     return FindLower(chip.bits, name);
 }
 
+namespace {
+
+template <typename T> const T* FindIgnoringCase(std::span<const T> items, std::string_view name) {
+    const auto it =
+        std::lower_bound(items.begin(), items.end(), name, [](const T& item, std::string_view k) {
+            return LessIgnoringCase(item.name, k);
+        });
+    return it != items.end() && EqualIgnoringCase(it->name, name) ? &*it : nullptr;
+}
+
+} // namespace
+
 const TChipConfig* FindConfig(const TChip& chip, std::string_view name) {
-    const auto it = std::lower_bound(
-        chip.configs.begin(), chip.configs.end(), name,
-        [](const TChipConfig& c, std::string_view k) { return LessIgnoringCase(c.name, k); });
-    return it != chip.configs.end() && EqualIgnoringCase(it->name, name) ? &*it : nullptr;
+    return FindIgnoringCase(chip.configs, name);
+}
+
+const TChipAddress* FindAddress(const TChip& chip, std::string_view name) {
+    return FindIgnoringCase(chip.addresses, name);
 }
 
 } // namespace marnolt::chips

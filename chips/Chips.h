@@ -23,10 +23,20 @@ struct TChipBit {
     uint8_t bit;
 };
 
-/// A configuration name of a part as the header spells it ("_XT_OSC") and its value.
+/// A configuration name of a part as the header spells it ("_XT_OSC"), its value, and the
+/// address name of the configuration word it belongs to ("_CONFIG", "_CONFIG2"; empty where the
+/// header does not say).
 struct TChipConfig {
     std::string_view name;
     uint16_t value;
+    std::string_view word;
+};
+
+/// An address name of a part's header as spelled there ("_CONFIG1", "_IDLOC0", "_DEVID1") and
+/// the address.
+struct TChipAddress {
+    std::string_view name;
+    uint16_t address;
 };
 
 /// One 12- or 14-bit part.
@@ -42,6 +52,8 @@ struct TChip {
     std::span<const TChipBit> bits;           // sorted by name; the header's first listing
                                               // of a name only
     std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
+    std::span<const TChipAddress> addresses;  // sorted by name, compared in lower case
+    uint8_t banks = 0; // banks of data memory as gpasm counts them; 0 when it does not say
 };
 
 /// Every part, sorted by name. A part's lists are made when the part is first asked for
@@ -55,6 +67,8 @@ const TChipRegister* FindRegister(const TChip& chip, std::string_view name);
 const TChipBit* FindBit(const TChip& chip, std::string_view name);
 /// The configuration name of the part, in any case; nullptr if none.
 const TChipConfig* FindConfig(const TChip& chip, std::string_view name);
+/// The address name of the part's header, in any case; nullptr if none.
+const TChipAddress* FindAddress(const TChip& chip, std::string_view name);
 /// True when MPASM (gpasm) reserves the word, in any case: a directive, an instruction
 /// mnemonic of the 12- or 14-bit cores, or an operator word ("high", "low" ...).
 bool IsReservedByMpasm(std::string_view word);

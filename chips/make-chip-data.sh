@@ -11,23 +11,26 @@
 # through IFDEFs and so names no one part's registers.
 #
 # Where the figures come from: `gpasm -s` gives each part's class, program size, page size,
-# first ID location and first configuration word. gpasm keeps no description of a few parts
+# first ID location, first configuration word and number of data memory banks. gpasm keeps no description of a few parts
 # (14000, 16c61, 16c84, 16f1458 ...: "no entries in the config db"); for those the class is
 # the list gpasm names them in, the program size is what gpasm reports when asked to assemble
 # past the end of program memory, the page size is the core's (512 or 2048 words), and the ID
-# and configuration addresses are the header's _IDLOC0 and _CONFIG values, else the core's.
+# and configuration addresses are the header's _IDLOC0 and _CONFIG values, else the core's,
+# and the number of banks is left at 0 (not known).
 #
 # How a header is read: the section line ";----- Register Files ---" opens the registers
 # (";-----BankN---" lines stay in it); ";----- NAME Bits ---" (or ";----- NAME ---") opens
 # the bits of register NAME, kept as spelled there, in lower case; sections named "...
 # Options" or "... Equates" hold configuration names. A "NAME EQU H'xxxx'" line is a register
 # or a bit of the open section; a name beginning with "_" is a configuration name wherever it
-# stands, except the address names _CONFIG, _CONFIGn, _IDLOCn and _DEVIDn. W and F, given
+# stands, except the address names _CONFIG, _CONFIGn, _IDLOCn and _DEVIDn, which are kept
+# apart with their addresses. The options of a section "CONFIGn Options" belong to the
+# configuration word _CONFIGn ("CONFIG Options": _CONFIG). W and F, given
 # before the registers, are not registers. Registers and bits are stored in lower case,
 # configuration names as spelled.
 #
 # What is written: each header's groups of names (a bank of registers, the bits of one
-# register, one configuration word's options) in the header's order, each distinct group once
+# register, one configuration word's options, the address names) in the header's order, each distinct group once
 # for all parts, as numbers into one pool of names: no pointers, so nothing to relocate when the
 # program starts, and a few hundred kilobytes of source. Chips.cpp makes a part's sorted lists
 # from its groups when the part is first asked for, keeping the first listing of a name (a bit
@@ -49,7 +52,8 @@ for family in 12 12e 14e 14; do
     "$gpasm" -l"$family" | awk -v f="$family" '{ for (i = 1; i <= NF; i++) print $i, f }'
 done | awk '!seen[$1]++' >"$work/families"
 
-# Every part gpasm describes, one tab-separated row: name class program page id config header.
+# Every part gpasm describes, one tab-separated row: name class program page id config banks
+# header.
 "$gpasm" -s 2>/dev/null | awk -F' *: *' '
     function hex(s,    i, v) {
         s = tolower(s); sub(/^0x/, "", s); v = 0
@@ -57,14 +61,15 @@ done | awk '!seen[$1]++' >"$work/families"
         return v
     }
     function flush() {
-        if (name != "") print name, cls, prog, page, id, cfg, hdr
-        name = ""; cls = ""; prog = 0; page = 0; id = 0; cfg = 0; hdr = ""
+        if (name != "") print name, cls, prog, page, id, cfg, banks, hdr
+        name = ""; cls = ""; prog = 0; page = 0; id = 0; cfg = 0; hdr = ""; banks = 0
     }
     BEGIN { OFS = "\t" }
     /^Names/ { flush(); n = split($2, a, /, */); name = tolower(a[n]) }
     /^Class/ { cls = $2 }
     /^Program Size/ { split($2, a, " "); prog = a[1] }
     /^Page Size/ { split($2, a, " "); page = a[1] }
+    /^Bank Number/ { banks = $2 + 0 }
     /^Idlocs Range/ { split($2, a, " "); id = hex(a[1]) }
     /^Config  / || /^Config Range/ { split($2, a, " "); cfg = hex(a[1]) }
     /^Header File/ { hdr = $2 }
@@ -88,7 +93,8 @@ probe_program_words() { # part family
         END { print (n ? n : hex(past) + 1) }'
 }
 
-# The parts, one tab-separated row: name core enhanced program page id config header.
+# The parts, one tab-separated row: name core enhanced program page id config header banks
+# (0 where gpasm does not describe the part).
 declare -A described family_headers
 while IFS= read -r row; do described[${row%%$'\t'*}]=$row; done <"$work/described"
 # A family header names its parts' registers only under IFDEFs.
@@ -98,8 +104,9 @@ while read -r listed family; do
     [[ $name =~ ^p[0-9] ]] && name=${name#p}
     row=${described[$name]:-}
     header=
+    banks=0
     if [[ -n $row ]]; then
-        IFS=$'\t' read -r _ cls program page id config header <<<"$row"
+        IFS=$'\t' read -r _ cls program page id config banks header <<<"$row"
         case $cls in PIC12 | PIC12E) family=12 ;; PIC14) family=14 ;; PIC14E) family=14e ;; *) continue ;; esac
     fi
     if [[ -z $header ]]; then
@@ -119,7 +126,7 @@ while read -r listed family; do
         [[ -n $header_config ]] && config=$((16#$header_config))
     fi
     case $family in 12 | 12e) core=12 enhanced=false ;; 14) core=14 enhanced=false ;; *) core=14 enhanced=true ;; esac
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$core" "$enhanced" "$program" "$page" "$id" "$config" "$headers/$header"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$core" "$enhanced" "$program" "$page" "$id" "$config" "$headers/$header" "$banks"
 done <"$work/families" | sort -t$'\t' -k1,1 >"$work/parts"
 
 # Every part's names as the header groups them (a bank of registers, the bits of one
@@ -133,30 +140,34 @@ awk '
         return v
     }
     function flush() {
-        if (body != "") print part, kind, (kind == "b" ? reg : "-"), body
+        if (body != "") print part, kind, owner, body
         body = ""
     }
     function add(k, entry) {
         if (k != kind) flush()
+        if (body == "") owner = (k == "b" ? reg : k == "c" && word != "" ? word : "-")
         kind = k
         body = body (body == "" ? "" : " ") entry
     }
     BEGIN { OFS = "\t" }
     FILENAME == partsFile { split($0, p, "\t"); part_of[p[8]] = p[1]; next }
-    FNR == 1 { flush(); part = part_of[FILENAME]; state = ""; kind = "" }
+    FNR == 1 { flush(); part = part_of[FILENAME]; state = ""; kind = ""; word = "" }
     /^;-----/ {
         flush()
         title = $0; sub(/^;-+ */, "", title); sub(/[ -]*$/, "", title)
         if (title ~ /^Register Files/) state = "r"
         else if (title ~ /^Bank[0-9]+$/ || title == "") { }
-        else if (title ~ /Options$/ || title ~ /Equates$/) state = "c"
+        else if (title ~ /Options$/ || title ~ /Equates$/) {
+            state = "c"
+            word = title ~ /^CONFIG[0-9]* Options$/ ? "_" substr(title, 1, index(title, " ") - 1) : ""
+        }
         else { state = "b"; split(title, w, /[ -]/); reg = tolower(w[1]) }
         next
     }
     $1 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ && $2 == "EQU" && $3 ~ /^H\047[0-9A-Fa-f]+\047/ {
         v = $3; sub(/^H\047/, "", v); sub(/\047.*/, "", v); v = hex(v)
         if ($1 ~ /^_/) {
-            if ($1 !~ /^_(CONFIG|IDLOC|DEVID)[0-9]*$/) add("c", $1 "=" v)
+            add($1 ~ /^_(CONFIG|IDLOC|DEVID)[0-9]*$/ ? "a" : "c", $1 "=" v)
         } else if (state == "r") {
             if ($1 != "W" && $1 != "F") add("r", tolower($1) "=" v)
         } else if (state == "b") {
@@ -179,7 +190,7 @@ awk '
 awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
     BEGIN {
         while ((getline n < poolFile) > 0) { index_of[n] = poolCount++; pool[poolCount] = n }
-        kindCode["r"] = 0; kindCode["b"] = 1; kindCode["c"] = 2
+        kindCode["r"] = 0; kindCode["b"] = 1; kindCode["c"] = 2; kindCode["a"] = 3
     }
     {
         key = $2 "\t" $3 "\t" $4
@@ -194,7 +205,7 @@ awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
                 rowText = rowText index_of[nv[1]] "," nv[2] ","
             }
             groupRows[g] = rowText
-            groupText[g] = "{" kindCode[$2] ", " ($3 == "-" ? 0 : index_of[$3]) ", " rowCount + 0 ", " n "},"
+            groupText[g] = "{" kindCode[$2] ", " ($3 == "-" ? 65535 : index_of[$3]) ", " rowCount + 0 ", " n "},"
             rowCount += n
         }
         refs[$1] = refs[$1] g ","
@@ -229,7 +240,7 @@ awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
             split(line, p, "\t")
             r = refs[p[1]]
             if (!(r in list_of)) { list_of[r] = listCount; listCount += refCount[p[1]]; print r }
-            partText[++partCount] = sprintf("{%d, %s, %s, %s, %s, 0x%x, 0x%x, %d, %d},", index_of[p[1]], p[2], p[3], p[4], p[5], p[6], p[7], list_of[r], refCount[p[1]])
+            partText[++partCount] = sprintf("{%d, %s, %s, %s, %s, 0x%x, 0x%x, %d, %d, %d},", index_of[p[1]], p[2], p[3], p[4], p[5], p[6], p[7], list_of[r], refCount[p[1]], p[9])
         }
         print "};"
         print "constexpr TPartRow kParts[] = {"

@@ -104,6 +104,7 @@ private:
     TConsoleServices services_;
     std::map<std::string, std::string> sources_; // file key: the source as first given
     std::map<std::string, std::string> outputs_; // file key: the source converted into it
+    std::vector<std::string> written_;           // every file the earlier sources wrote
     int status_ = 0;
     bool gpasmMissing_ = false; // said once; nothing more is verified
     int files_ = 0;
@@ -160,6 +161,8 @@ private:
             return;
         }
         form.ListingFile = line_.listing;
+        form.IncludeDirs = line_.includeDirs;
+        form.EarlierOutputs = written_;
         form.WithoutListing = line_.withoutListing;
         form.ProcessorOption = line_.processor;
         form.RecordOutputSources = line_.verify;
@@ -169,10 +172,25 @@ private:
         form.StartButtClick();
         Report(source, form);
         const bool converted = line_.check ? form.Converted() : form.OutputSaved();
+        if (converted && !line_.check && !line_.quiet && form.ProgramFiles.size() > 1) {
+            // A program of several files: each file written is named.
+            std::string written;
+            AppendLine(written, {source, ": wrote ", form.OutputFileName()});
+            for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+                AppendLine(written, {source, ": wrote ", form.ProgramFiles[k].outputPath});
+            }
+            Put(out_, written);
+        }
         if (converted) {
             // Claimed once made: a later source that would write the same file is refused,
             // one whose run never got so far claims nothing.
             outputs_.emplace(FileKey(form.OutputFileName()), source);
+            written_.push_back(form.OutputFileName());
+            for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+                // An include file two programs share is claimed by the first.
+                outputs_.emplace(FileKey(form.ProgramFiles[k].outputPath), source);
+                written_.push_back(form.ProgramFiles[k].outputPath);
+            }
             ++converted_;
             errors_ += form.ErrorCount;
             status_ = std::max(status_, form.ErrorCount > 0 ? 1 : 0);
@@ -201,6 +219,9 @@ private:
             return;
         }
         std::string messages;
+        for (const std::string& message : verification.assemblerNotes) {
+            AppendLine(messages, {message});
+        }
         for (const std::string& message : verification.assemblerErrors) {
             AppendLine(messages, {message});
         }
@@ -250,16 +271,19 @@ private:
                 AppendLine(messages, {message});
             }
             Put(err_, messages);
-            Error(name, "Not written. The assembler of the source met " +
-                            std::to_string(assembly.errors.size()) + " error(s).");
-            status_ = 2;
-            return;
         }
         try {
             SaveText(name, pasm::ListingText(assembly, text));
         } catch (const EFileError& e) {
             Error(name, e.what());
             status_ = 2;
+            return;
+        }
+        if (!assembly.errors.empty()) {
+            // Written, the lines in error marked: the source has faults of its own.
+            Error(name, "Written with " + std::to_string(assembly.errors.size()) +
+                            " error(s) of the assembler of the source, each marked at its line.");
+            status_ = std::max(status_, 1);
         }
     }
 
@@ -268,15 +292,23 @@ private:
         // The reports go out some tens of kilobytes at a time: a program may have
         // thousands of lines that cannot be translated.
         std::string reports;
+        // A line of an included file is named by that file, as it was found.
+        const auto fileOf = [&source, &form](size_t file) -> const std::string& {
+            return file == 0 ? source : form.ProgramFileName(file);
+        };
         for (const TForm1::TNote& note : form.Notes) {
-            AppendLine(reports, {source, ":", std::to_string(note.number), ": ", note.text});
+            AppendLine(reports,
+                       {fileOf(note.file), ":", std::to_string(note.number), ": ", note.text});
         }
         for (const TForm1::TFailedLine& failed : form.FailedLines) {
-            if (failed.reason.empty()) {
-                AppendLine(reports, {source, ":", std::to_string(failed.number),
+            if (!failed.message.empty()) {
+                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number), ": ",
+                                     failed.message});
+            } else if (failed.reason.empty()) {
+                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
                                      ": cannot translate: ", failed.text});
             } else {
-                AppendLine(reports, {source, ":", std::to_string(failed.number),
+                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
                                      ": cannot translate (", failed.reason, "): ", failed.text});
             }
             if (reports.size() >= kReportBlock) {

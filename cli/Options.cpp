@@ -14,6 +14,7 @@ enum class TOptionId {
     Output,
     OutputDir,
     Listing,
+    IncludeDir,
     WithoutListing,
     Processor,
     Verify,
@@ -31,10 +32,11 @@ struct TOption {
     TOptionId id;
 };
 
-constexpr std::array<TOption, 11> kOptions = {{
+constexpr std::array<TOption, 12> kOptions = {{
     {'o', "output", true, TOptionId::Output},
     {'d', "output-dir", true, TOptionId::OutputDir},
     {'l', "listing", true, TOptionId::Listing},
+    {'I', "include-dir", true, TOptionId::IncludeDir},
     {'\0', "without-listing", false, TOptionId::WithoutListing},
     {'p', "processor", true, TOptionId::Processor},
     {'\0', "verify", false, TOptionId::Verify},
@@ -166,12 +168,21 @@ private:
         case TOptionId::Listing:
             line_.listing = std::move(value);
             break;
+        case TOptionId::IncludeDir:
+            line_.includeDirs.push_back(std::move(value));
+            break;
         case TOptionId::WithoutListing:
             line_.withoutListing = true;
             break;
         case TOptionId::Processor:
-            if (chips::FindChip(value) == nullptr) {
+            if (const chips::TChip* chip = chips::FindChip(value); chip == nullptr) {
                 return Fail("unknown processor '" + value + "'");
+            } else if (chip->name.empty() || chip->name[0] < '0' || chip->name[0] > '9') {
+                // MPASM names the PIC parts "pic" and the number; the others (mcv08a,
+                // rf675f) it knows only by names of their own, which a Parallax source and its
+                // conversion do not use.
+                return Fail("processor '" + value + "' is no PIC part: gpasm knows no 'pic" +
+                            std::string(chip->name) + "'");
             }
             line_.processor = std::move(value);
             break;

@@ -9,15 +9,16 @@ namespace marnolt {
 /// What the command was asked to do; error holds the one-line reason of a bad usage.
 struct TCommandLine {
     std::vector<std::string> sources;
-    std::string output;          // -o: the one source's output file
-    std::string outputDir;       // -d: the directory every output goes to
-    std::string listing;         // -l: the one source's listing
-    bool withoutListing = false; // --without-listing: convert from the source alone
-    std::string processor;       // -p: the processor to convert for
-    bool verify = false;         // --verify: assemble each output with gpasm and compare
-    std::string writeListing;    // --write-listing: the one source's listing to write
-    bool check = false;          // -n: convert and report, write nothing
-    bool quiet = false;          // -q: errors only
+    std::string output;                   // -o: the one source's output file
+    std::string outputDir;                // -d: the directory every output goes to
+    std::string listing;                  // -l: the one source's listing
+    std::vector<std::string> includeDirs; // -I: where included files are looked for next
+    bool withoutListing = false;          // --without-listing: convert from the source alone
+    std::string processor;                // -p: the processor to convert for
+    bool verify = false;                  // --verify: assemble each output with gpasm and compare
+    std::string writeListing;             // --write-listing: the one source's listing to write
+    bool check = false;                   // -n: convert and report, write nothing
+    bool quiet = false;                   // -q: errors only
     bool help = false;
     bool version = false;
     std::string error;

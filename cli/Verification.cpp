@@ -4,15 +4,89 @@
 
 #include "SharedText.h"
 
+#include <algorithm>
+
 namespace marnolt {
 
 namespace {
 
-/// True for a report message of gpasm's rather than of the word comparison: with expected
-/// words that the assembler could not finish, only gpasm's own word counts.
-bool IsGpasmMessage(const std::string& message) {
-    const size_t gpasm = message.find(": gpasm: ");
-    return gpasm != std::string::npos && gpasm < message.find(": verify: ");
+/// The source lines the assembler of the source refused, sorted, each once.
+std::vector<size_t> RefusedLines(const pasm::TAssembly& assembly) {
+    std::vector<size_t> lines;
+    for (const pasm::TMessage& error : assembly.errors) {
+        if (error.line > 0) {
+            lines.push_back(error.line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+std::string WithCommas(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) {
+        digits.insert(i - 3, ",");
+    }
+    return digits;
+}
+
+std::string Counted(size_t n, const std::string& one, const std::string& many) {
+    return WithCommas(n) + " " + (n == 1 ? one : many);
+}
+
+/// "prog.src: not verified: 8 lines the Parallax assembler would refuse (first at line 269:
+/// undefined name 's_o_num'); the other 668 words are as it made them": the program's own
+/// faults first, then what the comparison of every other word found.
+std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::TAssembly& assembly,
+                                    const verify::TVerifyReport& report) {
+    const std::vector<size_t> refused = RefusedLines(assembly);
+    const bool lineless = std::any_of(assembly.errors.begin(), assembly.errors.end(),
+                                      [](const pasm::TMessage& e) { return e.line == 0; });
+    const pasm::TMessage& first = assembly.errors.front();
+    std::string summary =
+        sourceName +
+        ": not verified: " + Counted(refused.size() + (lineless ? 1 : 0), "line", "lines") +
+        " the Parallax assembler would refuse (first" +
+        (first.line > 0 ? " at line " + std::to_string(first.line) : std::string()) + ": " +
+        first.text + ")";
+    const std::string reasonStart = sourceName + ": not verified: ";
+    if (report.gpasmErrors > 0) {
+        summary += "; gpasm reported " + Counted(report.gpasmErrors, "other error", "other errors");
+    } else if (report.compared == 0 && report.summary.rfind(reasonStart, 0) == 0) {
+        summary += "; " + report.summary.substr(reasonStart.size());
+    } else if (report.differing > 0) {
+        summary += "; " + WithCommas(report.differing) + " of the other " +
+                   WithCommas(report.compared) + " words differ";
+    } else {
+        summary += "; the other " + WithCommas(report.compared) + " words are as it made them";
+    }
+    return summary;
+}
+
+std::vector<std::string> Messages(const std::vector<pasm::TMessage>& messages,
+                                  const std::string& sourceName, std::string_view kind) {
+    std::vector<std::string> lines;
+    for (const pasm::TMessage& m : messages) {
+        if (!m.file.empty()) {
+            // At the included file's own line.
+            lines.push_back(m.file + ":" + std::to_string(m.fileLine) + std::string(kind) +
+                            m.text.substr(m.textAt));
+            continue;
+        }
+        lines.push_back(sourceName + (m.line > 0 ? ":" + std::to_string(m.line) : "") +
+                        std::string(kind) + m.text);
+    }
+    return lines;
+}
+
+/// The expected words of one line of the assembler of the source: at its line of the main
+/// file, or of the included file it is of.
+verify::TExpectedLine ExpectedOf(pasm::TLineWords& line) {
+    if (line.file.empty()) {
+        return {line.line, line.address, std::move(line.words)};
+    }
+    return {line.fileLine, line.address, std::move(line.words), std::move(line.file)};
 }
 
 } // namespace
@@ -20,18 +94,19 @@ bool IsGpasmMessage(const std::string& message) {
 pasm::TAssembly AssembleSource(const TForm1& form) {
     pasm::TAssembleOptions options;
     options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption : form.ProcessorName;
-    options.includeDir = text::FolderOf(form.SourceFileName);
+    // The same lookup as the conversion's: beside the including file, then each -I folder.
+    options.includeDirs = form.IncludeDirs;
     return pasm::AssembleFile(form.SourceFileName, options);
 }
 
 std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName) {
-    std::vector<std::string> messages;
-    for (const pasm::TMessage& error : assembly.errors) {
-        messages.push_back(sourceName + (error.line > 0 ? ":" + std::to_string(error.line) : "") +
-                           ": assembler: " + error.text);
-    }
-    return messages;
+    return Messages(assembly.errors, sourceName, ": assembler: ");
+}
+
+std::vector<std::string> AssemblerNotes(const pasm::TAssembly& assembly,
+                                        const std::string& sourceName) {
+    return Messages(assembly.notes, sourceName, ": note: ");
 }
 
 TVerification RunVerification(const TForm1& form, const std::string& sourceName) {
@@ -44,31 +119,41 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
     request.chip = form.Chip;
     request.outputLineSources = form.OutputSourceLines;
     request.fromListing = !form.FromSourceAlone;
-    size_t assemblerErrors = 0;
+    pasm::TAssembly assembly;
+    for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
+        const TForm1::TProgramFile& f = form.ProgramFiles[k];
+        request.includedOutputs.push_back({f.outputName, f.path, f.outputSourceLines});
+    }
     if (request.fromListing) {
         request.expected = verify::ListingWords(form.LookedForListing());
         // The words a listing line does not show are compared with the assembler's. Its
         // errors are not the program's: the Parallax assembler took the program.
         for (pasm::TLineWords& line : AssembleSource(form).lines) {
-            request.assembled.push_back({line.line, line.address, std::move(line.words)});
+            request.assembled.push_back(ExpectedOf(line));
         }
     } else {
-        const pasm::TAssembly assembly = AssembleSource(form);
+        assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerMessages(assembly, sourceName);
-        assemblerErrors = assembly.errors.size();
-        for (const pasm::TLineWords& line : assembly.lines) {
-            request.expected.push_back({line.line, line.address, line.words});
+        // The converter notes a line for another tool as well: the note is given once.
+        std::erase_if(assembly.notes, [&form](const pasm::TMessage& note) {
+            return std::any_of(form.Notes.begin(), form.Notes.end(), [&note](const auto& own) {
+                return own.number == note.line && own.text == "note: " + note.text;
+            });
+        });
+        result.assemblerNotes = AssemblerNotes(assembly, sourceName);
+        request.refusedLines = RefusedLines(assembly);
+        for (pasm::TLineWords& line : assembly.lines) {
+            request.expected.push_back(ExpectedOf(line));
         }
     }
     result.report = verify::Verify(request);
     verify::TVerifyReport& report = result.report;
-    if (assemblerErrors > 0 && !report.gpasmMissing) {
-        std::erase_if(report.messages, [](const std::string& m) { return !IsGpasmMessage(m); });
+    if (!assembly.errors.empty() && !report.gpasmMissing) {
+        // The lines in error are the program's own faults; every other word was compared.
         report.proven = false;
-        report.summary = sourceName + ": not verified: the assembler of the source met " +
-                         std::to_string(assemblerErrors) + " error(s)";
+        report.summary = SummaryWithRefusedLines(sourceName, assembly, report);
     }
-    result.proven = report.proven && assemblerErrors == 0;
+    result.proven = report.proven && assembly.errors.empty();
     return result;
 }
 

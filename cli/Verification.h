@@ -18,6 +18,8 @@ struct TVerification {
     verify::TVerifyReport report;
     /// "prog.src:LINE: assembler: TEXT", one for each error the assembler of the source met.
     std::vector<std::string> assemblerErrors;
+    /// "prog.src:LINE: note: TEXT", one for each line it passed over with a note (XTAL).
+    std::vector<std::string> assemblerNotes;
     /// True only when the report proves the output and the assembler met no error.
     bool proven = false;
 };
@@ -29,6 +31,9 @@ pasm::TAssembly AssembleSource(const TForm1& form);
 /// The assembler's errors as "sourceName:LINE: assembler: TEXT".
 std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
                                            const std::string& sourceName);
+/// The assembler's notes as "sourceName:LINE: note: TEXT".
+std::vector<std::string> AssemblerNotes(const pasm::TAssembly& assembly,
+                                        const std::string& sourceName);
 
 /// Verifies the output the last run of form saved. sourceName names the source in the
 /// messages (as the user gave it). The expected words come from the listing the run read,

@@ -172,21 +172,19 @@ bool TForm1::ExtractPicfromParallax() {
 
 void TForm1::ConvertSourceLines() {
     // The progress needs the number of lines before the first is converted.
-    SourceLineCount = CountFileLines(SourceFileName);
+    SourceLineCount = CountFileLines(SourceFileName) + includedLineCount_;
     nextProgressLine_ = 0;
+    lineIndex_ = 0;
     macros_.clear();
+    eepromOriginSet_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
-    size_t i = 0;
-    ForEachFileBlock(SourceFileName, SourceLines, [this, &i](const TLineViews& lines) {
-        for (const std::string_view line : lines) {
-            if (SxProcessorNamed) {
-                return;
-            }
-            ConvertLine(i++, line);
-            if (OutputLines.Text().size() >= kOutputBlock) {
-                SaveOutputBlock();
-            }
+    WalkProgram([this](std::string_view line, const TIncludeLine& include) {
+        ConvertWalkedLine(line, include);
+        // An included file's output is held whole: it is compared where it is read again.
+        if (fileStack_.size() == 1 && OutputLines.Text().size() >= kOutputBlock) {
+            SaveOutputBlock();
         }
+        return false;
     });
 }
 
@@ -200,17 +198,27 @@ void TForm1::SaveOutputBlock() {
 }
 
 void TForm1::ConvertLine(size_t i, std::string_view line) {
+    currentFile_ = 0;
+    currentSourceLine_ = static_cast<uint32_t>(i + 1);
+    ConvertProgramLine(i, line);
+}
+
+void TForm1::ConvertProgramLine(size_t i, std::string_view line) {
     services_.ProcessMessages();
     if (i >= nextProgressLine_) {
         ShowLineProgress(i);
     }
     const int32_t errorsBefore = ErrorCount;
-    currentSourceLine_ = static_cast<uint32_t>(i + 1);
+    const size_t notesBefore = Notes.size();
     FailReason.clear();
     ConvertLineText(line);
     NoteOutputLines();
+    for (size_t k = notesBefore; k < Notes.size(); ++k) {
+        Notes[k].file = currentFile_;
+    }
     if (ErrorCount != errorsBefore) {
-        FailedLines.push_back({i + 1, std::string(line), std::move(FailReason)});
+        FailedLines.push_back(
+            {currentSourceLine_, std::string(line), std::move(FailReason), currentFile_});
     }
 }
 
@@ -234,7 +242,9 @@ void TForm1::ShowLineProgress(size_t i) {
 void TForm1::ConvertLineText(std::string_view line) {
     SplitComment(line);
     int32_t outcome = -1;
-    if (CodeLength >= 3) {
+    if (CodeLength < 3) {
+        TakeShortLine();
+    } else {
         int32_t index = ExtractParallaxInstruction();
         if (RenameLineNames(index)) {
             index = ExtractParallaxInstruction(); // the words moved
@@ -273,6 +283,9 @@ int32_t TForm1::ConvertCode(int32_t index) {
         const int32_t written = (this->*kTranslators[static_cast<size_t>(index)])();
         if (written == 1) {
             KeepLineAddress(firstLine);
+        } else if (written == 0) {
+            // A line that cannot be translated leaves no part of a translation behind.
+            OutputLines.Truncate(firstLine);
         }
         return written;
     }
@@ -284,8 +297,115 @@ int32_t TForm1::ConvertCode(int32_t index) {
             return 1;
         }
     }
+    if (WriteOriginDirective()) {
+        return 1;
+    }
     RewriteDirective();
     return -1;
+}
+
+namespace {
+
+/// The names the output keeps the two origins in while data EEPROM contents or the reset
+/// jump are written at their own addresses: MPASM has one origin, the Parallax assembler
+/// a program origin and a data EEPROM origin.
+constexpr std::string_view kCodeOrigin = "_code_at";
+constexpr std::string_view kEepromOrigin = "_eeprom_at";
+
+/// EEDATA's items for DE: a text of several characters in double quotes, as MPASM takes it.
+std::string DataItems(std::string_view operand, const TForm1& form) {
+    std::string items;
+    size_t at = 0;
+    while (at <= operand.size()) {
+        size_t end = at;
+        char quote = 0;
+        while (end < operand.size() && (quote != 0 || operand[end] != ',')) {
+            if (operand[end] == '\'' || operand[end] == '"') {
+                quote = quote == 0 ? operand[end] : quote == operand[end] ? 0 : quote;
+            }
+            ++end;
+        }
+        const std::string_view item = TrimBlanksView(operand.substr(at, end - at));
+        if (!items.empty()) {
+            items += ',';
+        }
+        if (item.size() > 3 && item.front() == '\'' && item.back() == '\'' &&
+            item.substr(1, item.size() - 2).find_first_of("'\"") == std::string_view::npos) {
+            items.append("\"").append(item.substr(1, item.size() - 2)).append("\"");
+        } else {
+            items += form.MpasmExpression(item);
+        }
+        at = end + 1;
+    }
+    return items;
+}
+
+} // namespace
+
+bool TForm1::WriteOriginDirective() {
+    const std::string_view code = CodePart(CurrentLine, CodeLength);
+    size_t end = 0;
+    std::string_view word = WordAt(code, 0, end);
+    std::string label;
+    if (!code.empty() && !IsBlankOrControl(code[0]) && !EqualsLower(word, "eeorg") &&
+        !EqualsLower(word, "eedata") && !EqualsLower(word, "reset")) {
+        label.assign(word);
+        word = WordAt(code, end, end);
+    }
+    const bool eeorg = EqualsLower(word, "eeorg");
+    const bool eedata = EqualsLower(word, "eedata");
+    const bool reset = EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits == 12;
+    const std::string_view operand = TrimBlanksView(code.substr(end));
+    if ((!eeorg && !eedata && !reset) || operand.empty()) {
+        return false;
+    }
+    // The origins are kept as variables (SET), whose names MPASM takes in the first column
+    // only. The line's label stands on a line of its own: it names the program's origin,
+    // as every label does.
+    const std::string comment = CommentField;
+    const auto column1 = [this](std::string_view name, std::string_view value,
+                                std::string_view lineComment = {}) {
+        std::string& out = OutputLines.OpenLine();
+        out.append(name).append(" SET ").append(value);
+        if (!lineComment.empty()) {
+            out.append(" ").append(lineComment);
+        }
+        OutputLines.CloseLine();
+    };
+    if (!label.empty()) {
+        OutputLines.OpenLine().append(label);
+        OutputLines.CloseLine();
+    }
+    LabelField.clear();
+    if (eeorg) {
+        column1(kEepromOrigin, "2100h + (" + MpasmExpression(operand) + ")", comment);
+        eepromOriginSet_ = true;
+        return true;
+    }
+    if (eedata && !eepromOriginSet_) {
+        column1(kEepromOrigin, "2100h");
+        eepromOriginSet_ = true;
+    }
+    column1(kCodeOrigin, "$");
+    CommentField.clear();
+    if (eedata) {
+        AddFormattedLine({"org ", kEepromOrigin}, 2);
+        CommentField = comment;
+        AddFormattedLine("DE " + DataItems(operand, *this), 1);
+        column1(kEepromOrigin, "$");
+    } else {
+        // RESET: a jump at the last program word of the 12-bit parts.
+        AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
+        CommentField = comment;
+        AddFormattedLine("GOTO " + MpasmExpression(operand), 1);
+    }
+    CommentField.clear();
+    AddFormattedLine({"org ", kCodeOrigin}, 2);
+    return true;
+}
+
+void TForm1::NoteLine(std::string text) {
+    Notes.push_back({currentSourceLine_, std::move(text), currentFile_});
 }
 
 bool TForm1::KeepOtherToolLine() {
@@ -297,23 +417,22 @@ bool TForm1::KeepOtherToolLine() {
         macros_.insert(LowerCase(first));
         return false;
     }
-    // A word in the first column is a label, unless it is a directive; the instruction's
-    // place is behind it.
-    const bool label = !code.empty() && code[0] != ' ' && !IsKnownDirective(first);
+    // A word in the first column is a label, unless it is a directive (another tool's
+    // too); the instruction's place is behind it.
+    const bool label = !code.empty() && code[0] != ' ' && !IsKnownDirective(first) &&
+                       !chips::IsOtherToolDirective(first);
     const std::string_view word = label ? second : first;
     if (word.empty() || word.front() == ':' || word.back() == ':' || IsKnownDirective(word) ||
         macros_.count(LowerCase(word)) != 0) {
         return false;
     }
     if (chips::IsOtherToolDirective(word)) {
-        Notes.push_back({currentSourceLine_, "note: '" + std::string(word) +
-                                                 "' is no MPASM directive, kept as a comment"});
+        NoteLine("note: '" + std::string(word) + "' is no MPASM directive, kept as a comment");
         OutputLines.push_back("; " + CurrentLine);
         return true;
     }
-    Notes.push_back(
-        {currentSourceLine_, "warning: '" + std::string(word) +
-                                 "' is no instruction or directive; copied as it stands"});
+    NoteLine("warning: '" + std::string(word) +
+             "' is no instruction or directive; copied as it stands");
     return false;
 }
 

@@ -286,6 +286,20 @@ void FinishInPlace(const TForm1& form, std::string& operand) {
 
 } // namespace
 
+namespace {
+
+/// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
+bool EndsWithByteOperator(std::string_view s) {
+    size_t start = s.size();
+    while (start > 0 && IsNameChar(s[start - 1])) {
+        --start;
+    }
+    const std::string_view word = s.substr(start);
+    return EqualsLower(word, "high") || EqualsLower(word, "low") || EqualsLower(word, "upper");
+}
+
+} // namespace
+
 void TForm1::PrepareOperandText(std::string& s) const {
     const int32_t count = CodeLength - OperandStart + 1;
     const std::string_view text = TrimView(
@@ -303,6 +317,11 @@ void TForm1::PrepareOperandText(std::string& s) const {
             end = q + 1;
         } else if (text[i] == ' ') {
             ++i;
+            // MPASM's byte operators are words: "low tbl" must not become one name.
+            if (i < text.size() && (IsNameChar(text[i]) || text[i] == '(') &&
+                EndsWithByteOperator(s)) {
+                s += ' ';
+            }
             continue;
         } else {
             // A quote without a partner behind it is an ordinary character, and so is every

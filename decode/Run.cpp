@@ -73,7 +73,7 @@ void TForm1::StartButtClick() {
         return;
     }
     try {
-        if (!ReadSymbolsAndBranches()) {
+        if (!ReadSymbolsAndBranches() || !AcceptIncludeOutputs()) {
             return;
         }
         if (WriteOutput) {
@@ -92,14 +92,16 @@ void TForm1::StartButtClick() {
             return;
         }
         converted_ = true;
-        std::stable_sort(Notes.begin(), Notes.end(),
-                         [](const TNote& a, const TNote& b) { return a.number < b.number; });
+        std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
+            return a.file != b.file ? a.file < b.file : a.number < b.number;
+        });
         services_.ShowMessage(MessageKind::Information,
                               std::to_string(ErrorCount) + std::string(kErrorsDetected));
         if (ProcessorName.empty()) {
             services_.ShowMessage(MessageKind::Information, std::string(kNoProcessor));
         }
         if (outputFile_) {
+            SaveIncludeOutputs();
             outputFile_->Write(OutputLines.Text());
             outputFile_->Commit();
             outputSaved_ = true;
@@ -135,6 +137,12 @@ void TForm1::ClearRun() {
     OutputSourceLines.clear();
     outputLinesBefore_ = 0;
     currentSourceLine_ = 0;
+    currentFile_ = 0;
+    ProgramFiles.clear();
+    programFileKeys_.clear();
+    includedLineCount_ = 0;
+    includeOutputs_.clear();
+    includeConverted_.clear();
 }
 
 bool TForm1::ChooseListing() {

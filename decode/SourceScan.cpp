@@ -74,24 +74,46 @@ bool IsParallaxDirective(std::string_view word) {
 struct TDotSetting {
     std::string_view directive;
     std::string_view value;
-    std::array<std::string_view, 3> names;
+    std::array<std::string_view, 11> names;
 };
 
+/// Every spelling of the gputils headers, older parts' first. An RC oscillator is the one
+/// with its clock out on OSC2, as on the parts the Parallax assembler knew.
 constexpr std::array<TDotSetting, 14> kDotSettings = {{
-    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", ""}},
-    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", ""}},
-    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", ""}},
-    {".osc", "rc", {"_RC_OSC", "_FOSC_RC", "_EXTRC_OSC"}},
-    {".wdt", "on", {"_WDT_ON", "_WDTE_ON", ""}},
-    {".wdt", "off", {"_WDT_OFF", "_WDTE_OFF", ""}},
-    {".pwrt", "on", {"_PWRTE_ON", "", ""}},
-    {".pwrt", "off", {"_PWRTE_OFF", "", ""}},
-    {".protect", "on", {"_CP_ON", "_CP_ALL", ""}},
-    {".protect", "off", {"_CP_OFF", "", ""}},
+    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP"}},
+    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT"}},
+    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS"}},
+    {".osc",
+     "rc",
+     {"_RC_OSC", "_FOSC_RC", "_EXTRC_OSC", "_FOSC_EXTRC", "_EXTRC_CLKOUT", "_EXTRC_OSC_CLKOUT",
+      "_ExtRC_OSC_CLKOUT", "_FOSC_EXTRC_CLKOUT", "_FOSC_EXTRCCLK", "_FOSC_ExtRC_CLKOUT", "_EXTRC"}},
+    {".wdt", "on", {"_WDT_ON", "_WDTE_ON"}},
+    {".wdt", "off", {"_WDT_OFF", "_WDTE_OFF"}},
+    {".pwrt", "on", {"_PWRTE_ON"}},
+    {".pwrt", "off", {"_PWRTE_OFF"}},
+    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All"}},
+    {".protect", "off", {"_CP_OFF"}},
     {".bod", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
     {".bor", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bor", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
+}};
+
+/// The settings of DEVICE and the dot directive and value each stands for.
+struct TDeviceSetting {
+    std::string_view setting, directive, value;
+};
+constexpr std::array<TDeviceSetting, 10> kDeviceSettings = {{
+    {"xt_osc", ".osc", "xt"},
+    {"hs_osc", ".osc", "hs"},
+    {"lp_osc", ".osc", "lp"},
+    {"rc_osc", ".osc", "rc"},
+    {"wdt_on", ".wdt", "on"},
+    {"wdt_off", ".wdt", "off"},
+    {"pwrt_on", ".pwrt", "on"},
+    {"pwrt_off", ".pwrt", "off"},
+    {"protect_on", ".protect", "on"},
+    {"protect_off", ".protect", "off"},
 }};
 
 bool IsDotDirective(std::string_view word) {
@@ -171,8 +193,12 @@ void TForm1::ScanSource() {
     renamedExact_.clear();
     renamedFolded_.clear();
     restated_.clear();
+    caseSensitive_ = false;
+    cblockOpen_ = false;
+    sourceHasCblock_ = false;
     sourceProcessor_.clear();
     sourceProcessorLine_ = 0;
+    sourceProcessorFile_ = 0;
     dotConfig_.clear();
     Chip = nullptr;
 
@@ -183,17 +209,23 @@ void TForm1::ScanSource() {
     std::vector<TDot> dots;
     bool inCblock = false;
     size_t number = 0;
-    ForEachFileLine(SourceFileName, [&](std::string_view line) {
-        ++number;
+    size_t file = 0;
+    includedLineCount_ = 0;
+    // The names and the processor of every file of the program, read as the assembler
+    // reads them: each included file where its include stands.
+    WalkProgram([&](std::string_view line, const TIncludeLine& include) {
+        number = currentSourceLine_;
+        file = currentFile_;
+        includedLineCount_ += file != 0 ? 1 : 0;
         const TWords w = WordsOf(line);
         const std::string_view first = w.word[0];
         if (first.empty()) {
-            return;
+            return true;
         }
         if (inCblock) {
             if (EqualsLower(first, "endc")) {
                 inCblock = false;
-                return;
+                return true;
             }
             // Each name of a cblock, "name" or "name:size", several to a line.
             std::string_view names = line.substr(0, std::min(line.find(';'), line.size()));
@@ -202,27 +234,31 @@ void TForm1::ScanSource() {
                 std::string_view name = TrimView(names.substr(0, comma));
                 name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
                 if (IsName(name)) {
-                    definitions_.push_back({std::string(name), number, {}, false, false});
+                    definitions_.push_back({std::string(name), number, {}, false, false, file});
                 }
                 names.remove_prefix(std::min(comma + 1, names.size()));
             }
-            return;
+            return true;
         }
+        // An equate may take the name of a directive (include = 1, cblock = 1).
+        const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
         // The directives this reading looks for begin with one of a few characters; most
         // lines begin with none of them.
         const char c0 = LowerChar(first[0]);
-        if (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' ||
-            (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd')) {
+        if (!equate && (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' ||
+                        (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd'))) {
             if (EqualsLower(first, "cblock")) {
                 inCblock = true;
-                return;
+                sourceHasCblock_ = true;
+                return true;
             }
             if (EqualsLower(first, "#define")) {
                 if (IsName(w.word[1])) {
                     defines_.insert(LowerCase(w.word[1]));
-                    definitions_.push_back({std::string(w.word[1]), number, {}, false, false});
+                    definitions_.push_back(
+                        {std::string(w.word[1]), number, {}, false, false, file});
                 }
-                return;
+                return true;
             }
             const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
             if (device) {
@@ -233,24 +269,27 @@ void TForm1::ScanSource() {
                 if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
                     sourceProcessor_ = LowerCase(part);
                     sourceProcessorLine_ = number;
+                    sourceProcessorFile_ = file;
                 }
-                return;
+                return true;
             }
             if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
+                // Only an include that names no file of the program may name the processor.
                 if (const chips::TChip* chip = ProcessorFile(w.AfterFirst());
-                    chip != nullptr && sourceProcessor_.empty()) {
+                    chip != nullptr && sourceProcessor_.empty() &&
+                    include.kind == TIncludeKind::Processor) {
                     sourceProcessor_ = "pic" + std::string(chip->name);
                     sourceProcessorLine_ = number;
+                    sourceProcessorFile_ = file;
                 }
-                return;
+                return true;
             }
             if (IsDotDirective(first)) {
                 dots.push_back({std::string(first), std::string(w.word[1]), number});
-                return;
+                return true;
             }
         }
         // A name the line defines: an equate's, a storage's, or a label in column 1.
-        const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
         const bool storage = EqualsLower(w.word[1], "ds");
         bool label = false;
         if (w.firstInColumn1 && !equate && !storage && !IsKnownMnemonic(first) &&
@@ -261,7 +300,7 @@ void TForm1::ScanSource() {
         }
         if ((equate || storage || label) && IsName(first)) {
             TDefinition& d = definitions_.emplace_back(
-                TDefinition{std::string(first), number, {}, equate, equate || label});
+                TDefinition{std::string(first), number, {}, equate, equate || label, file});
             if (equate) {
                 for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                     if (!IsBlankOrControl(c)) {
@@ -270,6 +309,7 @@ void TForm1::ScanSource() {
                 }
             }
         }
+        return true;
     });
 
     // The processor: the one asked for, else the one the source names.
@@ -283,9 +323,10 @@ void TForm1::ScanSource() {
     }
     if (!ProcessorOption.empty() && !sourceProcessor_.empty() &&
         chips::FindChip(sourceProcessor_) != Chip) {
-        Notes.push_back({sourceProcessorLine_, "warning: the source names " + sourceProcessor_ +
-                                                   ", converted for " + ProcessorName +
-                                                   " as --processor gives"});
+        Notes.push_back({sourceProcessorLine_,
+                         "warning: the source names " + sourceProcessor_ + ", converted for " +
+                             ProcessorName + " as --processor gives",
+                         sourceProcessorFile_});
     }
     for (const TDot& dot : dots) {
         const std::string name = DotConfigName(dot.directive, dot.value, Chip);
@@ -295,20 +336,66 @@ void TForm1::ScanSource() {
         }
     }
 
-    // The names MPASM cannot keep as written.
+    DecideWrittenNames();
+    std::stable_sort(Notes.begin(), Notes.end(),
+                     [](const TNote& a, const TNote& b) { return a.number < b.number; });
+}
+
+bool TForm1::HeaderDefines(std::string_view folded) const {
+    return Chip != nullptr &&
+           (folded == "w" || folded == "f" || chips::FindRegister(*Chip, folded) != nullptr ||
+            chips::FindBit(*Chip, folded) != nullptr ||
+            chips::FindConfig(*Chip, folded) != nullptr ||
+            chips::FindAddress(*Chip, folded) != nullptr);
+}
+
+bool TForm1::IsParallaxName(std::string_view folded) const {
+    if (Chip == nullptr &&
+        std::find(Defaultmemo.begin(), Defaultmemo.end(), folded) != Defaultmemo.end()) {
+        return true;
+    }
+    return !ParallaxRegisterName(folded).empty() ||
+           std::any_of(ParallaxBits.begin(), ParallaxBits.end(),
+                       [folded](const TNameAlias& bit) { return bit.parallax == folded; });
+}
+
+std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
+    // A reserved word is a word in every spelling; in a source that tells case apart, a
+    // name of the header or of the Parallax assembler is the built-in one in every other
+    // spelling.
+    exact = false;
+    if (chips::IsReservedByMpasm(folded)) {
+        return "is reserved by MPASM";
+    }
+    if (HeaderDefines(folded)) {
+        exact = caseSensitive_;
+        return "is defined otherwise by the header of " + ProcessorName;
+    }
+    if (caseSensitive_ && IsParallaxName(folded)) {
+        exact = true;
+        return "is also a built-in name of a register or bit";
+    }
+    return {};
+}
+
+void TForm1::DecideWrittenNames() {
+    // Each name's first definition, by its lower-case spelling. A source that defines two
+    // names that differ only by case was written for an assembler that tells them apart: in
+    // it a name is the source's only as spelled there, and another spelling of a built-in
+    // name stays the built-in one.
     std::unordered_map<std::string, size_t> first;
     first.reserve(definitions_.size());
+    caseSensitive_ = false;
+    std::vector<size_t> earliestOf(definitions_.size());
+    for (size_t j = 0; j < definitions_.size(); ++j) {
+        const auto [at, added] = first.emplace(LowerCase(definitions_[j].name), j);
+        earliestOf[j] = at->second;
+        caseSensitive_ =
+            caseSensitive_ || (!added && definitions_[at->second].name != definitions_[j].name);
+    }
+    // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
-    // A new name must be none the source defines anywhere: the names of later lines are
-    // noted too, once, when the first new name is made.
-    bool allNoted = false;
-    const auto freeName = [this, &first, &made, &allNoted](std::string name) {
-        if (!allNoted) {
-            for (size_t j = 0; j < definitions_.size(); ++j) {
-                first.emplace(LowerCase(definitions_[j].name), j);
-            }
-            allNoted = true;
-        }
+    const auto freeName = [&first, &made](std::string name) {
         do {
             name += '_';
         } while (first.count(LowerCase(name)) != 0 || made.count(LowerCase(name)) != 0);
@@ -317,24 +404,19 @@ void TForm1::ScanSource() {
     };
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
-        const std::string folded = LowerCase(d.name);
-        // Each name's first definition, by its lower-case spelling.
-        const TDefinition& earliest = definitions_[first.emplace(folded, i).first->second];
+        const TDefinition& earliest = definitions_[earliestOf[i]];
         if (&earliest != &d) {
             if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);
                 renamedExact_.emplace(d.name, written);
-                Notes.push_back({d.line, "note: '" + d.name + "' differs from '" + earliest.name +
-                                             "' only by case, written as '" + written + "'"});
+                Notes.push_back({d.line,
+                                 "note: '" + d.name + "' differs from '" + earliest.name +
+                                     "' only by case, written as '" + written + "'",
+                                 d.file});
             }
             continue;
         }
-        if (defines_.count(folded) != 0) {
-            continue; // the assembler expands it before it reads any name
-        }
-        if (d.equate && d.value.find('.') != std::string::npos) {
-            continue; // a bit equate, written as a #define, which may take any name
-        }
+        const std::string folded = LowerCase(d.name);
         if (Chip != nullptr && d.equate && RestatesHeader(folded, d.value)) {
             restated_.insert(folded);
             // A Parallax name of the register is written as the header's (OPTION, RA ...).
@@ -343,37 +425,51 @@ void TForm1::ScanSource() {
             }
             continue;
         }
-        std::string reason;
-        if (chips::IsReservedByMpasm(folded)) {
-            reason = "is reserved by MPASM";
-        } else if (Chip != nullptr && (chips::FindRegister(*Chip, folded) != nullptr ||
-                                       chips::FindBit(*Chip, folded) != nullptr ||
-                                       chips::FindConfig(*Chip, folded) != nullptr ||
-                                       folded == "w" || folded == "f")) {
-            reason = "is defined otherwise by the header of " + ProcessorName;
-        }
-        if (!reason.empty()) {
+        bool exact = false;
+        if (const std::string reason = RenameReason(folded, exact); !reason.empty()) {
             const std::string written = freeName(d.name);
-            renamedFolded_.emplace(folded, written);
-            Notes.push_back(
-                {d.line, "note: '" + d.name + "' " + reason + ", written as '" + written + "'"});
+            (exact ? renamedExact_.emplace(d.name, written)
+                   : renamedFolded_.emplace(folded, written));
+            Notes.push_back({d.line,
+                             "note: '" + d.name + "' " + reason + ", written as '" + written + "'",
+                             d.file});
         }
     }
-    std::stable_sort(Notes.begin(), Notes.end(),
-                     [](const TNote& a, const TNote& b) { return a.number < b.number; });
+    std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
+        return a.file != b.file ? a.file < b.file : a.number < b.number;
+    });
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {
     if (Chip == nullptr) {
         return false;
     }
+    std::string header = ParallaxRegisterName(LowerCase(name));
+    if (header.empty()) {
+        header = name;
+    }
+    if (const size_t dot = value.find('.'); dot != std::string_view::npos) {
+        // A bit: the header's bit of that name, in the register the header lists it under,
+        // named or by its address.
+        const chips::TChipBit* bit = chips::FindBit(*Chip, header);
+        if (bit == nullptr || PlainNumber(value.substr(dot + 1)) != bit->bit) {
+            return false;
+        }
+        const std::string_view reg = value.substr(0, dot);
+        std::string regName = ParallaxRegisterName(LowerCase(reg));
+        if (regName.empty()) {
+            regName = LowerCase(reg);
+        }
+        const chips::TChipRegister* listed = chips::FindRegister(*Chip, bit->reg);
+        return regName == bit->reg ||
+               (listed != nullptr && PlainNumber(reg) == int64_t{listed->address});
+    }
     const int64_t number = PlainNumber(value);
     if (number < 0) {
         return false;
     }
-    std::string header = ParallaxRegisterName(LowerCase(name));
-    if (header.empty()) {
-        header = name;
+    if (header == "w" || header == "f") {
+        return number == (header == "w" ? 0 : 1); // the header's destinations
     }
     if (const chips::TChipRegister* reg = chips::FindRegister(*Chip, header)) {
         return reg->address == number;
@@ -384,18 +480,57 @@ bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const
     return false;
 }
 
+std::string TForm1::ConfigName(std::string_view setting) const {
+    for (const TDeviceSetting& d : kDeviceSettings) {
+        if (!EqualsLower(setting, d.setting)) {
+            continue;
+        }
+        // Without the part's header, the parts whose full protection is spelled otherwise.
+        if (Chip == nullptr && d.setting == kProtectOn &&
+            std::find(CpAllProcessors.begin(), CpAllProcessors.end(),
+                      std::string_view(ProcessorName)
+                          .substr(std::min<size_t>(3, ProcessorName.size()))) !=
+                CpAllProcessors.end()) {
+            return std::string(kCpAll);
+        }
+        return DotConfigName(d.directive, d.value, Chip);
+    }
+    return {};
+}
+
+std::vector<std::string> TForm1::ConfigLines(const std::vector<std::string>& names) const {
+    // On a part with several configuration words, each word takes its own settings at its
+    // address; with one, the settings are one word without its address, as MPASM has it.
+    const bool several = Chip != nullptr && chips::FindAddress(*Chip, "_CONFIG2") != nullptr;
+    std::vector<std::pair<std::string_view, std::string>> words;
+    for (const std::string& name : names) {
+        const chips::TChipConfig* config = several ? chips::FindConfig(*Chip, name) : nullptr;
+        const std::string_view word = config == nullptr ? std::string_view() : config->word;
+        auto it = std::find_if(words.begin(), words.end(),
+                               [word](const auto& w) { return w.first == word; });
+        if (it == words.end()) {
+            it = words.insert(
+                std::upper_bound(words.begin(), words.end(), word,
+                                 [](std::string_view a, const auto& w) { return a < w.first; }),
+                {word, std::string()});
+        }
+        it->second += (it->second.empty() ? "" : " & ") + name;
+    }
+    std::vector<std::string> lines;
+    for (const auto& [word, settings] : words) {
+        lines.push_back("__CONFIG " + (word.empty() ? "" : std::string(word) + ", ") + settings);
+    }
+    return lines;
+}
+
 void TForm1::AddProcessorHeader() {
     if (ProcessorName.empty()) {
         return;
     }
     AddFormattedLine("LIST P = " + ProcessorName, 2);
     AddFormattedLine("#include <p" + ProcessorName.substr(3) + ".inc>", 2);
-    if (!dotConfig_.empty()) {
-        std::string config = "__CONFIG ";
-        for (size_t i = 0; i < dotConfig_.size(); ++i) {
-            config += (i == 0 ? "" : " & ") + dotConfig_[i];
-        }
-        AddFormattedLine(config, 2);
+    for (const std::string& line : ConfigLines(dotConfig_)) {
+        AddFormattedLine(line, 2);
     }
 }
 
@@ -413,14 +548,58 @@ std::string_view TForm1::WrittenName(std::string_view name) const {
     return name;
 }
 
-int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to) const {
+namespace {
+
+/// The character in front of position i within [from, i), and the one at or after end within
+/// [end, to), blanks skipped; ' ' for none.
+char CharBefore(const std::string& text, size_t from, size_t i) {
+    while (i > from && text[i - 1] == ' ') {
+        --i;
+    }
+    return i > from ? text[i - 1] : ' ';
+}
+char CharAfter(const std::string& text, size_t end, size_t to) {
+    while (end < to && text[end] == ' ') {
+        ++end;
+    }
+    return end < to ? text[end] : ' ';
+}
+
+/// True when the word at [i, end) is one of the registers an operand names by a keyword, not
+/// by a name of the source: W (an operand of its own, or behind "+" or "-": pc+w, count-w),
+/// WDT, OPTION behind "!"; on a Microchip line W and F as a destination.
+bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i, size_t end,
+                       TNameContext context) {
+    const std::string_view word(text.data() + i, end - i);
+    const char c = LowerChar(word[0]);
+    if (!((word.size() == 1 && (c == 'w' || c == 'f')) || (word.size() == 3 && c == 'w') ||
+          (word.size() == 6 && c == 'o'))) {
+        return false; // most names: none of the keywords
+    }
+    const char before = CharBefore(text, from, i);
+    const char after = CharAfter(text, end, to);
+    const bool alone = (before == ' ' || before == ',') && (after == ' ' || after == ',');
+    if (context == TNameContext::MicrochipOperands) {
+        return before == ',' && after == ' ' && (EqualsLower(word, "w") || EqualsLower(word, "f"));
+    }
+    if (EqualsLower(word, "w")) {
+        return alone || ((before == '+' || before == '-') && (after == ' ' || after == ','));
+    }
+    return (alone && EqualsLower(word, "wdt")) ||
+           (i > from && text[i - 1] == '!' && EqualsLower(word, "option"));
+}
+
+} // namespace
+
+int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return 0;
     }
     to = std::min(to, text.size());
+    from = std::min(from, to);
     std::string out;
-    out.reserve(to - std::min(from, to) + 8);
-    size_t i = std::min(from, to);
+    out.reserve(to - from + 8);
+    size_t i = from;
     while (i < to) {
         const char c = text[i];
         if (c == '\'') {
@@ -440,22 +619,32 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to) const {
             ++end;
         }
         const std::string_view word(text.data() + i, end - i);
-        // A number, a name behind "!" (a port's direction), "$" or "%" stays as written.
-        const char before = i > 0 ? text[i - 1] : ' ';
-        if (IsNameStart(c) && before != '!' && before != '$' && before != '%') {
-            out.append(WrittenName(word));
-        } else {
-            out.append(word);
-        }
+        // A number, a name behind "$" or "%" (a number), and one behind ":" (a local label,
+        // named after its routine; in a cblock, a size) stay as written.
+        const char before = i > from ? text[i - 1] : ' ';
+        const bool kept = !IsNameStart(c) || before == '$' || before == '%' ||
+                          (before == ':' && context != TNameContext::Cblock) ||
+                          (context != TNameContext::Expression && context != TNameContext::Cblock &&
+                           IsRegisterKeyword(text, from, to, i, end, context));
+        out.append(kept ? word : WrittenName(word));
         i = end;
     }
-    const auto change =
-        static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - std::min(from, to));
-    text.replace(std::min(from, to), to - std::min(from, to), out);
+    const auto change = static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - from);
+    text.replace(from, to - from, out);
     return change;
 }
 
 bool TForm1::RenameLineNames(int32_t index) {
+    // A cblock's lines are its names, and its own: each line is renamed as a whole.
+    const std::string_view code =
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
+    bool cblockLine = false;
+    if (sourceHasCblock_) {
+        const std::string_view first =
+            TrimView(code.substr(0, std::min(FirstWordEnd, code.size())));
+        cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
+        cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
+    }
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return false;
     }
@@ -464,9 +653,19 @@ bool TForm1::RenameLineNames(int32_t index) {
     const size_t operands =
         index >= 0 ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
     const bool equate = IsEquateLine();
-    int32_t change = RenameNames(CurrentLine, equate ? 0 : operands,
-                                 static_cast<size_t>(std::max(CodeLength, 0)));
-    if (!equate && !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField)) {
+    const TNameContext context = cblockLine      ? TNameContext::Cblock
+                                 : equate        ? TNameContext::Expression
+                                 : MicrochipLine ? TNameContext::MicrochipOperands
+                                                 : TNameContext::Operands;
+    // The label, found before the operands move it; a word MPASM reserves in front of no
+    // mnemonic or storage is its directive (cblock, include), no label.
+    const bool label = !equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
+                       IsName(LabelField) &&
+                       (index >= 0 || !chips::IsReservedByMpasm(LabelField) ||
+                        EqualsLower(WordsOf(code).word[1], "ds"));
+    int32_t change = RenameNames(CurrentLine, equate || cblockLine ? 0 : operands,
+                                 static_cast<size_t>(std::max(CodeLength, 0)), context);
+    if (label) {
         const size_t at = CurrentLine.find_first_not_of(' ');
         if (at != std::string::npos &&
             CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
@@ -476,12 +675,38 @@ bool TForm1::RenameLineNames(int32_t index) {
     if (change == 0) {
         return false;
     }
+    // The comment stays as written: CommentField holds it as the line had it.
     CodeLength += change;
     if (CommentPos > 0) {
         CommentPos += change;
-        CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
     }
     return true;
+}
+
+void TForm1::TakeShortLine() {
+    // A line this short holds no instruction and is copied as read; a label in column 1 on it
+    // opens its routine and takes the name it is written as, and a name of a cblock too.
+    const std::string_view code =
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
+    const std::string_view word = TrimView(code);
+    if (word.empty() || (!cblockOpen_ && IsKnownMnemonic(word))) {
+        return;
+    }
+    const size_t at = static_cast<size_t>(word.data() - CurrentLine.data());
+    if (word.size() == 2 && word[0] == ':' && at == 0) {
+        CurrentLine.replace(0, 2, ScopeLabel + "_" + std::string(1, word[1]));
+        return;
+    }
+    // As the reading of the source has it: a directive alone is no label.
+    if (!IsName(word) || (at != 0 && !cblockOpen_) ||
+        (!cblockOpen_ && (IsParallaxDirective(word) || chips::IsReservedByMpasm(word)))) {
+        return;
+    }
+    const std::string written(WrittenName(word));
+    if (!cblockOpen_) {
+        ScopeLabel = written;
+    }
+    CurrentLine.replace(at, word.size(), written);
 }
 
 int32_t TForm1::ConvertOwnDirective() {
@@ -519,9 +744,8 @@ int32_t TForm1::ConvertOwnDirective() {
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
             // The ID locations hold no program word: the line is kept as a comment, and said.
-            Notes.push_back(
-                {currentSourceLine_, "note: MPASM's ID locations take hex digits, not '" +
-                                         std::string(value) + "': the ID is written as a comment"});
+            NoteLine("note: MPASM's ID locations take hex digits, not '" + std::string(value) +
+                     "': the ID is written as a comment");
             return asComment();
         }
         idlocs = "0x" + std::string(value);

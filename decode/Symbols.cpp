@@ -24,8 +24,16 @@ void TForm1::AddSourceNames() {
     // that would otherwise resolve as something else: a built-in bit name, a register name
     // of the Parallax assembler; and every #define, which the assembler expands.
     for (const TDefinition& d : definitions_) {
-        if (d.listed && !FromSourceAlone) {
+        if (d.listed && !FromSourceAlone && !d.equate) {
             continue; // the listing gave it, with its value
+        }
+        if (d.equate && !FromSourceAlone) {
+            // An equate the listing does not print (a line without a comment) takes its
+            // value from the source, as without a listing.
+            if (TestIfLabelExists(WrittenName(d.name)) < BuiltinEnd) {
+                AddSourceEquate(d);
+            }
+            continue;
         }
         const std::string name = LowerCase(WrittenName(d.name));
         const bool define = defines_.count(LowerCase(d.name)) != 0;
@@ -60,7 +68,14 @@ void TForm1::SeedSymbolTable() {
         }
     }
     for (const TNameAlias& bit : ParallaxBits) {
-        AddSymbol(std::string(bit.parallax), std::string(bit.mpasm));
+        // The older name of a bit the part has, in the register its header lists it under.
+        const std::string_view mpasm = std::string_view(bit.mpasm).substr(bit.mpasm.find('.') + 1);
+        if (Chip == nullptr) {
+            AddSymbol(std::string(bit.parallax), std::string(bit.mpasm));
+        } else if (const chips::TChipBit* own = chips::FindBit(*Chip, mpasm)) {
+            AddSymbol(std::string(bit.parallax),
+                      std::string(own->reg) + "." + std::string(own->name));
+        }
     }
     BuiltinEnd = static_cast<int32_t>(SymbolTable.size());
 }
@@ -100,11 +115,15 @@ void TForm1::ExtractSourceEquates() {
     // The reading of the source for its names found the equates already, in source order.
     for (const TDefinition& d : definitions_) {
         if (d.equate) {
-            std::string expr = d.value;
-            RenameNames(expr, 0, expr.size());
-            AddSymbol(LowerCase(WrittenName(d.name)), LowerCase(EquateValue(expr, "")));
+            AddSourceEquate(d);
         }
     }
+}
+
+void TForm1::AddSourceEquate(const TDefinition& d) {
+    std::string expr = d.value;
+    RenameNames(expr, 0, expr.size());
+    AddSymbol(LowerCase(WrittenName(d.name)), LowerCase(EquateValue(expr, "")));
 }
 
 void TForm1::ExtractLabelOrEquate(std::string_view line) {

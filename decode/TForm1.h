@@ -7,15 +7,21 @@
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace marnolt {
+
+/// Where names stand in a text to be renamed: an expression (an equate's value, a label),
+/// the operands of a Parallax instruction or of a Microchip one, a line of a cblock block.
+enum class TNameContext : uint8_t { Expression, Operands, MicrochipOperands, Cblock };
 
 /// Owns all conversion state; the window, the console front end and the tests drive it
 /// through TWindowServices. Method bodies live in one file per subsystem.
@@ -60,11 +66,17 @@ public:
     /// source names.
     std::string ProcessorOption;
 
-    /// A source line that could not be translated: its number (from 1) and its text as read.
+    /// A source line that could not be translated: its number (from 1) and its text as read,
+    /// the file of the program it belongs to (an index of ProgramFiles) and, where the line
+    /// failed for another reason than its translation, that reason.
     struct TFailedLine {
         size_t number;
         std::string text;
         std::string reason; // why, when the translator knows; empty otherwise
+        size_t file = 0;    // an index of ProgramFiles
+        /// The whole report, where the line failed for another cause than its translation
+        /// (an include not found); empty otherwise.
+        std::string message = {};
     };
     /// The lines of the last run that ended behind the error marker, in source order.
     std::vector<TFailedLine> FailedLines;
@@ -73,9 +85,29 @@ public:
     struct TNote {
         size_t number;
         std::string text;
+        size_t file = 0; // an index of ProgramFiles
     };
     /// The notes of the last run, in source order.
     std::vector<TNote> Notes;
+    /// The folders an include is looked for in after the including file's own (-I).
+    std::vector<std::string> IncludeDirs;
+    /// A file of the program: the source first, then each file it includes, in the order
+    /// they are first read.
+    struct TProgramFile {
+        std::string path;       // as found, which messages name it by
+        std::string outputName; // what the output's include line names ("GLIBPIC.inc")
+        std::string outputPath; // where its output is written
+        /// With RecordOutputSources, the line of this file that wrote each line of its
+        /// output (as OutputSourceLines is for the main output).
+        std::vector<uint32_t> outputSourceLines;
+    };
+    /// Outputs that earlier conversions of the same batch wrote: an included file's output
+    /// may be one of them only with the very same bytes (a library two programs share).
+    std::vector<std::string> EarlierOutputs;
+    /// The files of the last run's program, known once ScanSource has read it.
+    std::vector<TProgramFile> ProgramFiles;
+    /// The name messages give the file of the program of index file.
+    const std::string& ProgramFileName(size_t file) const;
     /// True to record OutputSourceLines, which a verification of the output needs.
     bool RecordOutputSources = false;
     /// With RecordOutputSources, for each output line of the last run (from 0), the source
@@ -153,6 +185,11 @@ public:
     /// and no macro the source defines is noted with a warning, and the line is copied
     /// (false).
     bool KeepOtherToolLine();
+    /// A note or warning on the line under conversion, at its file and line.
+    void NoteLine(std::string text);
+    /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
+    /// program word, the program's origin kept around them; false for any other line.
+    bool WriteOriginDirective();
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
     /// Reads the source once for the names it defines, the processor it names and the
@@ -164,18 +201,70 @@ public:
     /// The name a source name is written as: itself, or its new name when MPASM cannot keep
     /// it.
     std::string_view WrittenName(std::string_view name) const;
-    /// Renames the source names that MPASM cannot keep in text[from, to); returns the change
-    /// in length.
-    int32_t RenameNames(std::string& text, size_t from, size_t to) const;
+    /// Renames the source names that MPASM cannot keep in text[from, to), read as context
+    /// says; returns the change in length.
+    int32_t RenameNames(std::string& text, size_t from, size_t to,
+                        TNameContext context = TNameContext::Expression) const;
     /// Renames the names of the line under conversion, after recognition: the label and the
     /// operands, or every name of an equate; true when the line changed.
     bool RenameLineNames(int32_t index);
     /// True when the equate of the current line restates what the processor's header
-    /// defines, with the same value: it becomes a comment.
+    /// defines, with the same value (W equ 0, STATUS equ 3, Z = status.2): it becomes a
+    /// comment.
     bool RestatesHeader(std::string_view name, std::string_view value) const;
+    /// Decides which names the source defines MPASM cannot keep as written, and notes each.
+    void DecideWrittenNames();
+    /// Why MPASM cannot keep the name (lower case) of a first definition, empty when it can;
+    /// exact is set when only the definition's own spelling is renamed.
+    std::string RenameReason(std::string_view folded, bool& exact) const;
+    /// True when the processor's header defines the name (lower case): a register, a bit, a
+    /// configuration or address name, W or F.
+    bool HeaderDefines(std::string_view folded) const;
+    /// True when the name (lower case) is one of the Parallax assembler's own: a register
+    /// name (RTCC, RA ...), an older bit name (RTIF ...), or without a part a default bit.
+    bool IsParallaxName(std::string_view folded) const;
+    /// A line of fewer than three characters of code: copied as read, but a label on it
+    /// opens its routine, and a label or a cblock's name takes the name it is written as.
+    void TakeShortLine();
     /// The Parallax directives with no MPASM word of their own: ID, INCLUDE of a processor
     /// file, the dot settings: 1 written, 0 failed, -2 none of them.
     int32_t ConvertOwnDirective();
+
+    // --- the program's files (Program.cpp) ---
+    /// How an include line is taken.
+    enum class TIncludeKind : uint8_t {
+        None,      // no include, or one of no file name
+        File,      // a Parallax file of the program, converted too
+        Kept,      // a file MPASM brings itself (a processor's p16f84.inc): kept as it is
+        Processor, // no such file, but a processor's header ("16f84.h"): names the processor
+        Missing,   // no such file: the line fails
+        Cycle,     // a file that includes itself, directly or through others: the line fails
+        TooDeep,   // nested deeper than the most allowed: the line fails
+    };
+    struct TIncludeLine {
+        TIncludeKind kind = TIncludeKind::None;
+        size_t file = 0;  // the included file (an index of ProgramFiles), for File
+        std::string name; // the name as the line gives it
+    };
+    /// Sees a line of the program; true to have the walk read the file the line includes.
+    using TLineVisitor = std::function<bool(std::string_view line, const TIncludeLine&)>;
+    /// Reads the program's lines in the order the assembler reads them: each line of the
+    /// source, and the lines of an included file where its include stands. Before each line
+    /// the origin (the file and its line) is set; onLine sees the line, then, where it says
+    /// so, the lines of the file it includes follow.
+    void WalkProgram(const TLineVisitor& onLine);
+    /// Names the output of every included file (its base name with ".inc", beside the main
+    /// output), and refuses, with a message, a program where one would be written over an
+    /// input or another output of the run; true when they may be written.
+    bool AcceptIncludeOutputs();
+    /// Writes the outputs of the included files (when the run writes output).
+    void SaveIncludeOutputs();
+    /// The include line of a Parallax file or one that fails: its lines are written, and
+    /// an included file's lines converted into its own output.
+    void ConvertIncludeLine(size_t i, std::string_view line, const TIncludeLine& include);
+    /// Converts a line of the program as WalkProgram hands it over; the included lines of
+    /// an include follow from ConvertIncludeLine.
+    bool ConvertWalkedLine(std::string_view line, const TIncludeLine& include);
 
     // --- mnemonic recognition (Recognition.cpp) ---
     int32_t ExtractParallaxInstruction();
@@ -257,8 +346,12 @@ public:
     int32_t ExtractCLC();
     int32_t ExtractCLZ();
     int32_t ExtractDEVICE();
-    /// The MPASM configuration name of a DEVICE setting for ProcessorName; empty if none.
+    /// The MPASM configuration name of a DEVICE setting ("xt_osc") as the part's header spells
+    /// it; empty when the header (or, without a part, MPASM) has none.
     std::string ConfigName(std::string_view setting) const;
+    /// The __CONFIG lines of configuration names: one per configuration word of the part,
+    /// with the word's address where the part has several.
+    std::vector<std::string> ConfigLines(const std::vector<std::string>& names) const;
     int32_t ExtractNOP();
     int32_t ExtractRET();
     int32_t ExtractRETI();
@@ -398,29 +491,66 @@ private:
         size_t line;
         std::string value; // an equate's value, blanks taken out
         bool equate;
-        bool listed; // a label or an equate, which a listing prints (storage it does not)
+        bool listed;     // a label or an equate, which a listing prints (storage it does not)
+        size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// Enters an equate of the source with the value the source gives it.
+    void AddSourceEquate(const TDefinition& d);
     /// The names defined by #define, which the assembler expands (lower case).
     std::unordered_set<std::string> defines_;
     /// New names: by exact spelling (names that differ from another only by case), and by
     /// lower-case spelling (names MPASM reserves, names the header defines otherwise).
     std::unordered_map<std::string, std::string> renamedExact_, renamedFolded_;
+    /// Set when the source defines two names that differ only by case: a name is the
+    /// source's only in the spelling of its definition.
+    bool caseSensitive_ = false;
+    /// Inside a cblock block of the conversion, whose names are all definitions; whether the
+    /// source has a cblock at all.
+    bool cblockOpen_ = false;
+    bool sourceHasCblock_ = false;
     /// Equates that restate the header's own value (lower case): written as comments.
     std::unordered_set<std::string> restated_;
     /// The processor the source names (DEVICE or the include of a processor file), where.
     std::string sourceProcessor_;
     size_t sourceProcessorLine_ = 0;
+    size_t sourceProcessorFile_ = 0;
     /// The configuration names of the dot directives, in the order given.
     std::vector<std::string> dotConfig_;
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
+    /// Whether the output has set the data EEPROM's origin yet.
+    bool eepromOriginSet_ = false;
     /// The output lines handed to the file before the block under way.
     size_t outputLinesBefore_ = 0;
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
     /// Notes the source line's output lines with the line under conversion.
     void NoteOutputLines();
+    /// The file of the program (an index of ProgramFiles) under conversion.
+    size_t currentFile_ = 0;
+    /// The files being read, the source first; an include of one of them is a cycle.
+    std::vector<size_t> fileStack_;
+    /// ProgramFiles by the identity of their file, so that each is one entry.
+    std::unordered_map<std::string, size_t> programFileKeys_;
+    /// The lines of the program's included files, counted when ScanSource reads them.
+    size_t includedLineCount_ = 0;
+    /// Each included file's output, once it is converted (by index of ProgramFiles).
+    std::vector<std::string> includeOutputs_;
+    std::vector<bool> includeConverted_;
+    /// The index of the next line of the program to be converted (from 0).
+    size_t lineIndex_ = 0;
+    TIncludeLine ClassifyInclude(std::string_view line);
+    void WalkFile(size_t file, const TLineVisitor& onLine);
+    /// Converts a line of the program with its origin already set.
+    void ConvertProgramLine(size_t i, std::string_view line);
+    /// Converts the lines of an included file into an output list of their own: its text and
+    /// the line of the file that wrote each of its lines.
+    std::pair<std::string, std::vector<uint32_t>> ConvertIncludedFile(size_t file);
+    /// Writes the include line under conversion as an include of outputName.
+    void WriteIncludeLine(std::string_view outputName);
+    /// Fails the line under conversion with reason.
+    void FailLine(std::string_view line, std::string reason);
 
     bool running_ = false;
     bool outputSaved_ = false;

@@ -58,13 +58,6 @@ const std::array<std::string_view, 202> Defaultmemo = {
     ":vrcon", "vr0", "vr1", "vr2", "vr3", "vr4", "vroe", "vren",
 };
 
-const std::array<TConfigName, 10> ConfigNames = {{
-    {"xt_osc", "_XT_OSC"}, {"hs_osc", "_HS_OSC"}, {"lp_osc", "_LP_OSC"}, {"rc_osc", "_RC_OSC"},
-    {"wdt_on", "_WDT_ON"}, {"wdt_off", "_WDT_OFF"},
-    {"pwrt_on", "_PWRTE_ON"}, {"pwrt_off", "_PWRTE_OFF"},
-    {"protect_on", "_CP_ON"}, {"protect_off", "_CP_OFF"},
-}};
-
 // From the MPASM processor headers: full protection is "_CP_ALL" on these parts.
 const std::array<std::string_view, 65> CpAllProcessors = {
     "12c671", "12c672", "12ce673", "12ce674", "16c432", "16c433", "16c557", "16c558", "16c62",
@@ -77,10 +70,8 @@ const std::array<std::string_view, 65> CpAllProcessors = {
     "16f876", "16f877",
 };
 
-const std::array<TDirective, 3> Directives = {{
+const std::array<TDirective, 1> Directives = {{
     {"include", "#include", true},
-    {"eeorg", "org 2100h +", false}, // the data EEPROM of the '84 parts
-    {"eedata", "DE", false},
 }};
 
 const std::array<std::string_view, 68> KnownDirectives = {

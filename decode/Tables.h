@@ -28,12 +28,6 @@ inline constexpr std::string_view kDefineMark = "#define";
 extern const std::array<TNameAlias, 3> ParallaxRegisters;
 /// Bit names older Parallax sources use, with the register.bit they stand for.
 extern const std::array<TNameAlias, 4> ParallaxBits;
-/// A DEVICE setting of the Parallax assembler (lower case) and its MPASM configuration name.
-struct TConfigName {
-    std::string_view setting;
-    std::string_view name;
-};
-extern const std::array<TConfigName, 10> ConfigNames;
 /// Processors (lower case, without "pic") whose header names full code protection
 /// "_CP_ALL" and defines no "_CP_ON".
 extern const std::array<std::string_view, 65> CpAllProcessors;
@@ -49,7 +43,7 @@ struct TDirective {
     std::string_view replacement;
     bool fileName;
 };
-extern const std::array<TDirective, 3> Directives;
+extern const std::array<TDirective, 1> Directives;
 /// The directives of both assemblers (lower case): words that may stand in an instruction's
 /// place although no mnemonic is.
 extern const std::array<std::string_view, 68> KnownDirectives;

@@ -122,7 +122,7 @@ int32_t BitOperation(TForm1& f, BitKind kind) {
         !f.RejectWorkingRegisterBit()) {
         return 0;
     }
-    f.AddFormattedLine({instruction, f.BitRegister, ",", f.BitIndex}, 1);
+    f.AddFormattedLine({instruction, f.BitText()}, 1);
     return 1;
 }
 
@@ -148,7 +148,7 @@ int32_t StepOnBit(TForm1& f, StepKind kind) {
         return 0;
     }
     const std::string_view skip = inverted ? "BTFSS " : "BTFSC ";
-    f.AddFormattedLine({skip, f.BitRegister, ",", f.BitIndex}, 1);
+    f.AddFormattedLine({skip, f.BitText()}, 1);
     f.AddFormattedLine({step, f.Operand1}, 2);
     return 1;
 }

@@ -84,22 +84,6 @@ bool IsTwelveBitPart(std::string_view name) {
 
 } // namespace
 
-std::string TForm1::ConfigName(std::string_view setting) const {
-    if (EqualsLower(setting, kProtectOn) &&
-        std::find(
-            CpAllProcessors.begin(), CpAllProcessors.end(),
-            std::string_view(ProcessorName).substr(std::min<size_t>(3, ProcessorName.size()))) !=
-            CpAllProcessors.end()) {
-        return std::string(kCpAll);
-    }
-    for (const TConfigName& c : ConfigNames) {
-        if (EqualsLower(setting, c.setting)) {
-            return std::string(c.name);
-        }
-    }
-    return {};
-}
-
 int32_t TForm1::ExtractDEVICE() {
     if (!ExtractSingleParameter()) {
         return 0;
@@ -132,18 +116,21 @@ int32_t TForm1::ExtractDEVICE() {
     }
     // A setting without an MPASM name is left out and the line fails, so that the user
     // sees it rather than a chip programmed with defaults.
-    std::string config;
+    std::vector<std::string> names;
     int32_t result = 1;
     for (size_t i = settings; i < fields.size(); ++i) {
         const std::string name = ConfigName(fields[i]);
-        if (name.empty()) {
-            result = fields[i].empty() ? result : 0;
-        } else {
-            config += (config.empty() ? "" : " & ") + name;
+        if (name.empty() && !fields[i].empty()) {
+            result = 0;
+            NoteLine("note: '" + std::string(fields[i]) + "' is no setting " +
+                     (Chip == nullptr ? std::string("MPASM knows")
+                                      : "of the header of " + ProcessorName));
+        } else if (!name.empty()) {
+            names.push_back(name);
         }
     }
-    if (!config.empty()) {
-        AddFormattedLine("__CONFIG " + config, 2);
+    for (const std::string& line : ConfigLines(names)) {
+        AddFormattedLine(line, 2);
     }
     OutputLines.push_back("; " + CurrentLine);
     return result;

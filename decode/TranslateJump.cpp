@@ -60,7 +60,7 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
         if (!form.ExtractBitData(form.Operand1) || !form.RejectWorkingRegisterBit()) {
             return 0;
         }
-        first += form.BitRegister + "," + form.BitIndex;
+        first += form.BitText();
     } else if (jump.tested == Tested::Register) {
         if (!form.RejectWorkingRegister(form.Operand1)) {
             return 0; // DJNZ W,addr ...: no such form

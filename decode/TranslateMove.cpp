@@ -185,23 +185,19 @@ int32_t TForm1::ExtractMOVB() {
     }
     // Each operand's register and bit are worked out at its first step, and kept for its
     // second.
-    struct TBit {
-        std::string reg;
-        std::string index;
-    };
-    std::array<std::optional<TBit>, 2> bits; // of the destination, of the source
+    std::array<std::optional<std::string>, 2> bits; // of the destination, of the source
     int32_t mode = 1;
     for (const BitCopyStep& step : kBitCopySteps) {
-        std::optional<TBit>& bit = bits[step.fromSource ? 1 : 0];
+        std::optional<std::string>& bit = bits[step.fromSource ? 1 : 0];
         if (!bit) {
             if (!ExtractBitData(step.fromSource ? Operand2 : Operand1) ||
                 !RejectWorkingRegisterBit()) {
                 return 0; // earlier lines stay: a bad destination is found after the first test
             }
-            bit = TBit{BitRegister, BitIndex};
+            bit = BitText();
         }
         const std::string_view instruction = inverted ? step.inverted : step.straight;
-        AddFormattedLine({instruction, bit->reg, ",", bit->index}, mode);
+        AddFormattedLine({instruction, *bit}, mode);
         mode = 2;
     }
     return 1;

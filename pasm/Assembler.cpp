@@ -3,10 +3,13 @@
 #include "Assembler.h"
 
 #include "Expression.h"
+#include "IncludeFile.h"
 #include "Instructions.h"
 #include "Isa.h"
+#include "OtherTools.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,7 +33,7 @@ const TInstruction* FindInstruction(std::string_view mnemonic) {
                : nullptr;
 }
 
-constexpr int kMostIncludeDepth = 8;
+constexpr int kMostIncludeDepth = 16;
 constexpr uintmax_t kMostIncludeBytes = uintmax_t{4} << 20;
 constexpr int64_t kMostOrigin = 0xFFFF;
 /// Page bits of a part the table does not give: enough for any 14-bit program.
@@ -72,6 +75,16 @@ constexpr std::string_view kSettings[] = {
 /// The configuration settings another assembler writes one to a line: ".wdt off".
 constexpr std::string_view kDotSettings[] = {"osc", "wdt", "pwrt", "protect", "bod", "bor"};
 
+/// MPASM's directives of the listing and its messages: no words, nothing to check.
+constexpr std::string_view kListingDirectives[] = {
+    "errorlevel", "nolist", "title", "subtitle", "space", "expand", "noexpand",
+};
+
+/// The radixes of RADIX and LIST R=.
+constexpr std::pair<std::string_view, int> kRadixes[] = {
+    {"hex", 16}, {"hexadecimal", 16}, {"dec", 10}, {"decimal", 10}, {"oct", 8}, {"octal", 8},
+};
+
 bool IsDotSetting(std::string_view op) {
     return op.starts_with('.') && std::find(std::begin(kDotSettings), std::end(kDotSettings),
                                             op.substr(1)) != std::end(kDotSettings);
@@ -88,12 +101,17 @@ std::string Hex(int64_t v) {
 }
 
 std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return "'" + std::string(s) + "'";
 }
 
 /// Whether an operand is a string of characters: 'abc'.
 bool IsString(std::string_view s) {
     return s.size() >= 2 && s.front() == '\'' && s.find('\'', 1) == s.size() - 1;
+}
+
+/// Whether an operand is a string of MPASM's: "abc".
+bool IsDoubleQuoted(std::string_view s) {
+    return s.size() >= 2 && s.front() == '"' && s.find('"', 1) == s.size() - 1;
 }
 
 /// The register, bit or address part of an operand and the prefix in front of it.
@@ -201,6 +219,7 @@ struct TPlace {
     std::string file;
     std::string dir;
     size_t line = 0;
+    std::string path = {}; // the file as found, empty for the main file
 };
 
 class TAssembler {
@@ -217,17 +236,16 @@ public:
             }
         }
         for (pass_ = 1; pass_ <= 2; ++pass_) {
-            chip_ = optionChip_;
-            core_ = chip_ != nullptr ? chip_->coreBits : 14;
-            origin_ = 0;
-            scope_.clear();
-            scopeName_.clear();
-            seq_ = 0;
-            ended_ = false;
-            defines_.clear();
-            depth_ = 0;
-            place_ = {"", sourceDir_, 0};
-            Source(text);
+            Pass(text);
+            if (pass_ == 1 && hasCaseVariants_ && !caseSensitive_) {
+                // Names that differ only by case: the source was written for an assembler
+                // that tells them apart. Its names are read again, each by its spelling.
+                caseSensitive_ = true;
+                symbols_.clear();
+                order_.clear();
+                folded_.clear();
+                Pass(text);
+            }
         }
         for (const std::string& key : order_) {
             const TSymbolEntry& e = symbols_.at(key);
@@ -239,6 +257,27 @@ public:
     }
 
 private:
+    void Pass(std::string_view text) {
+        chip_ = optionChip_;
+        core_ = chip_ != nullptr ? chip_->coreBits : 14;
+        origin_ = 0;
+        scope_.clear();
+        scopeName_.clear();
+        seq_ = 0;
+        ended_ = false;
+        defines_.clear();
+        depth_ = 0;
+        radix_ = 10;
+        inCblock_ = false;
+        cblockNext_ = 0;
+        place_ = {"", sourceDir_, 0};
+        Source(text);
+        if (inCblock_) {
+            mainLine_ = 0;
+            Error("CBLOCK without ENDC");
+        }
+    }
+
     const TAssembleOptions& options_;
     std::string sourceDir_;
     TAssembly result_;
@@ -257,10 +296,17 @@ private:
     int depth_ = 0;
     TPlace place_;
     std::unordered_map<std::string, TSymbolEntry> symbols_;
+    /// With names told apart by case: each name in lower case, and the key of its first
+    /// definition.
+    std::unordered_map<std::string, std::string> folded_;
     std::vector<std::string> order_;
     std::vector<uint16_t> words_;
     bool lineFailed_ = false;
     bool hasCaseVariants_ = false;
+    bool caseSensitive_ = false; // names are told apart by case: each matches its spelling
+    int radix_ = 10;             // of numbers without a mark of their own
+    bool inCblock_ = false;
+    int64_t cblockNext_ = 0; // the value of the next name of a CBLOCK
     std::vector<std::pair<std::string, std::string>> defines_; // name, text
     TNameLookup lookup_ = [this](std::string_view name, TValue& value) {
         return LookUp(name, value);
@@ -268,6 +314,12 @@ private:
 
     static bool Usable(const chips::TChip& chip) {
         return (chip.coreBits == 12 || chip.coreBits == 14) && !chip.enhanced;
+    }
+
+    void Note(const std::string& text) {
+        if (pass_ == 2 && depth_ == 0) {
+            result_.notes.push_back({mainLine_, text});
+        }
     }
 
     void Error(const std::string& text) {
@@ -278,8 +330,9 @@ private:
         if (place_.file.empty()) {
             result_.errors.push_back({mainLine_, text});
         } else {
+            const std::string where = place_.file + ":" + std::to_string(place_.line) + ": ";
             result_.errors.push_back(
-                {mainLine_, place_.file + ":" + std::to_string(place_.line) + ": " + text});
+                {mainLine_, where + text, place_.path, place_.line, where.size()});
         }
     }
 
@@ -297,6 +350,25 @@ private:
 
     bool LookUp(std::string_view name, TValue& value) const {
         const bool local = name.starts_with(':');
+        if (caseSensitive_) {
+            // The source's own names in their spelling only; in another spelling a name
+            // is the assembler's or the chip's (rd is port D beside the source's RD).
+            const auto it = symbols_.find(SymbolKey(name, local));
+            if (it != symbols_.end()) {
+                value = it->second.value;
+                return true;
+            }
+            const std::string folded = Lower(SymbolKey(name, local));
+            if (BuiltinValue(Lower(name), value)) {
+                return true;
+            }
+            // Spelled like none of the source's names: the first of them in any case.
+            if (const auto first = folded_.find(folded); first != folded_.end()) {
+                value = symbols_.at(first->second).value;
+                return true;
+            }
+            return false;
+        }
         if (hasCaseVariants_) {
             const auto it = symbols_.find(CaseVariantKey(name, local));
             if (it != symbols_.end()) {
@@ -312,6 +384,11 @@ private:
             value = it->second.value;
             return true;
         }
+        return BuiltinValue(key, value);
+    }
+
+    /// The value of a name the assembler or the chip defines (key in lower case).
+    bool BuiltinValue(const std::string& key, TValue& value) const {
         // The Parallax assembler's own names come before the chip's: RD is port D, not the
         // read bit of EECON1.
         for (const TBuiltin& b : kBuiltins) {
@@ -331,6 +408,10 @@ private:
                 value = {reg->address, -1};
                 return true;
             }
+            if (const chips::TChipConfig* config = chips::FindConfig(*chip_, key)) {
+                value = {config->value, -1}; // _XT_OSC, for __CONFIG
+                return true;
+            }
         }
         // Port pins: ra0 is ra.0, up to rc7 on the 12-bit parts and re7 on the 14-bit ones.
         const char last = core_ == 12 ? 'c' : 'e';
@@ -343,7 +424,7 @@ private:
     }
 
     TValue Eval(std::string_view text) {
-        const TEvaluation e = Evaluate(text, static_cast<uint32_t>(lineAddress_), lookup_);
+        const TEvaluation e = Evaluate(text, static_cast<uint32_t>(lineAddress_), lookup_, radix_);
         if (!e.error.empty()) {
             Error(e.error);
         }
@@ -356,10 +437,17 @@ private:
         return '\x01' + (local ? scope_ : std::string()) + std::string(name);
     }
 
-    void Define(std::string_view label, TValue value, TSymbolKind kind) {
+    /// The key of a name in a source whose names are told apart by case.
+    std::string SymbolKey(std::string_view name, bool local) const {
+        return (local ? scope_ : std::string()) + std::string(name);
+    }
+
+    void Define(std::string_view label, TValue value, TSymbolKind kind, bool redefinable = false) {
         const bool local = label.starts_with(':');
-        std::string key = local ? scope_ + Lower(label) : Lower(label);
-        if (const auto first = symbols_.find(key); first != symbols_.end() &&
+        std::string key = caseSensitive_ ? SymbolKey(label, local)
+                          : local        ? scope_ + Lower(label)
+                                         : Lower(label);
+        if (const auto first = symbols_.find(key); !caseSensitive_ && first != symbols_.end() &&
                                                    first->second.owner != seq_ &&
                                                    !first->second.name.ends_with(label)) {
             key = CaseVariantKey(label, local);
@@ -367,11 +455,14 @@ private:
         }
         const auto [it, inserted] = symbols_.try_emplace(key);
         TSymbolEntry& e = it->second;
+        if (inserted && caseSensitive_) {
+            folded_.try_emplace(Lower(key), key);
+        }
         if (inserted) {
             e = {value, local ? scopeName_ + std::string(label) : std::string(label), seq_, kind,
                  depth_ == 0 ? mainLine_ : 0};
             order_.push_back(key);
-        } else if (e.owner == seq_) {
+        } else if (e.owner == seq_ || redefinable) {
             e.value = value;
         } else {
             Error(Quoted(label) + " is already defined");
@@ -461,8 +552,13 @@ private:
             substituted = Substitute(code);
             code = substituted;
         }
+        if (inCblock_) {
+            CblockLine(code);
+            return;
+        }
         size_t labelEnd = 0;
-        if (!code.empty() && code[0] != ' ' && code[0] != '\t') {
+        // A label in the first column; "#include" there is a directive.
+        if (!code.empty() && code[0] != ' ' && code[0] != '\t' && code[0] != '#') {
             while (labelEnd < code.size() && code[labelEnd] != ' ' && code[labelEnd] != '\t' &&
                    code[labelEnd] != '=') {
                 ++labelEnd;
@@ -470,18 +566,28 @@ private:
         }
         std::string_view label = code.substr(0, labelEnd);
         std::string_view rest = code.substr(labelEnd);
+        if (IsColumnOneDirective(label)) {
+            // "org 10h" in the first column is the directive; "org = 5" defines a name and
+            // "reset mov w,#1" is a label before an instruction.
+            std::string_view after = rest;
+            const std::string next = Lower(NextWord(after));
+            if (next != "=" && next != "equ" && next != "set" && !IsOperation(next)) {
+                label = {};
+                rest = code;
+            }
+        }
         std::string_view mnemonic = NextWord(rest);
         if (label.empty() && !mnemonic.empty()) {
             // "name = value" or "name EQU value" with the name further right
             std::string_view after = rest;
             const std::string next = Lower(NextWord(after));
-            if (next == "=" || next == "equ") {
+            if (next == "=" || next == "equ" || next == "set") {
                 label = mnemonic;
                 mnemonic = NextWord(rest);
             }
         }
         std::string op = Lower(mnemonic);
-        if (op == ".include") {
+        if (op == ".include" || op == "#include") {
             op.erase(0, 1);
         }
         if (label.size() > 1 && label.back() == ':') {
@@ -490,24 +596,71 @@ private:
         if (!label.empty() && !CheckName(label)) {
             label = {};
         }
-        if (op == "=" || op == "equ") {
+        if (op == "=" || op == "equ" || op == "set") {
             if (label.empty()) {
                 Error("an equate needs a name");
                 return;
             }
             const TValue v = Eval(rest);
             if (!lineFailed_) {
-                Define(label, v, TSymbolKind::Equate);
+                Define(label, v, TSymbolKind::Equate, op == "set");
             }
             return;
         }
         if (!label.empty()) {
-            Define(label, {origin_, -1}, op == "ds" ? TSymbolKind::Storage : TSymbolKind::Label);
+            Define(label, {origin_, -1},
+                   op == "ds" || op == "res" ? TSymbolKind::Storage : TSymbolKind::Label);
         }
         if (!op.empty() && !ended_) {
             Operation(op, mnemonic, rest);
         }
         FinishLine();
+    }
+
+    /// A line between CBLOCK and ENDC: names, "name" or "name:size", one after the other.
+    void CblockLine(std::string_view code) {
+        std::string_view rest = code;
+        if (Lower(NextWord(rest)) == "endc") {
+            inCblock_ = false;
+            return;
+        }
+        for (const std::string_view item : SplitOperands(code)) {
+            const size_t colon = item.find(':');
+            const std::string_view name = Trim(item.substr(0, colon));
+            int64_t size = 1;
+            if (colon != std::string_view::npos) {
+                size = Eval(item.substr(colon + 1)).value;
+            }
+            if (name.empty() || !CheckName(name)) {
+                continue;
+            }
+            Define(name, {cblockNext_, -1}, TSymbolKind::Equate);
+            if (size < 0 || size > kMostOrigin) {
+                Error("CBLOCK size " + std::to_string(size) + " out of range");
+            } else {
+                cblockNext_ += size;
+            }
+        }
+    }
+
+    /// The Parallax assembler's directives, which stand for themselves in the first column too.
+    static bool IsColumnOneDirective(std::string_view word) {
+        static constexpr std::array<std::string_view, 10> kDirectives = {
+            "device", "org", "end", "include", "id", "reset", "eeorg", "eedata", "ds", "retw"};
+        const std::string lower = Lower(word);
+        return std::find(kDirectives.begin(), kDirectives.end(), lower) != kDirectives.end() ||
+               chips::IsOtherToolDirective(lower);
+    }
+
+    /// True for a Parallax mnemonic, a Microchip one, or a Parallax directive (lower case).
+    static bool IsOperation(const std::string& word) {
+        if (word.empty()) {
+            return false;
+        }
+        const std::span<const TForm> forms = AllForms();
+        return IsColumnOneDirective(word) || FindInstruction(word) != nullptr ||
+               std::any_of(forms.begin(), forms.end(),
+                           [&word](const TForm& f) { return f.mnemonic == word; });
     }
 
     bool CheckName(std::string_view label) {
@@ -537,12 +690,20 @@ private:
             Error("address " + Hex(lineAddress_ + size - 1) + " is beyond the program memory");
         }
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back({mainLine_, static_cast<uint32_t>(lineAddress_), words_});
+            result_.lines.push_back(
+                {mainLine_, static_cast<uint32_t>(lineAddress_), words_, place_.path, place_.line});
         }
         origin_ = std::min(origin_ + size, kMostOrigin + 1);
     }
 
     void Operation(const std::string& op, std::string_view mnemonic, std::string_view rest) {
+        if (MicrochipDirective(op, rest)) {
+            return;
+        }
+        if (chips::IsOtherToolDirective(op)) {
+            Note(Quoted(mnemonic) + " is no MPASM directive, kept as a comment");
+            return;
+        }
         if (op == "org") {
             const TValue v = Eval(rest);
             if (v.value < 0 || v.value > kMostOrigin) {
@@ -550,8 +711,13 @@ private:
             } else if (!lineFailed_) {
                 origin_ = v.value;
             }
-        } else if (op == "ds") {
+        } else if (op == "ds" || op == "res") {
             const TValue v = Eval(rest);
+            if (op == "res" && v.value > 0 && v.value <= kMostOrigin) {
+                // MPASM leaves the reserved words blank: every bit set.
+                words_.assign(static_cast<size_t>(v.value), core_ == 12 ? 0xFFF : 0x3FFF);
+                return;
+            }
             if (pass_ == 2 && depth_ == 0) {
                 result_.storage.push_back({mainLine_, static_cast<uint32_t>(origin_)});
             }
@@ -586,6 +752,104 @@ private:
             Retw(rest);
         } else {
             Instruction(op, mnemonic, SplitOperands(rest));
+        }
+    }
+
+    /// The directives of MPASM that a Parallax source may hold; false for any other word.
+    bool MicrochipDirective(const std::string& op, std::string_view rest) {
+        if (op == "cblock") {
+            if (!Trim(rest).empty()) {
+                cblockNext_ = Eval(rest).value;
+            }
+            inCblock_ = true;
+        } else if (op == "endc") {
+            Error("ENDC without CBLOCK");
+        } else if (op == "list") {
+            List(rest);
+        } else if (op == "radix") {
+            Radix(rest);
+        } else if (op == "processor") {
+            SelectProcessor(Lower(Trim(rest)), Trim(rest));
+        } else if (op == "__config" || op == "__idlocs" || op == "__fuses") {
+            // Words beyond the program memory: their values are checked, not compared.
+            for (const std::string_view v : SplitOperands(rest)) {
+                Eval(v);
+            }
+        } else if (op == "dt") {
+            Table(rest);
+        } else if (op == "banksel") {
+            BankSelect(Eval(rest).value);
+        } else if (op == "bankisel") {
+            if (core_ == 14) {
+                Emit(((Eval(rest).value >> 8) & 1) != 0 ? "bsf" : "bcf", {{3, -1}, {7, -1}});
+            }
+        } else if (op == "pagesel") {
+            PageSelect(Eval(rest), false);
+        } else {
+            return std::find(std::begin(kListingDirectives), std::end(kListingDirectives), op) !=
+                   std::end(kListingDirectives);
+        }
+        return true;
+    }
+
+    /// "LIST P=16F84, R=DEC": the processor and the radix; the listing's options are no
+    /// matter here.
+    void List(std::string_view text) {
+        for (const std::string_view option : SplitOperands(text)) {
+            const size_t equals = option.find('=');
+            if (equals == std::string_view::npos) {
+                continue;
+            }
+            const std::string key = Lower(Trim(option.substr(0, equals)));
+            const std::string_view value = Trim(option.substr(equals + 1));
+            if (key == "p") {
+                SelectProcessor(Lower(value), value);
+            } else if (key == "r") {
+                Radix(value);
+            }
+        }
+    }
+
+    void Radix(std::string_view text) {
+        const std::string name = Lower(Trim(text));
+        for (const auto& [word, radix] : kRadixes) {
+            if (word == name) {
+                radix_ = radix;
+                return;
+            }
+        }
+        Error("unknown radix " + Quoted(Trim(text)));
+    }
+
+    /// DT: a RETLW of each value, of each character of a string.
+    void Table(std::string_view text) {
+        const std::vector<std::string_view> values = SplitOperands(text);
+        if (values.empty()) {
+            Error("DT needs values");
+        }
+        for (const std::string_view v : values) {
+            if (IsString(v) || IsDoubleQuoted(v)) {
+                for (const char c : v.substr(1, v.size() - 2)) {
+                    Emit("retlw", {{static_cast<unsigned char>(c), -1}});
+                }
+            } else {
+                Emit("retlw", {Eval(v)});
+            }
+        }
+    }
+
+    /// BANKSEL as gpasm writes it: a BCF or BSF of each bank bit the part has, lowest first;
+    /// RP0 and RP1 of STATUS, or bits 5 and 6 of FSR on the 12-bit core.
+    void BankSelect(int64_t address) {
+        int banks = chip_ != nullptr ? chip_->banks : 0;
+        if (banks == 0) {
+            banks = core_ == 14 ? 4 : 1;
+        }
+        const int64_t reg = core_ == 12 ? 4 : 3;
+        const int shift = core_ == 12 ? 5 : 7;
+        for (int i = 0; (2 << i) <= banks && i < 2; ++i) {
+            const bool set = ((address >> (shift + i)) & 1) != 0;
+            Emit(set ? "bsf" : "bcf", {{reg, -1}, {5 + i, -1}});
         }
     }
 
@@ -652,21 +916,34 @@ private:
         const std::vector<uint16_t> words = std::move(words_);
         words_.clear();
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back({mainLine_, chip_->programWords - 1, words});
+            result_.lines.push_back(
+                {mainLine_, chip_->programWords - 1, words, place_.path, place_.line});
         }
     }
 
     void Include(std::string_view text) {
         std::string_view name = Trim(text);
-        if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"') &&
-            name.back() == name.front()) {
+        if (name.size() >= 2 &&
+            (((name.front() == '\'' || name.front() == '"') && name.back() == name.front()) ||
+             (name.front() == '<' && name.back() == '>'))) {
             name = name.substr(1, name.size() - 2);
         }
         if (name.empty()) {
             Error("INCLUDE needs a file name");
             return;
         }
-        if (IncludesProcessor(name)) {
+        // Where the converter looks: beside the including file, then each folder given.
+        std::vector<std::string> dirs;
+        if (!options_.includeDir.empty()) {
+            dirs.push_back(options_.includeDir);
+        }
+        dirs.insert(dirs.end(), options_.includeDirs.begin(), options_.includeDirs.end());
+        const std::string path =
+            text::FindIncludeFile(name, place_.dir.empty() ? "." : place_.dir, dirs);
+        if (path.empty()) {
+            if (!IncludesProcessor(name)) {
+                Error("cannot find " + Quoted(name));
+            }
             return;
         }
         if (depth_ >= kMostIncludeDepth) {
@@ -674,49 +951,34 @@ private:
             return;
         }
         namespace fs = std::filesystem;
-        std::vector<fs::path> candidates;
-        const fs::path given(name);
-        if (given.is_absolute()) {
-            candidates.push_back(given);
-        } else {
-            if (!options_.includeDir.empty()) {
-                candidates.push_back(fs::path(options_.includeDir) / given);
-            }
-            candidates.push_back(place_.dir.empty() ? given : fs::path(place_.dir) / given);
-        }
-        for (const fs::path& path : candidates) {
-            std::error_code error;
-            if (!fs::is_regular_file(path, error)) {
-                continue;
-            }
-            const uintmax_t size = fs::file_size(path, error);
-            if (error || size > kMostIncludeBytes) {
-                Error("cannot read " + Quoted(name));
-                return;
-            }
-            std::ifstream in(path, std::ios::binary);
-            std::string content((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-            const TPlace outer = place_;
-            place_ = {std::string(name), path.parent_path().string(), 0};
-            ++depth_;
-            Source(content);
-            --depth_;
-            place_ = outer;
-            words_.clear(); // the included lines took their words themselves
+        std::error_code error;
+        const uintmax_t size = fs::file_size(path, error);
+        if (error || size > kMostIncludeBytes) {
+            Error("cannot read " + Quoted(name));
             return;
         }
-        Error("cannot find " + Quoted(name));
+        std::ifstream in(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const TPlace outer = place_;
+        place_ = {std::string(name), fs::path(path).parent_path().string(), 0, path};
+        ++depth_;
+        Source(content);
+        --depth_;
+        place_ = outer;
+        words_.clear(); // the included lines took their words themselves
     }
 
-    /// An include of "16f877.h" names the processor: the header of another assembler, not
-    /// a file to read.
+    /// An include of "16f877.h" or "p16f877.inc" names the processor: the header of an
+    /// assembler, whose names the chip's table gives, not a file to read.
     bool IncludesProcessor(std::string_view name) {
-        std::string stem = Lower(name);
-        if (!stem.ends_with(".h")) {
+        std::string stem = Lower(name.substr(name.find_last_of("/\\") + 1));
+        if (stem.ends_with(".h")) {
+            stem.resize(stem.size() - 2);
+        } else if (stem.ends_with(".inc") && stem.starts_with('p')) {
+            stem.resize(stem.size() - 4);
+        } else {
             return false;
         }
-        stem.resize(stem.size() - 2);
         const chips::TChip* chip = chips::FindChip(stem);
         if (chip == nullptr || !Usable(*chip)) {
             return false;
@@ -817,7 +1079,7 @@ private:
                 argValues.push_back(v);
             }
             if (name == "page") {
-                PageSelect(argValues.at(0));
+                PageSelect(argValues.at(0), true);
             } else {
                 Emit(name, argValues);
             }
@@ -837,8 +1099,10 @@ private:
     }
 
     /// One BCF or BSF per page bit, lowest first: PCLATH 3, 4 or STATUS 5, 6.
-    void PageSelect(TValue target) {
-        CheckAddress(target.value);
+    void PageSelect(TValue target, bool checked) {
+        if (checked) {
+            CheckAddress(target.value);
+        }
         const int shift = core_ == 12 ? 9 : 11;
         const int64_t reg = core_ == 12 ? 3 : 10;
         const int firstBit = core_ == 12 ? 5 : 3;

@@ -15,6 +15,11 @@ namespace marnolt::pasm {
 struct TMessage {
     size_t line;
     std::string text;
+    /// An included file's error: that file as found, its line, and where in text the
+    /// message proper starts (text begins with the file's name and line).
+    std::string file = {};
+    size_t fileLine = 0;
+    size_t textAt = 0;
 };
 
 /// The program words one source line assembled to, from its first address on.
@@ -22,6 +27,8 @@ struct TLineWords {
     size_t line; // the line of the main source file (an included file's words: its INCLUDE)
     uint32_t address;
     std::vector<uint16_t> words;
+    std::string file = {}; // an included file's words: that file, as found; else empty
+    size_t fileLine = 0;   // the line of that file (of the main file, for its own words)
 };
 
 /// What defined a symbol.
@@ -50,8 +57,10 @@ struct TAssembleOptions {
     /// The processor to assemble for ("16f84", "pic16f84", any case); empty: as DEVICE
     /// names it.
     std::string processor;
-    /// Where INCLUDE looks for files given without a directory.
+    /// Where INCLUDE looks for a file after the including file's folder: includeDir, then
+    /// each of includeDirs.
     std::string includeDir;
+    std::vector<std::string> includeDirs;
 };
 
 struct TAssembly {
@@ -66,6 +75,8 @@ struct TAssembly {
     std::vector<TLineOrigin> storage;
     /// Errors: an undefined name, a value out of range, a line that is no instruction ...
     std::vector<TMessage> errors;
+    /// Lines passed over that are worth a word: a directive of another tool (XTAL).
+    std::vector<TMessage> notes;
 };
 
 /// Assembles a source file (its bytes as they are, lines cut at CR LF, CR or LF).
@@ -74,7 +85,8 @@ TAssembly AssembleFile(const std::string& sourcePath, const TAssembleOptions& op
 TAssembly AssembleText(std::string_view text, const TAssembleOptions& options);
 /// The listing of an assembly in the shape the converter reads: symbol lines with "=" and
 /// four hex digits, instruction lines with the address, "-" and every word of the line,
-/// each followed by the source line.
+/// each followed by the source line. A line in error shows no words and follows a comment
+/// line of each of its errors, ";*** error: TEXT".
 std::string ListingText(const TAssembly& assembly, std::string_view sourceText);
 
 } // namespace marnolt::pasm

@@ -24,6 +24,14 @@ using text::IsDigit;
 using text::IsLetter;
 using text::LowerChar;
 
+std::string LowerText(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = LowerChar(c);
+    }
+    return r;
+}
+
 int DigitValue(char c) {
     const char l = LowerChar(c);
     if (IsDigit(l)) {
@@ -58,10 +66,15 @@ bool DigitsValue(std::string_view digits, int radix, int64_t& value) {
     return any;
 }
 
-/// A number written with a leading digit: 10, 0Ah, 0x0A, 1010b, 0011_0000b, 17o.
-bool NumberValue(std::string_view s, int64_t& value) {
+/// A number written with a leading digit: 10, 0Ah, 0x0A, 1010b, 0011_0000b, 17o. In the
+/// hexadecimal radix a run of hexadecimal digits is one number, its last digit no suffix
+/// (1010b is 1010Bh), as MPASM reads it.
+bool NumberValue(std::string_view s, int radix, int64_t& value) {
     if (s.size() > 2 && s[0] == '0' && LowerChar(s[1]) == 'x') {
         return DigitsValue(s.substr(2), 16, value);
+    }
+    if (radix == 16 && DigitsValue(s, 16, value)) {
+        return true;
     }
     const std::string_view body = s.substr(0, s.size() - 1);
     switch (LowerChar(s.back())) {
@@ -75,21 +88,29 @@ bool NumberValue(std::string_view s, int64_t& value) {
     case 'q':
         return DigitsValue(body, 8, value);
     default:
-        return DigitsValue(s, 10, value);
+        return DigitsValue(s, radix, value);
     }
 }
 
+/// The MPASM operators written as words, in front of a value: the byte they take.
+struct TByteOperator {
+    std::string_view word;
+    int shift;
+};
+
+constexpr TByteOperator kByteOperators[] = {{"high", 8}, {"low", 0}, {"upper", 16}};
+
 class TParser {
 public:
-    TParser(std::string_view text, uint32_t here, const TNameLookup& lookup)
-        : text_(text), here_(here), lookup_(lookup) {}
+    TParser(std::string_view text, uint32_t here, const TNameLookup& lookup, int radix)
+        : text_(text), here_(here), lookup_(lookup), radix_(radix) {}
 
     TEvaluation Run() {
         TEvaluation result;
         result.value = Binary(0);
         SkipBlanks();
         if (error_.empty() && pos_ < text_.size()) {
-            Fail("unexpected \"" + std::string(text_.substr(pos_)) + "\"");
+            Fail("unexpected '" + std::string(text_.substr(pos_)) + "'");
         }
         result.error = error_;
         return result;
@@ -100,6 +121,7 @@ private:
     size_t pos_ = 0;
     uint32_t here_;
     const TNameLookup& lookup_;
+    int radix_;
     std::string error_;
     int depth_ = 0;
 
@@ -215,7 +237,40 @@ private:
                 return v;
             }
         }
+        if (const TByteOperator* op = ByteOperatorHere()) {
+            pos_ += op->word.size();
+            if (++depth_ > kMostDepth) {
+                Fail("expression nested too deeply");
+                --depth_;
+                return {};
+            }
+            const TValue v = Unary();
+            --depth_;
+            return {(v.value >> op->shift) & 0xFF, -1};
+        }
         return Postfix(Primary());
+    }
+
+    /// HIGH, LOW or UPPER (any case) at the position, when a value follows it: a name
+    /// spelled so and standing alone is a name.
+    const TByteOperator* ByteOperatorHere() const {
+        for (const TByteOperator& op : kByteOperators) {
+            const size_t end = pos_ + op.word.size();
+            if (end > text_.size() || LowerText(text_.substr(pos_, op.word.size())) != op.word ||
+                (end < text_.size() && IsNameChar(text_[end]))) {
+                continue;
+            }
+            size_t next = end;
+            while (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t')) {
+                ++next;
+            }
+            const char c = next < text_.size() ? text_[next] : '\0';
+            if ((next > end || c == '(') &&
+                (IsNameStart(c) || IsDigit(c) || c == '(' || c == '\'' || c == '$' || c == '.')) {
+                return &op;
+            }
+        }
+        return nullptr;
     }
 
     TValue Postfix(TValue v) {
@@ -226,7 +281,7 @@ private:
                 const TValue index = Binary(0);
                 SkipBlanks();
                 if (Peek() != ']') {
-                    Fail("missing \"]\"");
+                    Fail("missing ']'");
                     return v;
                 }
                 ++pos_;
@@ -268,7 +323,7 @@ private:
             const TValue v = Binary(0);
             SkipBlanks();
             if (Peek() != ')') {
-                Fail("missing \")\"");
+                Fail("missing ')'");
             } else {
                 ++pos_;
             }
@@ -289,7 +344,7 @@ private:
             if (Peek() == '0' || Peek() == '1') {
                 return RunOfDigits(2, "binary");
             }
-            Fail("\"%\" (the data EEPROM origin) has no value here");
+            Fail("'%' (the data EEPROM origin) has no value here");
             return {};
         }
         if (IsDigit(c)) {
@@ -299,19 +354,27 @@ private:
             }
             const std::string_view s = text_.substr(start, pos_ - start);
             int64_t value = 0;
-            if (!NumberValue(s, value)) {
-                Fail("bad number \"" + std::string(s) + "\"");
+            if (!NumberValue(s, radix_, value)) {
+                Fail("bad number '" + std::string(s) + "'");
             }
             return {value, -1};
         }
+        if (c == '.' && IsDigit(Peek(1))) {
+            ++pos_;
+            return RunOfDigits(10, "decimal"); // MPASM's .10
+        }
         const char l = LowerChar(c);
+        if (l == 'a' && Peek(1) == '\'') {
+            ++pos_;
+            return Character(); // MPASM's a'C'
+        }
         if ((l == 'd' || l == 'h' || l == 'b' || l == 'o') && Peek(1) == '\'') {
             ++pos_;
             std::string_view digits;
             int64_t value = 0;
             const int radix = l == 'd' ? 10 : l == 'h' ? 16 : l == 'b' ? 2 : 8;
             if (Quoted(digits) && !DigitsValue(digits, radix, value)) {
-                Fail("bad number \"" + std::string(digits) + "\"");
+                Fail("bad number '" + std::string(digits) + "'");
             }
             return {value, -1};
         }
@@ -323,14 +386,14 @@ private:
             const std::string_view name = text_.substr(start, pos_ - start);
             TValue v;
             if (!lookup_(name, v)) {
-                Fail("undefined name \"" + std::string(name) + "\"");
+                Fail("undefined name '" + std::string(name) + "'");
             }
             return v;
         }
         if (c == '\0') {
             Fail("missing value");
         } else {
-            Fail("unexpected \"" + std::string(text_.substr(pos_)) + "\"");
+            Fail("unexpected '" + std::string(text_.substr(pos_)) + "'");
         }
         return {};
     }
@@ -342,8 +405,8 @@ private:
         }
         int64_t value = 0;
         if (!DigitsValue(text_.substr(start, pos_ - start), radix, value)) {
-            Fail("bad " + std::string(what) + " number \"" +
-                 std::string(text_.substr(start, pos_ - start)) + "\"");
+            Fail("bad " + std::string(what) + " number '" +
+                 std::string(text_.substr(start, pos_ - start)) + "'");
         }
         return {value, -1};
     }
@@ -376,12 +439,30 @@ bool IsNameChar(char c) {
     return text::IsNameChar(c) || c == ':';
 }
 
+namespace {
+
+/// Follows the quotes of a text: 'abc' of the Parallax source, "abc" of MPASM; each is
+/// closed by its own mark only. True while c stands inside a string (its marks included).
+bool InString(char c, char& open) {
+    if (open != '\0') {
+        if (c == open) {
+            open = '\0';
+        }
+        return true;
+    }
+    if (c == '\'' || c == '"') {
+        open = c;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string_view CodePart(std::string_view line) {
-    bool quoted = false;
+    char open = '\0';
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\'') {
-            quoted = !quoted;
-        } else if (line[i] == ';' && !quoted) {
+        if (!InString(line[i], open) && line[i] == ';') {
             return line.substr(0, i);
         }
     }
@@ -394,18 +475,19 @@ std::vector<std::string_view> SplitOperands(std::string_view text) {
     if (text.empty()) {
         return operands;
     }
-    bool quoted = false;
+    char open = '\0';
     int depth = 0;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\'') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '(' || c == '[')) {
+        if (InString(c, open)) {
+            continue;
+        }
+        if (c == '(' || c == '[') {
             ++depth;
-        } else if (!quoted && (c == ')' || c == ']') && depth > 0) {
+        } else if ((c == ')' || c == ']') && depth > 0) {
             --depth;
-        } else if (!quoted && depth == 0 && c == ',') {
+        } else if (depth == 0 && c == ',') {
             operands.push_back(Trim(text.substr(start, i - start)));
             start = i + 1;
         }
@@ -414,8 +496,8 @@ std::vector<std::string_view> SplitOperands(std::string_view text) {
     return operands;
 }
 
-TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup) {
-    return TParser(text, here, lookup).Run();
+TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup, int radix) {
+    return TParser(text, here, lookup, radix).Run();
 }
 
 } // namespace marnolt::pasm

@@ -27,8 +27,10 @@ struct TEvaluation {
     std::string error; // empty when the value is good
 };
 
-/// Evaluates text; here is the value of "$".
-TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup);
+/// Evaluates text; here is the value of "$", radix that of a number without a mark of its
+/// own (2, 8, 10 or 16).
+TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup,
+                     int radix = 10);
 
 /// Whether c may start a name (local names start with ":").
 bool IsNameStart(char c);

@@ -12,6 +12,8 @@ constexpr size_t kSourceColumn = 20;
 constexpr size_t kNameWidth = 16;
 /// The listing's line end, as the Parallax assembler wrote it.
 constexpr std::string_view kLineEnd = "\r\n";
+/// In front of the text of an error.
+constexpr std::string_view kErrorMark = ";*** error: ";
 
 std::string Hex4(int64_t v) {
     constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -86,8 +88,21 @@ std::string ListingText(const TAssembly& assembly, std::string_view sourceText) 
         }
     }
 
+    // The errors, each in a comment line in front of its line: the words a reader takes stand
+    // in front of a ";".
+    std::vector<std::vector<const TMessage*>> errors(n + 1);
     std::string out;
+    for (const TMessage& e : assembly.errors) {
+        if (e.line >= 1 && e.line <= n) {
+            errors[e.line].push_back(&e);
+        } else {
+            out += std::string(kErrorMark) + e.text + std::string(kLineEnd);
+        }
+    }
     for (size_t i = 1; i <= n; ++i) {
+        for (const TMessage* e : errors[i]) {
+            out += std::string(kErrorMark) + e->text + std::string(kLineEnd);
+        }
         std::string prefix;
         size_t firstWords = 0;
         if (equates[i] != nullptr) {

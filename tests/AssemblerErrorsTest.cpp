@@ -37,8 +37,8 @@ TEST(AssemblerErrors, EachAtItsLineAndTheRestAssembled) {
         {"\t.osc", ".osc needs a value"},
         {"\t.speed 4", "unknown mnemonic"},
         {"#define", "#define needs a name"},
-        {"#define 5x 1", "bad label \"5x\""},
-        {"count\tds 1", "\"count\" is already defined"},
+        {"#define 5x 1", "bad label '5x'"},
+        {"count\tds 1", "'count' is already defined"},
         {"\tmov w,w", "bad operands"},
         {"\tadd count", "bad operands"},
         {"\tmov ptr,++count", "bad operands"},
@@ -47,7 +47,7 @@ TEST(AssemblerErrors, EachAtItsLineAndTheRestAssembled) {
         {"\tmov w,#300", "out of range"},
         {"\tmov w,#-256", "out of range"},
         {"\tretlw 256", "out of range"},
-        {"\tjmp nowhere", "undefined name \"nowhere\""},
+        {"\tjmp nowhere", "undefined name 'nowhere'"},
         {"\tjmp :nowhere", "undefined name"},
         {"\tmovb count,rb.1", "is not a bit"},
         {"\tbcf count", "needs a bit"},
@@ -57,25 +57,25 @@ TEST(AssemblerErrors, EachAtItsLineAndTheRestAssembled) {
         {"\taddwf count,2", "destination"},
         {"\tmov !count,w", "TRIS port"},
         {"\tmov w,#1 +", "missing value"},
-        {"\tmov w,#(1", "missing \")\""},
+        {"\tmov w,#(1", "missing ')'"},
         {"\tmov w,#1/0", "division by zero"},
         {"\tgoto 400h", "address 400h out of range"},
         {"\tcall 100h", "upper half", "16c57"},
         {"\tmov w,#1-w", "12-bit", "16c57"},
         {"\torg 10000h", "origin"},
         {"\tds -1", "DS size"},
-        {"\tinclude 'missing.inc'", "cannot find \"missing.inc\""},
+        {"\tinclude 'missing.inc'", "cannot find 'missing.inc'"},
         {"\tinclude", "INCLUDE needs a file name"},
         {"\tdevice pic99x99", "unknown processor"},
         {"\tdevice sx28l", "SX"},
-        {"\tdevice pic16f84,foo_osc", "unknown DEVICE setting \"foo_osc\""},
+        {"\tdevice pic16f84,foo_osc", "unknown DEVICE setting 'foo_osc'"},
         {"\treset start", "12-bit"},
         {"\tretw", "RETW needs values"},
         {"\t= 5", "an equate needs a name"},
         {"9bad\tnop", "bad label"},
         {":\tnop", "bad label"},
-        {"start\tnop", "\"start\" is already defined"},
-        {"count = 1", "\"count\" is already defined"},
+        {"start\tnop", "'start' is already defined"},
+        {"count = 1", "'count' is already defined"},
     };
     for (const TErrorRow& row : rows) {
         // The bad line is line 4; the NOP behind it must still be assembled at address 1.
@@ -118,11 +118,13 @@ TEST(AssemblerErrors, AnIncludedFileReportsAtTheIncludeLine) {
     EXPECT_EQ(a.lines[2].words, (std::vector<uint16_t>{0x0008}));
     EXPECT_EQ(a.lines[3].address, 3u);
 
-    // The include folder of the options is looked in first.
+    // The file beside the including one comes first; the folders of the options after it.
     test::TempDir other;
     test::WriteFile(other / "sub.inc", "sub\tnop\n");
     TAssembleOptions options;
-    options.includeDir = other.path().string();
+    options.includeDirs = {other.path().string()};
+    EXPECT_NE(Errors(AssembleFile(dir / "main.src", options)), "");
+    std::filesystem::remove(dir / "sub.inc");
     EXPECT_EQ(Errors(AssembleFile(dir / "main.src", options)), "");
 }
 

@@ -22,8 +22,9 @@ struct TExpressionRow {
 constexpr int64_t kHere = 0x123;
 
 const std::map<std::string, TValue> kNames = {
-    {"buf", {0x0C, -1}}, {"count", {0x10, -1}}, {"status", {3, -1}},
-    {"rb", {6, -1}},     {"z", {3, 2}},         {"red", {6, 6}},
+    {"buf", {0x0C, -1}}, {"count", {0x10, -1}}, {"status", {3, -1}}, {"rb", {6, -1}},
+    {"z", {3, 2}},       {"red", {6, 6}},       {"low", {5, -1}}, // a name that is also an operator
+                                                                  // word of MPASM
 };
 
 TEvaluation Value(const std::string& text) {
@@ -94,6 +95,26 @@ TEST(AssemblerExpression, NumbersOperatorsAndNames) {
         {"<1234h", 0x12},
         {">1234h", 0x34},
         {"<(1234h+100h)", 0x13},
+        // MPASM's: HIGH, LOW and UPPER bind tighter than +; a word standing alone is a name
+        {"high 1234h", 0x12},
+        {"HIGH(1234h)", 0x12},
+        {"high 1234h + 1", 0x13},
+        {"1 + high 1234h", 0x13},
+        {"low 1234h", 0x34},
+        {"Low (1234h+1)", 0x35},
+        {"upper 123456h", 0x12},
+        {"high high 123456h", 0},
+        {"low", 5},
+        {"low+1", 6},
+        {"low low", 5},
+        // MPASM's numbers
+        {".7", 7},
+        {".255", 255},
+        {"a'A'", 65},
+        {"A'z'", 122},
+        {"D'200'", 200},
+        {"O'17'", 15},
+        {"B'11111111'", 255},
         // names in any case, indexes, bits
         {"buf", 0x0C},
         {"BUF+1", 0x0D},
@@ -134,8 +155,19 @@ TEST(AssemblerExpression, NumbersOperatorsAndNames) {
         {"rb.-1", 0, -1, true},
         {"1 < 2", 0, -1, true},
         {"99999999999999999999", 0, -1, true},
+        {".1A", 0, -1, true},
+        {"high", 0, -1, true},
+        {"high +", 0, -1, true},
         {std::string(200, '(') + "1" + std::string(200, ')'), 0, -1, true},
         {std::string(200, '-') + "1", 0, -1, true},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 200; ++i) {
+                 s += "high ";
+             }
+             return s + "1";
+         }(),
+         0, -1, true},
     };
     for (const TExpressionRow& row : rows) {
         const TEvaluation e = Value(row.text);
@@ -147,6 +179,25 @@ TEST(AssemblerExpression, NumbersOperatorsAndNames) {
         EXPECT_EQ(e.value.value, row.value) << row.text;
         EXPECT_EQ(e.value.bit, row.bit) << row.text;
     }
+}
+
+TEST(AssemblerExpression, TheRadixReadsNumbersWithoutAMarkOfTheirOwn) {
+    const auto value = [](const std::string& text, int radix) {
+        const TEvaluation e = Evaluate(
+            text, 0, [](std::string_view, TValue&) { return false; }, radix);
+        return e.error.empty() ? e.value.value : -1;
+    };
+    // In the hexadecimal radix a run of hexadecimal digits is one number: 1010b is 1010Bh.
+    EXPECT_EQ(value("10", 16), 0x10);
+    EXPECT_EQ(value("1010b", 16), 0x1010B);
+    EXPECT_EQ(value("12d", 16), 0x12D);
+    EXPECT_EQ(value("0Ah", 16), 10);
+    EXPECT_EQ(value(".10", 16), 10);
+    EXPECT_EQ(value("d'10'", 16), 10);
+    EXPECT_EQ(value("17", 8), 15);
+    EXPECT_EQ(value("18", 8), -1);
+    EXPECT_EQ(value("11b", 8), 3);
+    EXPECT_EQ(value("1010b", 10), 10);
 }
 
 TEST(AssemblerExpression, ArithmeticWrapsRatherThanOverflows) {

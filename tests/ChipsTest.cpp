@@ -122,10 +122,10 @@ TEST(ChipsNames, RegistersBitsAndConfigurationNamesOfParts) {
     // expected: the register (or "-" for none) and the number; absent: nothing to find.
     struct Row {
         const char* chip;
-        char kind; // 'r' register, 'b' bit, 'c' configuration name
+        char kind; // 'r' register, 'b' bit, 'c' configuration name, 'a' address name
         const char* name;
         std::optional<uint32_t> value; // address, bit number or configuration value
-        const char* reg = "";          // a bit's register
+        const char* reg = "";          // a bit's register, a configuration name's word
     };
     const Row rows[] = {
         // ADIF moves between parts.
@@ -153,11 +153,11 @@ TEST(ChipsNames, RegistersBitsAndConfigurationNamesOfParts) {
         // A bit listed under two registers keeps its first listing.
         {"16f1847", 'b', "bf", 0, "ssp1stat"},
         // Configuration names, from every configuration word, found in any case.
-        {"16f84", 'c', "_XT_OSC", 0x3ffd},
+        {"16f84", 'c', "_XT_OSC", 0x3ffd, "_CONFIG"},
         {"16f84", 'c', "_xt_osc", 0x3ffd},
         {"16f84", 'c', "_CP_ON", 0x000f},
-        {"16f1847", 'c', "_FOSC_INTOSC", 0x3ffc},
-        {"16f1847", 'c', "_PLLEN_OFF", 0x3eff},
+        {"16f1847", 'c', "_FOSC_INTOSC", 0x3ffc, "_CONFIG1"},
+        {"16f1847", 'c', "_PLLEN_OFF", 0x3eff, "_CONFIG2"},
         {"16f870", 'c', "_CP_ALL", 0x0fcf},
         // Addresses of configuration words and ID locations are not configuration names.
         {"16f84", 'c', "_CONFIG", std::nullopt},
@@ -165,6 +165,13 @@ TEST(ChipsNames, RegistersBitsAndConfigurationNamesOfParts) {
         {"16f84", 'c', "_IDLOC0", std::nullopt},
         {"16f1847", 'c', "_DEVID1", std::nullopt},
         {"16f84", 'c', "_XT", std::nullopt},
+        // They are the header's address names.
+        {"16f84", 'a', "_CONFIG", 0x2007},
+        {"16f1847", 'a', "_config2", 0x8008},
+        {"16f84", 'a', "_IDLOC0", 0x2000},
+        {"16f1847", 'a', "_DEVID1", 0x8006},
+        {"16f84", 'a', "_CONFIG2", std::nullopt},
+        {"16f84", 'a', "_XT_OSC", std::nullopt},
     };
     for (const Row& r : rows) {
         const TChip& c = Chip(r.chip);
@@ -179,8 +186,15 @@ TEST(ChipsNames, RegistersBitsAndConfigurationNamesOfParts) {
                 found = bit->bit;
                 EXPECT_EQ(bit->reg, r.reg) << where;
             }
+        } else if (r.kind == 'a') {
+            if (const auto* address = chips::FindAddress(c, r.name)) {
+                found = address->address;
+            }
         } else if (const auto* config = chips::FindConfig(c, r.name)) {
             found = config->value;
+            if (*r.reg != '\0') {
+                EXPECT_EQ(config->word, r.reg) << where;
+            }
         }
         EXPECT_EQ(found, r.value) << where;
     }

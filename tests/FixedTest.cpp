@@ -82,25 +82,12 @@ TEST(Fixed, Device) {
                 "DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON"),
          "settings alone name no processor: the names of the header they need are unknown"},
     });
-    const struct {
-        std::string line;
-        std::vector<std::string> written; // in front of the error block
-    } failing[] = {
-        {"device pic16c84, xt_osc, bor_on",
-         {Next("__CONFIG _XT_OSC"), "; device pic16c84, xt_osc, bor_on"}},
-        {"device turbo", {"; device turbo"}},
-        {"device 16c84", {"; device 16c84"}},
-        {"device", {}},
-        {"device #pic", {}},
-    };
-    for (const auto& f : failing) {
-        const auto c = Convert(f.line + "\r\n");
-        EXPECT_EQ(c.errorCount, 1) << f.line;
-        auto expected = f.written;
-        for (auto& line : Rejected(f.line)) {
-            expected.push_back(line);
-        }
-        EXPECT_EQ(c.body, expected) << f.line;
+    // A DEVICE that fails writes none of its settings: the error block alone.
+    for (const std::string line : {"device pic16c84, xt_osc, bor_on", "device turbo",
+                                   "device 16c84", "device", "device #pic"}) {
+        const auto c = Convert(line + "\r\n");
+        EXPECT_EQ(c.errorCount, 1) << line;
+        EXPECT_EQ(c.body, Rejected(line)) << line;
     }
     // The processor is the first one named, for the whole program: settings on later lines
     // take its names.

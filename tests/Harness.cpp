@@ -243,13 +243,13 @@ constexpr const char* kRowProcessor = "16f877";
 /// The name of an error of the assembler of the source about a name it does not know, or
 /// an empty text.
 std::string UndefinedName(const std::string& error) {
-    const std::string head = "undefined name \"";
+    const std::string head = "undefined name '";
     const size_t at = error.find(head);
     if (at == std::string::npos) {
         return {};
     }
     const size_t from = at + head.size();
-    return error.substr(from, error.find('"', from) - from);
+    return error.substr(from, error.find('\'', from) - from);
 }
 
 /// The program words of the assembler of the source by address.
@@ -408,12 +408,17 @@ Assembly RunGpasm(const TempDir& dir, const std::string& main, const std::string
     // Intel hex: each data record holds byte-addressed little-endian words.
     std::istringstream hex(ReadFile(dir / (stem + ".hex")));
     std::string record;
+    int upper = 0; // the upper half of the byte address, from extended address records
     while (std::getline(hex, record)) {
+        if (record.size() >= 15 && record[0] == ':' && record.substr(7, 2) == "04") {
+            upper = std::stoi(record.substr(9, 4), nullptr, 16) << 16;
+            continue;
+        }
         if (record.size() < 11 || record[0] != ':' || record.substr(7, 2) != "00") {
             continue;
         }
         const int count = std::stoi(record.substr(1, 2), nullptr, 16);
-        const int address = std::stoi(record.substr(3, 4), nullptr, 16);
+        const int address = upper + std::stoi(record.substr(3, 4), nullptr, 16);
         for (int k = 0; k + 1 < count; k += 2) {
             const int lo = std::stoi(record.substr(9 + 2 * static_cast<size_t>(k), 2), nullptr, 16);
             const int hi =
@@ -451,6 +456,10 @@ Assembly Assemble(const std::string& asmText, const std::string& processor) {
     WriteFile(dir / "wrap.asm",
               "        #include <p" + processor + ".inc>\n        #include \"prog.asm\"\n");
     return RunGpasm(dir, "wrap.asm", processor);
+}
+
+Assembly AssembleInPlace(const TempDir& dir, const std::string& main) {
+    return RunGpasm(dir, main, "");
 }
 
 Assembly AssembleAlone(const std::string& asmText, const std::string& processor) {

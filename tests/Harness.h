@@ -119,6 +119,10 @@ Assembly Assemble(const std::string& asmText, const std::string& processor = "16
 /// unless processor is given for the command line.
 Assembly AssembleAlone(const std::string& asmText, const std::string& processor = "");
 
+/// Assembles the file main of dir where it lies, so that the files it includes are found
+/// beside it.
+Assembly AssembleInPlace(const TempDir& dir, const std::string& main);
+
 /// Addresses and words that a listing shows for a code line.
 struct ListedLine {
     int address;

@@ -173,7 +173,8 @@ TEST(Loop, EquatesComeFirst) {
             {"x = .5", copied("x = .5"), "the assembler of the source reads no MPASM decimal"},
             {"x = 5.", copied("x = 5."), "a number of neither assembler: copied for the user"},
             {"dot = '.'", copied("dot = '.'")},
-            {"mask = red+1", copied("mask = red+1")},
+            // An equate the listing does not print takes the source's value.
+            {"mask = red+1", define("mask portb+1,d'6'")},
             {"red = RB.6", define("red portb,d'6'")},
             {"red\tequ\tRB.6\t; pin", define("red portb,d'6'", "; pin")},
             {"ready = flags.0 ; mine", define("ready flags,d'0'", "; mine")},
@@ -198,28 +199,36 @@ TEST(Loop, EquatesComeFirst) {
     EXPECT_EQ(Body({"  setb red"}, lst), std::vector<std::string>{First("BSF portb,d'6'")});
 }
 
-// INCLUDE, EEORG and EEDATA in MPASM's words; other directives are copied.
+// INCLUDE, EEORG, EEDATA and RESET in MPASM's words; other directives are copied.
 TEST(Loop, DirectivesOfTheParallaxAssembler) {
     const auto copied = [](const std::string& line) { return std::vector<std::string>{line}; };
     ExpectRows({
-        {"\tINCLUDE\t'defs.inc'", copied(" #include \"defs.inc\""), "no such file"},
-        {"include 'a b.inc' ; x", copied("#include \"a b.inc\" ; x"), "no such file"},
-        {"  Include defs.inc", copied("  #include \"defs.inc\""), "no such file"},
-        {"  EEORG 10h", copied("  org 2100h + 10h")},
-        {"eeorg 0 ; data", copied("org 2100h + 0 ; data"),
-         "the assembler of the source reads a directive in the first column as a label"},
-        // gpasm refuses the next four as they are written.
-        {"  EEDATA 1,2,'AB'   ; table", copied("  DE 1,2,'AB'   ; table"),
-         "MPASM's DE takes a string in double quotes"},
+        // An include of a file that is not there fails its line.
+        {"\tINCLUDE\t'defs.inc'", Rejected("INCLUDE\t'defs.inc'")},
+        {"include 'a b.inc' ; x", Rejected("include 'a b.inc'", "", "; x")},
+        {"  Include defs.inc", Rejected("Include defs.inc")},
+        // A processor's header that MPASM brings itself stays as it is.
+        {"  include 'p16f84.inc'", copied("  #include \"p16f84.inc\""),
+         "the assembler of the source reads no MPASM header"},
+        // The data EEPROM has an origin of its own: the output keeps both origins in
+        // variables, so that the program goes on where it stood.
+        {"  EEORG 10h", copied("_eeprom_at SET 2100h + (10h)")},
+        {"eeorg 0 ; data", copied("_eeprom_at SET 2100h + (0) ; data")},
+        {"  EEDATA 1,2,'AB'   ; table",
+         {"_eeprom_at SET 2100h", "_code_at SET $", Next("org _eeprom_at"),
+          First("DE 1,2,\"AB\"", "", "; table"), "_eeprom_at SET $", Next("org _code_at")}},
+        {"table eedata $10",
+         {"table", "_eeprom_at SET 2100h", "_code_at SET $", Next("org _eeprom_at"),
+          First("DE 0x10"), "_eeprom_at SET $", Next("org _code_at")}},
         {"  include", copied("  include"), "no file named"},
         {"  eedata ; none", copied("  eedata ; none"), "no data"},
-        {"table eedata 1", copied("table eedata 1"), "a label before EEDATA is not rewritten"},
         {"  org 10h", copied("  org 10h")},
         // MPASM's ID locations take hex digits: another text stays as a comment.
         {"  id 'MARN'", copied(";   id 'MARN'")},
         {"  id '1967'", {First("__IDLOCS 0x1967")}},
         {"  ID 1234h", {First("__IDLOCS 0x1234")}},
-        {"  reset main", copied("  reset main"), "RESET is copied: MPASM has no such directive"},
+        // RESET is the 12-bit parts' own: without a processor it is copied.
+        {"  reset main", copied("  reset main"), "no processor named"},
     });
 }
 

@@ -238,5 +238,17 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
     EXPECT_EQ(program, expected) << asmText;
 }
 
+// A simulator's directive in the first column is the directive, not a label: a comment in
+// the output, noted once, and no word for either assembler.
+TEST(MeaningOtherTools, ADirectiveInTheFirstColumnIsNoLabel) {
+    TempDir dir;
+    WriteFile(dir / "clock.src", "\tdevice pic16f84\r\nXTAL 4000000\r\n\tnop\r\n");
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", "--verify", "clock.src"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "clock.src:2: note: 'XTAL' is no MPASM directive, kept as a comment\n");
+    EXPECT_NE(r.out.find("clock.src: verified: 1 of 1 program words"), std::string::npos) << r.out;
+    EXPECT_NE(ReadFile(dir / "clock.asm").find("; XTAL 4000000"), std::string::npos);
+}
+
 } // namespace
 } // namespace marnolt::test

@@ -7,14 +7,6 @@
 namespace marnolt::test {
 namespace {
 
-/// Lines a translator wrote before giving up, then the error block.
-std::vector<std::string> Then(std::vector<std::string> written, const std::string& line) {
-    for (std::string& l : Rejected(line)) {
-        written.push_back(std::move(l));
-    }
-    return written;
-}
-
 TEST(Move, RoadOfOneLine) {
     EXPECT_EQ(Body({"loop mov count,#10 ; init"}),
               (std::vector<std::string>{
@@ -33,7 +25,7 @@ TEST(Move, LiteralSource) {
         {"  mov Option,#3", {First("MOVLW d'3'"), Next("MOVWF option_reg")}},
         {"  mov !rb,#0", {First("MOVLW d'0'"), Next("TRIS portb")}},
         // The literal is loaded before the destination is looked at.
-        {"  mov !,#5", Then({First("MOVLW d'5'")}, "  mov !,#5")},
+        {"  mov !,#5", Rejected("  mov !,#5")},
     });
 }
 
@@ -175,7 +167,7 @@ TEST(Move, BitCopy) {
          {First("BTFSS status,z"), Next("BCF status,c"), Next("BTFSC status,z"),
           Next("BSF status,c")}},
         // The destination is first resolved after the source has been tested.
-        {"  movb flags,ra.2", Then({First("BTFSS porta,d'2'")}, "  movb flags,ra.2")},
+        {"  movb flags,ra.2", Rejected("  movb flags,ra.2")},
         {"  movb flags.1,flags", Rejected("  movb flags.1,flags")},
         {"  movb flags.1,/", Rejected("  movb flags.1,/")},
         {"  movb flags.1,#1", Rejected("  movb flags.1,#1")},
@@ -195,14 +187,14 @@ TEST(Move, LoadAndSkipOnZero) {
     });
 }
 
-TEST(Move, LinesWrittenBeforeAFailureStayAndTheErrorIsCounted) {
+TEST(Move, AFailedTranslationLeavesNoLineBehindAndTheErrorIsCounted) {
+    // The lines a translator wrote before it found the line untranslatable are taken back:
+    // they would be words of no source line and move every later address.
     const Conversion c = Convert("  mov !,#5 ; tris\r\n  movb flags,c\r\n  mov w,#1\r\n");
     EXPECT_EQ(c.errorCount, 2);
     EXPECT_EQ(c.body, (std::vector<std::string>{
-                          First("MOVLW d'5'", "", "; tris"),
                           Next(kMarker),
                           First("  mov !,#5 ; tris", "", "; tris"),
-                          First("BTFSS status,c"),
                           Next(kMarker),
                           First("  movb flags,c"),
                           First("MOVLW d'1'"),

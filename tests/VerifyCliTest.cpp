@@ -20,10 +20,11 @@ const fs::path kRoot = MARNOLT_SOURCE_DIR;
 /// gpasm's or the assembler's errors, or with the source not converted at all.
 struct Outcome {
     size_t differing = 0;
-    size_t gpasmErrors = 0;     // "gpasm reported N error(s)"
-    size_t assemblerErrors = 0; // "the assembler of the source met N error(s)"
+    size_t gpasmErrors = 0;  // "gpasm reported N error(s)"
+    size_t refusedLines = 0; // "N lines the Parallax assembler would refuse ..."
     bool converted = true;
-    bool noListedWords = false; // "the listing shows no program words"
+    bool noListedWords = false;        // "the listing shows no program words"
+    std::string_view refusedRest = {}; // what the summary says after the refused lines
 };
 
 constexpr Outcome kProven{};
@@ -33,8 +34,9 @@ constexpr Outcome Differ(size_t n) {
 constexpr Outcome Gpasm(size_t n) {
     return {0, n, 0, true, false};
 }
-constexpr Outcome Assembler(size_t n) {
-    return {0, 0, n, true, false};
+/// Lines the assembler of the source refuses, and the rest of the summary after their count.
+constexpr Outcome Refused(size_t n, std::string_view rest) {
+    return {0, 0, n, true, false, rest};
 }
 constexpr Outcome kNotConverted{0, 0, 0, false};
 constexpr Outcome NoWords() {
@@ -46,9 +48,10 @@ std::string SummaryStart(const std::string& file, const Outcome& o) {
     if (o.noListedWords) {
         return file + ": not verified: the listing shows no program words\n";
     }
-    if (o.assemblerErrors > 0) {
-        return file + ": not verified: the assembler of the source met " +
-               std::to_string(o.assemblerErrors) + " error(s)\n";
+    if (o.refusedLines > 0) {
+        return file + ": not verified: " + std::to_string(o.refusedLines) +
+               (o.refusedLines == 1 ? " line" : " lines") +
+               " the Parallax assembler would refuse " + std::string(o.refusedRest) + "\n";
     }
     if (o.gpasmErrors > 0) {
         return file + ": not verified: gpasm reported " + std::to_string(o.gpasmErrors) +
@@ -88,10 +91,19 @@ const std::vector<FileRow> kFiles = {
     {"examples/blink.src", "", true, kProven, kProven},
     // Lines that cannot be translated stay in the output behind the marker: gpasm stops at
     // them, and the assembler of the source refuses the same lines.
-    {"tests/golden/families.src", "", true, Gpasm(14), Assembler(10)},
-    {"tests/golden/layout.src", "", true, Gpasm(5), Assembler(3)},
-    {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11), Assembler(5)},
-    {"tests/fixtures/conversion.src", "", true, Gpasm(19), Assembler(14)},
+    // Every other word is compared: where the assembler of the source keeps the room of a
+    // refused line, the labels behind it moved, and the jumps to them differ.
+    {"tests/golden/families.src", "", true, Gpasm(14),
+     Refused(10, "(first at line 25: bad operands for 'mov'); 14 of the other 131 words differ")},
+    {"tests/golden/layout.src", "", true, Gpasm(5),
+     Refused(3, "(first at line 11: undefined name 'far:sub'); the other 12 words are as it "
+                "made them")},
+    {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11),
+     Refused(5, "(first at line 3: bad operands for 'jmp'); the other 4 words are as it made "
+                "them")},
+    {"tests/fixtures/conversion.src", "", true, Gpasm(18),
+     Refused(13, "(first at line 281: undefined name 'sub'); the other 265 words are as it "
+                 "made them")},
     {"tests/fixtures/arith_move.src", "16f877", false, {}, kProven},
     // The listing holds the equates alone: it shows no word to compare with.
     {"tests/fixtures/compare_jump.src", "", true, NoWords(), kProven},
@@ -157,7 +169,7 @@ TEST(VerifyCliFiles, EveryFileOfTheRepositoryBothWays) {
                 << "summary: " << summary << "messages:\n"
                 << r.err;
             const bool proven =
-                expected.differing + expected.gpasmErrors + expected.assemblerErrors == 0 &&
+                expected.differing + expected.gpasmErrors + expected.refusedLines == 0 &&
                 !expected.noListedWords;
             EXPECT_EQ(r.status, proven ? 0 : 1) << r.err;
         }
@@ -275,7 +287,8 @@ TEST(VerifyCliFaults, GpasmErrorsAtTheSourcesLines) {
     EXPECT_NE(alone.err.find("prog.src:3: assembler: "), std::string::npos) << alone.err;
     EXPECT_NE(alone.err.find("prog.src:3: gpasm: Symbol not previously defined"), std::string::npos)
         << alone.err;
-    EXPECT_NE(alone.out.find("prog.src: not verified: the assembler of the source met "),
+    EXPECT_NE(alone.out.find("prog.src: not verified: 1 line the Parallax assembler would refuse "
+                             "(first at line 3: undefined name 'nosuchname'); the other "),
               std::string::npos)
         << alone.out;
 }

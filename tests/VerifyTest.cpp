@@ -474,9 +474,9 @@ TEST(VerifyDisassemble, BothCores) {
 }
 
 // Parts with several pages, as the chip table would hold them.
-constexpr chips::TChip k16f877{"16f877", 14, false, 8192, 2048, 0x2000, 0x2007, {}, {}, {}};
-constexpr chips::TChip k16f1847{"16f1847", 14, true, 8192, 2048, 0x8000, 0x8007, {}, {}, {}};
-constexpr chips::TChip k16c57{"16c57", 12, false, 2048, 512, 0x800, 0xFFF, {}, {}, {}};
+constexpr chips::TChip k16f877{"16f877", 14, false, 8192, 2048, 0x2000, 0x2007, {}, {}, {}, {}};
+constexpr chips::TChip k16f1847{"16f1847", 14, true, 8192, 2048, 0x8000, 0x8007, {}, {}, {}, {}};
+constexpr chips::TChip k16c57{"16c57", 12, false, 2048, 512, 0x800, 0xFFF, {}, {}, {}, {}};
 
 TEST(VerifyEquivalence, PageSelectionsAndSkips) {
     // PAGESEL far: BSF PCLATH,3 (158A), BSF PCLATH,4 (160A); GOTO far (2800).

@@ -352,10 +352,19 @@ QString TMainWindow::FailedLinesDetails() const {
     }
     const auto& failed = form_.FailedLines;
     for (size_t i = 0; i < failed.size() && i < kDetailedLines; ++i) {
+        // A line of an included file is named by that file's name.
+        const std::string& path = form_.ProgramFileName(failed[i].file);
+        const QString line = failed[i].file == 0
+                                 ? Latin1("Line %1").arg(failed[i].number)
+                                 : FileNameText(path.substr(path.find_last_of('/') + 1)) +
+                                       Latin1(", line %1").arg(failed[i].number);
+        if (!failed[i].message.empty()) {
+            rows.append(line + Latin1(": ") + Latin1(failed[i].message));
+            continue;
+        }
         const QString reason =
             failed[i].reason.empty() ? QString() : Latin1(" (") + Latin1(failed[i].reason) + u')';
-        rows.append(Latin1("Line %1").arg(failed[i].number) + reason + Latin1(": ") +
-                    Latin1(failed[i].text));
+        rows.append(line + reason + Latin1(": ") + Latin1(failed[i].text));
     }
     if (failed.size() > kDetailedLines) {
         const size_t more = failed.size() - kDetailedLines;

@@ -325,4 +325,28 @@ std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
     return lines;
 }
 
+std::map<uint32_t, uint16_t> ListingWordsByAddress(std::string_view listing) {
+    // "0002   29F0 1683      00005         goto far": the address, then the line's words.
+    std::map<uint32_t, uint16_t> words;
+    for (const std::string& line : SplitLines(listing)) {
+        const long address = HexValue(line, 0, 4);
+        if (address < 0 || line.size() < 5 || line[4] != ' ') {
+            continue;
+        }
+        size_t at = 4;
+        for (auto next = static_cast<uint32_t>(address);; ++next) {
+            while (at < line.size() && line[at] == ' ') {
+                ++at;
+            }
+            const long word = HexValue(line, at, 4);
+            if (word < 0 || (at + 4 != line.size() && line[at + 4] != ' ')) {
+                break;
+            }
+            words[next] = static_cast<uint16_t>(word);
+            at += 4;
+        }
+    }
+    return words;
+}
+
 } // namespace marnolt::verify

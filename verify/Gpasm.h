@@ -63,6 +63,10 @@ bool ReadHexWords(std::string_view hex, std::map<uint32_t, uint16_t>& words);
 std::map<uint32_t, size_t> ListingAddressLines(std::string_view listing,
                                                const std::vector<std::string>& mainLines);
 
+/// Every program word gpasm's listing shows, by address: what the HEX file would hold, for a
+/// program that gpasm assembled with errors and so wrote none.
+std::map<uint32_t, uint16_t> ListingWordsByAddress(std::string_view listing);
+
 /// The lines of a text cut at LF, with a CR before the LF dropped.
 inline constexpr auto& SplitLines = text::SplitLfLines;
 /// The text with tabs as blanks, runs of blanks as one, and no blanks at either end.

@@ -221,13 +221,27 @@ private:
                               const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
     std::string WhereOutputLine(size_t outputLine) const;
+    /// The source line that wrote an output line (from 1), 0 for none.
+    size_t SourceLineOf(size_t outputLine) const;
+    bool Refused(size_t sourceLine) const {
+        return sourceLine != 0 && std::binary_search(request_.refusedLines.begin(),
+                                                     request_.refusedLines.end(), sourceLine);
+    }
+    /// Whether the output's word at address belongs to a line the assembler of the source
+    /// refused.
+    bool RefusedOutputWord(uint32_t address) const;
+    /// The address each expected line is compared at: its own, but behind a line the
+    /// assembler of the source refused, where the output's words for the refused line may
+    /// be more or fewer, the address gpasm gave the first line after it, and from there on.
+    std::vector<uint32_t> StartsPastRefusedLines() const;
     /// Where a word at address is reported, and its source line (0: none): the source line
     /// whose output line gpasm assembled there; where the output holds no word, the expected
     /// word's own line when it is known, else the output line before. False when no line
     /// lies before the address.
     bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, std::string& where,
                       size_t& sourceLine) const;
-    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit) const;
+    /// The expected words by address; notes where the words of included files' lines lie.
+    std::map<uint32_t, Expected> ExpectedWords(uint32_t limit);
     void Differ(const std::string& where, size_t sourceLine, const std::string& what);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_) + ")";
@@ -242,7 +256,9 @@ private:
     chips::TChip gpasmChip_{}; // the part as gpasm describes it, when the table lacks it
     isa::TCore core_ = isa::TCore::Fourteen;
     std::map<uint32_t, size_t> addressLines_; // gpasm listing: address -> output line
-    std::set<size_t> reportedLines_;
+    std::set<std::string> reportedLines_;     // "FILE:LINE" of the differences reported
+    /// The words of included files' lines by address: the file and its line.
+    std::map<uint32_t, std::pair<const std::string*, size_t>> includedAt_;
     std::string notVerified_;
 };
 
@@ -291,7 +307,8 @@ void Verification::Run() {
     // Included files are looked for in the source's directory and the output's.
     const std::string includeDir = Absolute(request_.includeDir);
     const std::string outputDir = Absolute(text::FolderOf(request_.outputPath));
-    for (const std::string& dir : {includeDir, outputDir}) {
+    // The output's directory first: the converted include files lie there.
+    for (const std::string& dir : {outputDir, includeDir}) {
         if (!dir.empty()) {
             argv.insert(argv.end(), {"-I", dir});
         }
@@ -303,8 +320,8 @@ void Verification::Run() {
         Summarize();
         return;
     }
-    ReportGpasmMessages(run.output, {includeDir, outputDir});
-    if (report_.gpasmErrors == 0 && run.status != 0) {
+    ReportGpasmMessages(run.output, {outputDir, includeDir});
+    if (report_.gpasmErrors == 0 && report_.refusedGpasmErrors == 0 && run.status != 0) {
         // gpasm stopped without a message of the usual shape (an unknown processor ...).
         const std::vector<std::string> lines = SplitLines(run.output);
         report_.messages.push_back(outputName_ + ": gpasm: " +
@@ -318,7 +335,12 @@ void Verification::Run() {
     }
     std::string hex;
     std::map<uint32_t, uint16_t> output;
-    if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
+    std::string listing;
+    const bool haveListing = ReadBytes(temp.path() + "/out.lst", listing);
+    if (report_.refusedGpasmErrors > 0 && haveListing) {
+        // With errors gpasm writes no HEX file; its listing shows the words all the same.
+        output = ListingWordsByAddress(listing);
+    } else if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
         notVerified_ = "gpasm wrote no HEX file that could be read";
         Summarize();
         return;
@@ -333,8 +355,7 @@ void Verification::Run() {
         Summarize();
         return;
     }
-    std::string listing;
-    if (ReadBytes(temp.path() + "/out.lst", listing)) {
+    if (haveListing) {
         addressLines_ = ListingAddressLines(listing, outputLines_);
     }
     Compare(output);
@@ -349,17 +370,34 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
             where = outputName_;
         } else if (m.file == "out.asm") {
             where = WhereOutputLine(m.line);
+            if (m.error && Refused(SourceLineOf(m.line))) {
+                // The source's own fault, which the assembler of the source reports too.
+                report_.messages.push_back(where + ": gpasm: " + m.text);
+                ++report_.refusedGpasmErrors;
+                continue;
+            }
         } else {
             // An included file: named as the program named it, without the directory
             // gpasm found it in.
+            // The longest of the directories it lies in, when one lies in another.
             std::string file = m.file;
+            size_t strip = 0;
             for (const std::string& dir : dirs) {
                 if (!dir.empty() && file.rfind(dir + '/', 0) == 0) {
-                    file.erase(0, dir.size() + 1);
-                    break;
+                    strip = std::max(strip, dir.size() + 1);
                 }
             }
+            file.erase(0, strip);
             where = file + ':' + std::to_string(m.line);
+            // A converted include file: the line of the Parallax file that wrote it.
+            for (const TIncludedOutput& included : request_.includedOutputs) {
+                if (file == included.outputName && m.line >= 1 &&
+                    m.line <= included.lineSources.size() &&
+                    included.lineSources[m.line - 1] != 0) {
+                    where = included.sourceName + ':' +
+                            std::to_string(included.lineSources[m.line - 1]);
+                }
+            }
         }
         report_.messages.push_back(where + ": gpasm: " + (m.error ? "" : "warning: ") + m.text);
         report_.gpasmErrors += m.error ? 1 : 0;
@@ -375,9 +413,58 @@ std::string Verification::WhereOutputLine(size_t outputLine) const {
     return outputName_ + ':' + std::to_string(outputLine);
 }
 
+size_t Verification::SourceLineOf(size_t outputLine) const {
+    return outputLine >= 1 && outputLine <= request_.outputLineSources.size()
+               ? request_.outputLineSources[outputLine - 1]
+               : 0;
+}
+
+bool Verification::RefusedOutputWord(uint32_t address) const {
+    if (request_.refusedLines.empty()) {
+        return false;
+    }
+    const auto at = addressLines_.upper_bound(address);
+    return at != addressLines_.begin() && Refused(SourceLineOf(std::prev(at)->second));
+}
+
+std::vector<uint32_t> Verification::StartsPastRefusedLines() const {
+    std::vector<uint32_t> starts;
+    starts.reserve(request_.expected.size());
+    if (request_.refusedLines.empty()) {
+        for (const TExpectedLine& line : request_.expected) {
+            starts.push_back(line.address);
+        }
+        return starts;
+    }
+    // Where gpasm put the first word of each source line.
+    std::map<size_t, uint32_t> gpasmStart;
+    for (const auto& [address, outputLine] : addressLines_) {
+        if (const size_t sourceLine = SourceLineOf(outputLine); sourceLine != 0) {
+            gpasmStart.emplace(sourceLine, address);
+        }
+    }
+    int64_t shift = 0;
+    size_t previous = 0;
+    for (const TExpectedLine& line : request_.expected) {
+        const auto refused =
+            std::upper_bound(request_.refusedLines.begin(), request_.refusedLines.end(), previous);
+        const bool pastRefused = refused != request_.refusedLines.end() && *refused < line.line;
+        if (const auto g = gpasmStart.find(line.line); g != gpasmStart.end()) {
+            if (pastRefused) {
+                shift = int64_t{g->second} - int64_t{line.address};
+            } else if (g->second == line.address) {
+                shift = 0; // a new origin has brought both programs together again
+            }
+        }
+        starts.push_back(static_cast<uint32_t>(std::max<int64_t>(0, line.address + shift)));
+        previous = line.line;
+    }
+    return starts;
+}
+
 void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
     ++report_.differing;
-    if (sourceLine == 0 || reportedLines_.insert(sourceLine).second) {
+    if (sourceLine == 0 || reportedLines_.insert(where).second) {
         report_.messages.push_back(where + ": verify: " + what);
     }
 }
@@ -434,14 +521,25 @@ bool Verification::Equivalent(const std::map<uint32_t, Expected>& expected,
            PageSelectEquivalent(expected, output, address);
 }
 
-std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
+std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) {
+    for (const auto* lines : {&request_.expected, &request_.assembled}) {
+        for (const TExpectedLine& line : *lines) {
+            for (size_t i = 0; !line.file.empty() && i < line.words.size(); ++i) {
+                includedAt_.emplace(static_cast<uint32_t>(line.address + i),
+                                    std::make_pair(&line.file, line.line));
+            }
+        }
+    }
     std::map<uint32_t, Expected> expected;
     // The listing's words first; the assembler's fill the addresses where it shows none.
+    const std::vector<uint32_t> starts = StartsPastRefusedLines();
     for (const auto* lines : {&request_.expected, &request_.assembled}) {
         const bool assembled = lines == &request_.assembled;
-        for (const TExpectedLine& line : *lines) {
+        for (size_t k = 0; k < lines->size(); ++k) {
+            const TExpectedLine& line = (*lines)[k];
+            const uint32_t start = assembled ? line.address : starts[k];
             for (size_t i = 0; i < line.words.size(); ++i) {
-                const auto address = static_cast<uint32_t>(line.address + i);
+                const auto address = static_cast<uint32_t>(start + i);
                 if (address < limit) {
                     expected.emplace(address, Expected{line.words[i], line.line, assembled});
                 }
@@ -453,6 +551,13 @@ std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) const {
 
 bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
                                 std::string& where, size_t& sourceLine) const {
+    // A word of an included file's line: that file's line, where the assembler of the
+    // source put it.
+    if (const auto in = includedAt_.find(address); in != includedAt_.end()) {
+        where = *in->second.first + ':' + std::to_string(in->second.second);
+        sourceLine = in->second.second;
+        return true;
+    }
     const auto at = addressLines_.upper_bound(address);
     if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
         where = request_.sourceName + ':' + std::to_string(expectedLine);
@@ -493,6 +598,9 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
         const auto o = output.find(address);
         const bool hasExpected = e != expected.end();
         const bool hasOutput = o != output.end();
+        if (!hasExpected && RefusedOutputWord(address)) {
+            continue; // a word of a line the source's assembler refused: nothing to compare
+        }
         ++report_.compared;
         report_.unlisted += hasExpected && e->second.assembled ? 1 : 0;
         if (hasExpected && hasOutput &&

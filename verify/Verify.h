@@ -17,6 +17,16 @@ struct TExpectedLine {
     size_t line; // source line, from 1; 0 when unknown (a listing's words)
     uint32_t address;
     std::vector<uint16_t> words;
+    /// The included file the line is of, as messages name it; empty: the source.
+    std::string file = {};
+};
+
+/// An include file the conversion wrote beside the output, and the Parallax file it is of.
+struct TIncludedOutput {
+    std::string outputName; // as the output's #include names it ("GLIBPIC.inc")
+    std::string sourceName; // the Parallax file, as messages name it
+    /// For each of its lines (from 0) the Parallax file's line (from 1), 0 for none.
+    std::vector<uint32_t> lineSources;
 };
 
 struct TVerifyRequest {
@@ -32,10 +42,16 @@ struct TVerifyRequest {
     /// With a listing: the words the assembler of the source made, compared at the
     /// addresses where the listing shows none (a line shows only its first words).
     std::vector<TExpectedLine> assembled;
+    /// The include files of a program of several files, for gpasm's messages in them.
+    std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
     /// when they come from the assembler of the source: the page-select words and the skip
     /// word the converter writes without a listing are accepted as their equivalents.
     bool fromListing = false;
+    /// The source lines, sorted, that the assembler of the source refused: the program's own
+    /// faults. gpasm's errors at them do not stop the comparison, and the words the output
+    /// has for them are not compared.
+    std::vector<size_t> refusedLines;
 };
 
 struct TVerifyReport {
@@ -45,12 +61,13 @@ struct TVerifyReport {
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
     /// them", or how many differ, or why nothing could be compared.
     std::string summary;
-    size_t compared = 0;    // words compared
-    size_t same = 0;        // equal words
-    size_t equivalent = 0;  // accepted equivalents (page selection, skip)
-    size_t unlisted = 0;    // compared with the assembler's words: the listing shows none
-    size_t differing = 0;   // words that differ
-    size_t gpasmErrors = 0; // errors gpasm reported
+    size_t compared = 0;           // words compared
+    size_t same = 0;               // equal words
+    size_t equivalent = 0;         // accepted equivalents (page selection, skip)
+    size_t unlisted = 0;           // compared with the assembler's words: the listing shows none
+    size_t differing = 0;          // words that differ
+    size_t gpasmErrors = 0;        // errors gpasm reported, but for those at refused lines
+    size_t refusedGpasmErrors = 0; // errors gpasm reported at refused lines
     /// True only when gpasm ran, reported no error, and every word is the same or an
     /// accepted equivalent.
     bool proven = false;

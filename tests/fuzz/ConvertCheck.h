@@ -86,8 +86,11 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     const std::string srcName = dir + "/prog.src";
     const std::string lstName = dir + "/prog.lst";
     const std::string asmName = dir + "/prog.asm";
+    // What the last input wrote goes: the output and the outputs of included files.
     std::error_code ec;
-    std::filesystem::remove(asmName, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::filesystem::remove_all(entry.path(), ec);
+    }
     if (!WriteBytes(srcName, src) || !WriteBytes(lstName, lst)) {
         return "cannot write the inputs in " + dir;
     }
@@ -97,16 +100,20 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     bool saved = false;
     int32_t errors = 0;
     size_t sourceLines = 0;
+    size_t files = 1; // the source and the files it includes (prog.lst, a file of the system)
     {
         TForm1 form(services);
         form.StartButtClick();
         saved = form.OutputSaved();
         errors = form.ErrorCount;
         sourceLines = form.SourceLineCount;
+        files = std::max<size_t>(form.ProgramFiles.size(), 1);
         form.FormClose();
     }
-    // The two refusals an input may earn: an empty listing, and a DEVICE for an SX part.
-    const bool refusal = services.error == kListFileEmpty || services.error == kSxNotSupported;
+    // The refusals an input may earn: an empty listing, and a DEVICE for an SX part.
+    // Besides, a program whose included files' outputs would be written over each other.
+    const bool refusal = services.error == kListFileEmpty || services.error == kSxNotSupported ||
+                         services.error.rfind("Nothing written. ", 0) == 0;
     if (!services.error.empty() && !refusal) {
         return "unexpected error box: " + services.error;
     }
@@ -118,7 +125,8 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     }
     const auto entries = std::distance(std::filesystem::directory_iterator(dir),
                                        std::filesystem::directory_iterator());
-    if (entries != (saved ? 3 : 2)) {
+    // Each included file's output is written beside the output.
+    if (static_cast<size_t>(entries) != (saved ? 2 + files : 2)) {
         return "a temporary file was left in the directory";
     }
     if (!saved) {
@@ -143,7 +151,7 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
         lines += DroppedByDesign(line) ? 0 : 1;
         ++allLines;
     });
-    if (sourceLines != allLines) {
+    if (files == 1 && sourceLines != allLines) {
         return "the source was not read line by line as it stands";
     }
     size_t written = 0;

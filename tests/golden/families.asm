@@ -37,7 +37,6 @@ reset        MOVLW 0x07                 ; prescaler
              RRF count,w                
              SWAPF count,w              
              SUBWF count,w              
-             MOVLW d'5'                 ; bad: no register
              <<<<<<< Marnolt ERROR Found >>>>>>>>
                mov !,#5  ; bad: no register  ; bad: no register
              BTFSS portb,d'1'           
@@ -48,7 +47,6 @@ reset        MOVLW 0x07                 ; prescaler
              BCF flags,d'0'
              BTFSS status,c
              BSF flags,d'0'
-             BTFSS portb,d'1'           ; bad: no bit
              <<<<<<< Marnolt ERROR Found >>>>>>>>
                movb flags,rb.1 ; bad: no bit  ; bad: no bit
              INCFSZ count,w             

@@ -172,6 +172,7 @@ private slots:
     void NothingIsClipped();
     void SummaryNamesTheOutputAndTheFailedLines_data();
     void SummaryNamesTheOutputAndTheFailedLines();
+    void FailedLinesOfAnIncludedFileNameIt();
     void MissingListingNamesTheFileLookedFor_data();
     void MissingListingNamesTheFileLookedFor();
     void MissingListingOffersTheSourceAlone_data();
@@ -532,6 +533,11 @@ void MainWindowTest::RealDialogAndMessageBoxes_data() {
                                 << int(QMessageBox::Information) << "Information"
                                 << Summary(2, QStringLiteral("DIR/prog.asm"))
                                 << "Line 3: : nop\nLine 4:   movb a,b" << ok << 0;
+    QTest::newRow("an include fails: the reason")
+        << "prog.src" << QStringList{"start nop", "  include 'nope.h'"} << true
+        << int(QMessageBox::Information) << "Information"
+        << Summary(1, QStringLiteral("DIR/prog.asm")) << "Line 2: cannot open include file 'nope.h'"
+        << ok << 0;
     QTest::newRow("listing missing: the offer, No by default")
         << "prog.src" << kCleanProgram << false << int(QMessageBox::Warning) << "Error"
         << "Cannot convert. List file missing.\nLooked for: DIR/prog.lst" + kOffer << ""
@@ -760,6 +766,22 @@ void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines() {
     QVERIFY2(IsNoProcessorNote(rig.shown.back()), qPrintable(rig.shown.back().text));
     QCOMPARE(rig.shown.front().details, details.join(QLatin1Char('\n')));
     QCOMPARE(rig.Read(QStringLiteral("prog.asm")).count("Marnolt ERROR Found"), errors);
+}
+
+void MainWindowTest::FailedLinesOfAnIncludedFileNameIt() {
+    Rig rig;
+    rig.Write(QStringLiteral("util.src"),
+              Lines({QStringLiteral("  nop"), QStringLiteral("  jmp #5")}));
+    rig.answer = rig.WriteProgram({QStringLiteral("start nop"), QStringLiteral("  add w"),
+                                   QStringLiteral("  include 'util.src'")});
+
+    rig.Start();
+
+    QCOMPARE(rig.shown.front().text, Summary(2, rig.Path(QStringLiteral("prog.asm"))));
+    QCOMPARE(rig.shown.front().details,
+             QStringLiteral("Line 2:   add w\nutil.src, line 2:   jmp #5"));
+    QVERIFY(rig.Read(QStringLiteral("util.inc")).contains("Marnolt ERROR Found"));
+    QVERIFY(rig.Read(QStringLiteral("prog.asm")).contains("#include \"util.inc\""));
 }
 
 void MainWindowTest::MissingListingNamesTheFileLookedFor_data() {

@@ -1,0 +1,344 @@
+// The program's files: the source and every Parallax file it includes, read in the order the
+// assembler reads them, each included file converted into an MPASM include file of its own.
+#include "TForm1.h"
+
+#include "IncludeFile.h"
+#include "Tables.h"
+#include "Text.h"
+
+#include <filesystem>
+
+namespace marnolt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The most includes nested one in another below the source.
+constexpr size_t kMostIncludeDepth = 16;
+
+/// One name per file whichever path leads to it.
+std::string FileKey(const std::string& path) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? fs::absolute(path).lexically_normal().string() : canonical.string();
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+/// Where the operand of an include line starts, when its first word is "include" or
+/// ".include" in any case, or its second behind a label in column 1; npos otherwise.
+/// labelEnd is where that label ends (0 for none).
+size_t IncludeOperand(std::string_view line, size_t& labelEnd) {
+    labelEnd = 0;
+    size_t at = 0;
+    if (!line.empty() && !IsBlank(line[0]) && line[0] != ';' && line[0] != '.' &&
+        LowerChar(line[0]) != 'i') {
+        while (at < line.size() && !IsBlank(line[at]) && line[at] != ';') {
+            ++at;
+        }
+        labelEnd = at;
+    }
+    while (at < line.size() && IsBlank(line[at])) {
+        ++at;
+    }
+    const std::string_view rest = line.substr(at);
+    for (const std::string_view word :
+         {std::string_view("include"), std::string_view(".include")}) {
+        if (rest.size() > word.size() && StartsWithLower(rest, word) &&
+            IsBlank(rest[word.size()])) {
+            // An equate may take the directive's name: "include = 1" defines a name.
+            size_t operand = word.size();
+            while (operand < rest.size() && IsBlank(rest[operand])) {
+                ++operand;
+            }
+            const std::string_view next = rest.substr(operand);
+            if (next.starts_with('=') ||
+                (StartsWithLower(next, "equ") && (next.size() == 3 || IsBlank(next[3])))) {
+                return std::string_view::npos;
+            }
+            return at + word.size();
+        }
+    }
+    return std::string_view::npos;
+}
+
+/// True for a processor's header that MPASM brings itself ("p16f84.inc").
+bool IsMpasmHeader(std::string_view name) {
+    name.remove_prefix(std::min(name.find_last_of("/\\") + 1, name.size()));
+    return name.size() > 5 && LowerChar(name[0]) == 'p' &&
+           EqualsLower(name.substr(name.size() - 4), ".inc") &&
+           chips::FindChip(name.substr(1, name.size() - 5)) != nullptr;
+}
+
+/// A processor's header of another assembler ("16f84.h", "p16f877.h").
+bool IsProcessorHeader(std::string_view name) {
+    name.remove_prefix(std::min(name.find_last_of("/\\") + 1, name.size()));
+    return name.size() > 2 && EqualsLower(name.substr(name.size() - 2), ".h") &&
+           chips::FindChip(name.substr(0, name.size() - 2)) != nullptr;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) || FileKey(a) == FileKey(b);
+}
+
+} // namespace
+
+const std::string& TForm1::ProgramFileName(size_t file) const {
+    return file == 0 || file >= ProgramFiles.size() ? SourceFileName : ProgramFiles[file].path;
+}
+
+TForm1::TIncludeLine TForm1::ClassifyInclude(std::string_view line) {
+    TIncludeLine include;
+    size_t labelEnd = 0;
+    const size_t operand = IncludeOperand(line, labelEnd);
+    if (operand == std::string_view::npos) {
+        return include;
+    }
+    include.name = text::IncludeOperandName(line.substr(operand));
+    if (include.name.empty()) {
+        return include;
+    }
+    if (IsMpasmHeader(include.name)) {
+        include.kind = TIncludeKind::Kept;
+        return include;
+    }
+    const std::string path = text::FindIncludeFile(
+        include.name, text::FolderOf(ProgramFileName(currentFile_)), IncludeDirs);
+    if (path.empty()) {
+        include.kind =
+            IsProcessorHeader(include.name) ? TIncludeKind::Processor : TIncludeKind::Missing;
+        return include;
+    }
+    const auto [at, isNew] = programFileKeys_.emplace(FileKey(path), ProgramFiles.size());
+    if (isNew) {
+        ProgramFiles.push_back({path, {}, {}, {}});
+    }
+    include.file = at->second;
+    if (std::find(fileStack_.begin(), fileStack_.end(), include.file) != fileStack_.end()) {
+        include.kind = TIncludeKind::Cycle;
+    } else if (fileStack_.size() > kMostIncludeDepth) {
+        include.kind = TIncludeKind::TooDeep;
+    } else {
+        include.kind = TIncludeKind::File;
+    }
+    return include;
+}
+
+void TForm1::WalkProgram(const TLineVisitor& onLine) {
+    if (ProgramFiles.empty() || ProgramFiles[0].path != SourceFileName) {
+        ProgramFiles.assign(1, {SourceFileName, {}, {}, {}});
+        programFileKeys_.clear();
+        programFileKeys_.emplace(FileKey(SourceFileName), 0);
+    }
+    fileStack_.clear();
+    WalkFile(0, onLine);
+    currentFile_ = 0;
+}
+
+void TForm1::WalkFile(size_t file, const TLineVisitor& onLine) {
+    fileStack_.push_back(file);
+    uint32_t number = 0;
+    // The path is copied: an include read below may add files to the list.
+    const std::string path = ProgramFiles[file].path;
+    ForEachFileLine(path, [&](std::string_view line) {
+        currentFile_ = file;
+        currentSourceLine_ = ++number;
+        const TIncludeLine include = ClassifyInclude(line);
+        if (onLine(line, include) && include.kind == TIncludeKind::File) {
+            WalkFile(include.file, onLine);
+        }
+    });
+    fileStack_.pop_back();
+}
+
+bool TForm1::AcceptIncludeOutputs() {
+    const std::string folder = text::FolderOf(outputFileName_);
+    std::vector<std::string> inputs{SourceFileName};
+    if (!lookedForListing_.empty() && FileExists(lookedForListing_)) {
+        inputs.push_back(lookedForListing_);
+    }
+    for (size_t k = 1; k < ProgramFiles.size(); ++k) {
+        inputs.push_back(ProgramFiles[k].path);
+    }
+    std::vector<std::string> outputs;
+    // Each output against every input and every output named before it.
+    const auto accept = [&](const std::string& whose, const std::string& path) {
+        std::string over;
+        for (const std::string& input : inputs) {
+            over = over.empty() && SameFile(path, input) ? "the input " + input : over;
+        }
+        for (const std::string& output : outputs) {
+            over = over.empty() && SameFile(path, output)
+                       ? "the output " + output + " of another file of the program"
+                       : over;
+        }
+        if (!over.empty()) {
+            services_.ShowMessage(MessageKind::Error, "Nothing written. The output of " + whose +
+                                                          ", " + path + ", would be written over " +
+                                                          over + ".");
+            return false;
+        }
+        outputs.push_back(path);
+        return true;
+    };
+    if (!accept(SourceFileName, outputFileName_)) {
+        return false;
+    }
+    for (size_t k = 1; k < ProgramFiles.size(); ++k) {
+        TProgramFile& f = ProgramFiles[k];
+        f.outputName = ChangeFileExt(fs::path(f.path).filename().string(), ".inc");
+        f.outputPath = folder == "." ? f.outputName : (fs::path(folder) / f.outputName).string();
+        if (!accept(f.path, f.outputPath)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TForm1::SaveIncludeOutputs() {
+    // An include file that an earlier conversion of the batch wrote (a library two programs
+    // share) may be written again only with the same bytes; else nothing is.
+    for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
+        const std::string& path = ProgramFiles[k].outputPath;
+        for (const std::string& earlier : EarlierOutputs) {
+            if (includeConverted_[k] && SameFile(path, earlier) && FileExists(path)) {
+                std::string before;
+                ForEachFileText(path, [&before](std::string_view text) { before += text; });
+                if (before != includeOutputs_[k]) {
+                    throw EFileError("Nothing written. The output of " + ProgramFiles[k].path +
+                                     ", " + path +
+                                     ", differs from the one an earlier source of the run wrote.");
+                }
+            }
+        }
+    }
+    for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
+        if (includeConverted_[k] && !ProgramFiles[k].outputPath.empty()) {
+            SaveText(ProgramFiles[k].outputPath, includeOutputs_[k]);
+        }
+    }
+}
+
+void TForm1::FailLine(std::string_view line, std::string reason) {
+    // The line behind the marker: its code, its comment in the comment's column.
+    CurrentLine = Trim(
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)))));
+    ++ErrorCount;
+    AddFormattedLine(kErrorMarker, 2);
+    AddFormattedLine(CurrentLine, 1);
+    NoteOutputLines();
+    FailedLines.push_back(
+        {currentSourceLine_, std::string(line), {}, currentFile_, std::move(reason)});
+}
+
+bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& include) {
+    if (SxProcessorNamed) {
+        return false;
+    }
+    const size_t i = lineIndex_++;
+    if (include.kind == TIncludeKind::File || include.kind == TIncludeKind::Missing ||
+        include.kind == TIncludeKind::Cycle || include.kind == TIncludeKind::TooDeep) {
+        ConvertIncludeLine(i, line, include);
+    } else {
+        ConvertProgramLine(i, line);
+    }
+    return false;
+}
+
+void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeLine& include) {
+    services_.ProcessMessages();
+    if (i >= nextProgressLine_) {
+        ShowLineProgress(i);
+    }
+    SplitComment(line);
+    LabelField.clear();
+    const std::string quoted = "'" + include.name + "'";
+    if (include.kind != TIncludeKind::File) {
+        FailLine(line, include.kind == TIncludeKind::Missing ? "cannot open include file " + quoted
+                       : include.kind == TIncludeKind::Cycle
+                           ? "include file " + quoted + " includes itself"
+                           : "include file " + quoted + " nested deeper than " +
+                                 std::to_string(kMostIncludeDepth) + " levels");
+        return;
+    }
+    const size_t file = include.file;
+    const uint32_t number = currentSourceLine_;
+    if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
+                             labelEnd > 0 && line[0] != ':') {
+        ScopeLabel = std::string(line.substr(0, labelEnd)); // a label opens a routine
+    }
+    const std::string text(line);
+    auto [written, sources] = ConvertIncludedFile(file);
+    currentFile_ = fileStack_.back();
+    currentSourceLine_ = number;
+    if (includeOutputs_.size() < ProgramFiles.size()) {
+        includeOutputs_.resize(ProgramFiles.size());
+        includeConverted_.resize(ProgramFiles.size());
+    }
+    SplitComment(text);
+    LabelField.clear();
+    if (!includeConverted_[file]) {
+        includeConverted_[file] = true;
+        includeOutputs_[file] = std::move(written);
+        ProgramFiles[file].outputSourceLines = std::move(sources);
+    } else if (includeOutputs_[file] != written) {
+        FailLine(text,
+                 "include file " + quoted + " converts to other lines where it is included again");
+        return;
+    }
+    WriteIncludeLine(ProgramFiles[file].outputName);
+}
+
+std::pair<std::string, std::vector<uint32_t>> TForm1::ConvertIncludedFile(size_t file) {
+    // The included file's lines go to an output of their own, from a list of their own; the
+    // including file's lines wait meanwhile.
+    TOutputList outer;
+    std::swap(outer, OutputLines);
+    std::vector<uint32_t> outerSources;
+    std::swap(outerSources, OutputSourceLines);
+    const size_t outerBefore = outputLinesBefore_;
+    outputLinesBefore_ = 0;
+    const auto restore = [&] {
+        std::string written(OutputLines.Text());
+        std::vector<uint32_t> sources = std::move(OutputSourceLines);
+        std::swap(outer, OutputLines);
+        OutputSourceLines = std::move(outerSources);
+        outputLinesBefore_ = outerBefore;
+        return std::make_pair(std::move(written), std::move(sources));
+    };
+    try {
+        WalkFile(file, [this](std::string_view l, const TIncludeLine& inner) {
+            return ConvertWalkedLine(l, inner);
+        });
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return restore();
+}
+
+void TForm1::WriteIncludeLine(std::string_view outputName) {
+    // The include line names the included file's output, in the place of its operand. A
+    // label in front of it stands on a line of its own, where it names the same address.
+    size_t labelEnd = 0;
+    IncludeOperand(CurrentLine, labelEnd);
+    if (labelEnd > 0) {
+        OutputLines.push_back(std::string_view(CurrentLine).substr(0, labelEnd));
+        CurrentLine.replace(0, labelEnd, std::string(labelEnd, ' '));
+    }
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    const size_t word = code.find_first_not_of(" \t");
+    const size_t end = code.find_last_not_of(" \t") + 1;
+    CurrentLine.replace(word, end - word, "#include \"" + std::string(outputName) + "\"");
+    OutputLines.push_back(CurrentLine);
+    NoteOutputLines();
+}
+
+} // namespace marnolt
