@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace marnolt {
@@ -211,6 +212,19 @@ void TForm1::ScanSource() {
     size_t number = 0;
     size_t file = 0;
     includedLineCount_ = 0;
+    // One definition is kept of each name and kind (equate, label, other), the earliest: a
+    // later one of the same kind changes nothing that is decided from them.
+    std::unordered_map<std::string, uint8_t> kindsSeen;
+    const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
+        const auto kind = static_cast<uint8_t>(equate ? 1 : listed ? 2 : 4);
+        uint8_t& seen = kindsSeen[std::string(name)];
+        if ((seen & kind) != 0) {
+            return nullptr;
+        }
+        seen |= kind;
+        return &definitions_.emplace_back(
+            TDefinition{std::string(name), number, {}, equate, listed, file});
+    };
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
@@ -234,7 +248,7 @@ void TForm1::ScanSource() {
                 std::string_view name = TrimView(names.substr(0, comma));
                 name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
                 if (IsName(name)) {
-                    definitions_.push_back({std::string(name), number, {}, false, false, file});
+                    define(name, false, false);
                 }
                 names.remove_prefix(std::min(comma + 1, names.size()));
             }
@@ -255,8 +269,7 @@ void TForm1::ScanSource() {
             if (EqualsLower(first, "#define")) {
                 if (IsName(w.word[1])) {
                     defines_.insert(LowerCase(w.word[1]));
-                    definitions_.push_back(
-                        {std::string(w.word[1]), number, {}, false, false, file});
+                    define(w.word[1], false, false);
                 }
                 return true;
             }
@@ -299,12 +312,11 @@ void TForm1::ScanSource() {
             label = !chips::IsReservedByMpasm(first) || IsKnownMnemonic(w.word[1]);
         }
         if ((equate || storage || label) && IsName(first)) {
-            TDefinition& d = definitions_.emplace_back(
-                TDefinition{std::string(first), number, {}, equate, equate || label, file});
-            if (equate) {
+            TDefinition* d = define(first, equate, equate || label);
+            if (d != nullptr && equate) {
                 for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                     if (!IsBlankOrControl(c)) {
-                        d.value += c;
+                        d->value += c;
                     }
                 }
             }
