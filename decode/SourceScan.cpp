@@ -348,6 +348,7 @@ void TForm1::ScanSource() {
         }
     }
 
+    kindsSeen = {};
     DecideWrittenNames();
     std::stable_sort(Notes.begin(), Notes.end(),
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });

@@ -7,6 +7,7 @@
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -79,7 +80,8 @@ public:
         std::string message = {};
     };
     /// The lines of the last run that ended behind the error marker, in source order.
-    std::vector<TFailedLine> FailedLines;
+    /// A deque: one entry for each failed line, however many, without a copy as it grows.
+    std::deque<TFailedLine> FailedLines;
     /// A note on a source line that is no error: a name written otherwise, a processor that
     /// disagrees. Its number (from 1) and its text.
     struct TNote {
