@@ -10,6 +10,11 @@
 namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
+    // A name that has an entry of the source's already keeps it: a later entry would never be
+    // found, and a listing that defines a name again and again would fill the table.
+    if (const int32_t at = SymbolIndex.Find(name, SymbolTable); at >= 0 && at >= BuiltinEnd) {
+        return;
+    }
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
