@@ -10,9 +10,11 @@
 namespace marnolt {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
-    // A name that has an entry of the source's already keeps it: a later entry would never be
-    // found, and a listing that defines a name again and again would fill the table.
-    if (const int32_t at = SymbolIndex.Find(name, SymbolTable); at >= 0 && at >= BuiltinEnd) {
+    // Once the built-in names are in, a name that has an entry of the source's keeps it: a
+    // later entry would never be found, and a listing that defines a name again and again
+    // would fill the table.
+    if (const int32_t at = BuiltinEnd > 0 ? SymbolIndex.Find(name, SymbolTable) : -1;
+        at >= BuiltinEnd && BuiltinEnd > 0) {
         return;
     }
     const auto index = static_cast<int32_t>(SymbolTable.size());
