@@ -610,20 +610,18 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
     }
     to = std::min(to, text.size());
     from = std::min(from, to);
+    // The text is copied only from its first renamed name on: most lines hold none.
     std::string out;
-    out.reserve(to - from + 8);
+    size_t copied = from; // the bytes of [from, copied) are in out, as written or renamed
     size_t i = from;
     while (i < to) {
         const char c = text[i];
         if (c == '\'') {
             const size_t close = text.find('\'', i + 1);
-            const size_t end = close == std::string::npos || close >= to ? to : close + 1;
-            out.append(text, i, end - i);
-            i = end;
+            i = close == std::string::npos || close >= to ? to : close + 1;
             continue;
         }
         if (!IsNameChar(c)) {
-            out += c;
             ++i;
             continue;
         }
@@ -639,9 +637,16 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
                           (before == ':' && context != TNameContext::Cblock) ||
                           (context != TNameContext::Expression && context != TNameContext::Cblock &&
                            IsRegisterKeyword(text, from, to, i, end, context));
-        out.append(kept ? word : WrittenName(word));
+        if (const std::string_view written = kept ? word : WrittenName(word); written != word) {
+            out.append(text, copied, i - copied).append(written);
+            copied = end;
+        }
         i = end;
     }
+    if (copied == from) {
+        return 0;
+    }
+    out.append(text, copied, to - copied);
     const auto change = static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - from);
     text.replace(from, to - from, out);
     return change;
