@@ -9,12 +9,15 @@
 
 namespace marnolt {
 
+bool TForm1::HasSourceEntry(std::string_view name) const {
+    return BuiltinEnd > 0 && SymbolIndex.Find(name, SymbolTable) >= BuiltinEnd;
+}
+
 void TForm1::AddSymbol(std::string name, std::string value) {
     // Once the built-in names are in, a name that has an entry of the source's keeps it: a
     // later entry would never be found, and a listing that defines a name again and again
     // would fill the table.
-    if (const int32_t at = BuiltinEnd > 0 ? SymbolIndex.Find(name, SymbolTable) : -1;
-        at >= BuiltinEnd && BuiltinEnd > 0) {
+    if (HasSourceEntry(name)) {
         return;
     }
     const auto index = static_cast<int32_t>(SymbolTable.size());
@@ -165,6 +168,9 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     std::string_view rest = TrimBlanksView(s);
     const size_t nameEnd = std::min(rest.find(' '), rest.size());
     std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
+    if (HasSourceEntry(name)) {
+        return; // defined again: the first definition stands
+    }
     rest = TrimBlanksView(rest.substr(nameEnd));
     const size_t wordEnd = std::min(rest.find(' '), rest.size());
     const std::string word = LowerCase(rest.substr(0, wordEnd));
