@@ -213,15 +213,18 @@ void TForm1::ScanSource() {
     size_t file = 0;
     includedLineCount_ = 0;
     // One definition is kept of each name and kind (equate, label, other), the earliest: a
-    // later one of the same kind changes nothing that is decided from them.
-    std::unordered_map<std::string, uint8_t> kindsSeen;
+    // later one of the same kind changes nothing that is decided from them. The index finds
+    // a name and kind among those kept, each written as the name and a letter for its kind.
+    std::vector<std::string> kept;
+    TSymbolIndex keptIndex;
     const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
-        const auto kind = static_cast<uint8_t>(equate ? 1 : listed ? 2 : 4);
-        uint8_t& seen = kindsSeen[std::string(name)];
-        if ((seen & kind) != 0) {
+        std::string key(name);
+        key += equate ? 'e' : listed ? 'l' : 'o';
+        if (keptIndex.Find(key, kept) >= 0) {
             return nullptr;
         }
-        seen |= kind;
+        kept.push_back(std::move(key));
+        keptIndex.Insert(static_cast<int32_t>(kept.size() - 1), kept);
         return &definitions_.emplace_back(
             TDefinition{std::string(name), number, {}, equate, listed, file});
     };
@@ -348,7 +351,8 @@ void TForm1::ScanSource() {
         }
     }
 
-    kindsSeen = {};
+    kept = {};
+    keptIndex.release();
     DecideWrittenNames();
     std::stable_sort(Notes.begin(), Notes.end(),
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });
