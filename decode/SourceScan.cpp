@@ -212,6 +212,8 @@ void TForm1::ScanSource() {
     size_t number = 0;
     size_t file = 0;
     includedLineCount_ = 0;
+    scannedSource_.clear();
+    size_t lines = 0;
     // One definition is kept of each name and kind (equate, label, other), the earliest: a
     // later one of the same kind changes nothing that is decided from them. The index finds
     // a name and kind among those kept, each written as the name and a letter for its kind.
@@ -234,6 +236,7 @@ void TForm1::ScanSource() {
         number = currentSourceLine_;
         file = currentFile_;
         includedLineCount_ += file != 0 ? 1 : 0;
+        ++lines;
         const TWords w = WordsOf(line);
         const std::string_view first = w.word[0];
         if (first.empty()) {
@@ -353,6 +356,8 @@ void TForm1::ScanSource() {
 
     kept = {};
     keptIndex.release();
+    scannedLineCount_ = lines;
+    scannedSource_ = SourceFileName;
     DecideWrittenNames();
     std::stable_sort(Notes.begin(), Notes.end(),
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });

@@ -539,6 +539,10 @@ private:
     std::unordered_map<std::string, size_t> programFileKeys_;
     /// The lines of the program's included files, counted when ScanSource reads them.
     size_t includedLineCount_ = 0;
+    /// The lines of the whole program as ScanSource read them, and the source it read: the
+    /// progress of the conversion of that source needs no count of its own.
+    size_t scannedLineCount_ = 0;
+    std::string scannedSource_;
     /// Each included file's output, once it is converted (by index of ProgramFiles).
     std::vector<std::string> includeOutputs_;
     std::vector<bool> includeConverted_;
