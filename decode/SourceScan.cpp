@@ -34,14 +34,15 @@ struct TWords {
     }
 };
 
-TWords WordsOf(std::string_view line) {
-    // One walk over the line that stops at its comment: most lines need only their first
-    // words looked at.
+/// The first count words (at most three) of the line's code part.
+TWords WordsOf(std::string_view line, size_t count = 3) {
+    // One walk over the line that stops at its comment or at the last word asked for: most
+    // lines need only their first words looked at.
     TWords w;
     w.firstInColumn1 = !line.empty() && !IsBlankOrControl(line[0]) && line[0] != ';';
     size_t at = 0;
     const size_t n = line.size();
-    for (size_t k = 0; k < w.word.size(); ++k) {
+    for (size_t k = 0; k < std::min(count, w.word.size()); ++k) {
         while (at < n && IsBlankOrControl(line[at])) {
             ++at;
         }
@@ -237,7 +238,7 @@ void TForm1::ScanSource() {
         file = currentFile_;
         includedLineCount_ += file != 0 ? 1 : 0;
         ++lines;
-        const TWords w = WordsOf(line);
+        const TWords w = WordsOf(line, 2);
         const std::string_view first = w.word[0];
         if (first.empty()) {
             return true;
@@ -282,7 +283,7 @@ void TForm1::ScanSource() {
             const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
             if (device) {
                 const std::string_view operand =
-                    EqualsLower(first, "device") ? w.word[1] : w.word[2];
+                    EqualsLower(first, "device") ? w.word[1] : WordsOf(line).word[2];
                 const std::string_view part =
                     operand.substr(0, std::min(operand.find(','), operand.size()));
                 if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
@@ -689,7 +690,7 @@ bool TForm1::RenameLineNames(int32_t index) {
     const bool label = !equate && !cblockLine && !LabelField.empty() && LabelField[0] != ':' &&
                        IsName(LabelField) &&
                        (index >= 0 || !chips::IsReservedByMpasm(LabelField) ||
-                        EqualsLower(WordsOf(code).word[1], "ds"));
+                        EqualsLower(WordsOf(code, 2).word[1], "ds"));
     int32_t change = RenameNames(CurrentLine, equate || cblockLine ? 0 : operands,
                                  static_cast<size_t>(std::max(CodeLength, 0)), context);
     if (label) {
