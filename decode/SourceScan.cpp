@@ -221,13 +221,11 @@ void TForm1::ScanSource() {
     std::vector<std::string> kept;
     TSymbolIndex keptIndex;
     const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
-        std::string key(name);
-        key += equate ? 'e' : listed ? 'l' : 'o';
-        if (keptIndex.Find(key, kept) >= 0) {
+        kept.emplace_back(name) += equate ? 'e' : listed ? 'l' : 'o';
+        if (!keptIndex.Insert(static_cast<int32_t>(kept.size() - 1), kept)) {
+            kept.pop_back(); // a name of that kind is kept already
             return nullptr;
         }
-        kept.push_back(std::move(key));
-        keptIndex.Insert(static_cast<int32_t>(kept.size() - 1), kept);
         return &definitions_.emplace_back(
             TDefinition{std::string(name), number, {}, equate, listed, file});
     };

@@ -14,18 +14,16 @@ bool TForm1::HasSourceEntry(std::string_view name) const {
 }
 
 void TForm1::AddSymbol(std::string name, std::string value) {
-    // Once the built-in names are in, a name that has an entry of the source's keeps it: a
-    // later entry would never be found, and a listing that defines a name again and again
-    // would fill the table.
-    if (HasSourceEntry(name)) {
-        return;
-    }
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
     // The earliest entry of a name wins, except that the source's names take over from the
-    // built-in ones, which come first.
-    SymbolIndex.Insert(index, SymbolTable, BuiltinEnd);
+    // built-in ones, which come first. Once the built-in names are in, an entry that is not
+    // taken is dropped: it would never be found, and a listing that defines a name again and
+    // again would fill the table.
+    if (!SymbolIndex.Insert(index, SymbolTable, BuiltinEnd) && BuiltinEnd > 0) {
+        SymbolTable.resize(static_cast<size_t>(index));
+    }
 }
 
 void TForm1::AddSourceNames() {
@@ -168,15 +166,15 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     std::string_view rest = TrimBlanksView(s);
     const size_t nameEnd = std::min(rest.find(' '), rest.size());
     std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
-    if (HasSourceEntry(name)) {
-        return; // defined again: the first definition stands
-    }
     rest = TrimBlanksView(rest.substr(nameEnd));
     const size_t wordEnd = std::min(rest.find(' '), rest.size());
     const std::string word = LowerCase(rest.substr(0, wordEnd));
 
     std::string value = hex;
     if (word == "=" || word == "equ") {
+        if (HasSourceEntry(name)) {
+            return; // defined again: the first definition stands, and its value
+        }
         std::string expr;
         for (const char c : rest.substr(wordEnd)) {
             if (c != ' ') {
