@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -215,17 +216,21 @@ void TForm1::ScanSource() {
     includedLineCount_ = 0;
     scannedSource_.clear();
     size_t lines = 0;
-    // One definition is kept of each name and kind (equate, label, other), the earliest: a
-    // later one of the same kind changes nothing that is decided from them. The index finds
-    // a name and kind among those kept, each written as the name and a letter for its kind.
-    std::vector<std::string> kept;
-    TSymbolIndex keptIndex;
+    // A definition that repeats an earlier one of the same name and kind (equate, label,
+    // other) changes nothing that is decided from them, and is not kept. A small table by
+    // hash holds the latest definition kept in each slot: it finds at once the repeats of a
+    // name defined again and again, and costs a program of many names one look per name.
+    std::vector<int32_t> latest(4096, -1);
     const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
-        kept.emplace_back(name) += equate ? 'e' : listed ? 'l' : 'o';
-        if (!keptIndex.Insert(static_cast<int32_t>(kept.size() - 1), kept)) {
-            kept.pop_back(); // a name of that kind is kept already
-            return nullptr;
+        const size_t kind = equate ? 0 : listed ? 1 : 2;
+        const size_t slot = ((std::hash<std::string_view>{}(name)*3 + kind)) % latest.size();
+        if (const int32_t at = latest[slot]; at >= 0) {
+            const TDefinition& d = definitions_[static_cast<size_t>(at)];
+            if (d.name == name && d.equate == equate && d.listed == listed) {
+                return nullptr;
+            }
         }
+        latest[slot] = static_cast<int32_t>(definitions_.size());
         return &definitions_.emplace_back(
             TDefinition{std::string(name), number, {}, equate, listed, file});
     };
@@ -353,8 +358,6 @@ void TForm1::ScanSource() {
         }
     }
 
-    kept = {};
-    keptIndex.release();
     scannedLineCount_ = lines;
     scannedSource_ = SourceFileName;
     DecideWrittenNames();
