@@ -223,7 +223,8 @@ void TForm1::ScanSource() {
     std::vector<int32_t> latest(4096, -1);
     const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
         const size_t kind = equate ? 0 : listed ? 1 : 2;
-        const size_t slot = ((std::hash<std::string_view>{}(name)*3 + kind)) % latest.size();
+        const size_t hash = std::hash<std::string_view>{}(name);
+        const size_t slot = (hash * 3 + kind) % latest.size();
         if (const int32_t at = latest[slot]; at >= 0) {
             const TDefinition& d = definitions_[static_cast<size_t>(at)];
             if (d.name == name && d.equate == equate && d.listed == listed) {
