@@ -1,6 +1,7 @@
 // The conversion loop over the source lines and the column layout of the output.
 #include "TForm1.h"
 
+#include "Isa.h"
 #include "OtherTools.h"
 #include "Tables.h"
 #include "Text.h"
@@ -102,6 +103,17 @@ std::string_view WordAt(std::string_view code, size_t from, size_t& end) {
         ++end;
     }
     return code.substr(std::min(from, code.size()), end - std::min(from, end));
+}
+
+/// Where the comment of a line starts (1-based), 0 for none: its first ";", except one
+/// that is a quoted character (#';').
+int32_t CommentStart(std::string_view line) {
+    for (size_t at = line.find(';'); at != std::string_view::npos; at = line.find(';', at + 1)) {
+        if (at == 0 || at + 1 >= line.size() || line[at - 1] != '\'' || line[at + 1] != '\'') {
+            return static_cast<int32_t>(at) + 1;
+        }
+    }
+    return 0;
 }
 
 /// A name or a number: nothing that could bind differently beside another operator.
@@ -244,7 +256,17 @@ void TForm1::ShowLineProgress(size_t i) {
 void TForm1::ConvertLineText(std::string_view line) {
     SplitComment(line);
     int32_t outcome = -1;
-    if (CodeLength < 3) {
+    if (const size_t nul = CurrentLine.find('\0');
+        nul < static_cast<size_t>(std::max(CodeLength, 0))) {
+        // A NUL byte in front of the comment ends gpasm's reading of the line, or of the
+        // whole file: later words would be lost without a message. The line fails, and its
+        // copy behind the marker goes without it.
+        FailReason = "a NUL byte, where the assembler stops reading";
+        std::replace(CurrentLine.begin(), CurrentLine.end(), '\0', ' ');
+        std::replace(CommentField.begin(), CommentField.end(), '\0', ' ');
+        LabelField.clear();
+        outcome = 0;
+    } else if (CodeLength < 3) {
         TakeShortLine();
     } else {
         int32_t index = ExtractParallaxInstruction();
@@ -282,7 +304,10 @@ int32_t TForm1::ConvertCode(int32_t index) {
     }
     if (index >= 0 && index < static_cast<int32_t>(kTranslators.size())) {
         const size_t firstLine = OutputLines.size();
-        const int32_t written = (this->*kTranslators[static_cast<size_t>(index)])();
+        int32_t written = (this->*kTranslators[static_cast<size_t>(index)])();
+        if (written == 1 && !FitsTheCore(firstLine)) {
+            written = 0;
+        }
         if (written == 1) {
             KeepLineAddress(firstLine);
         } else if (written == 0) {
@@ -406,6 +431,32 @@ bool TForm1::WriteOriginDirective() {
     return true;
 }
 
+bool TForm1::FitsTheCore(size_t firstLine) {
+    // The literal arithmetic and the return from an interrupt are the 14-bit core's; a form
+    // the manual gives for those parts only fails on a 12-bit one.
+    static constexpr std::array<std::string_view, 3> kFourteenBitOnly = {"addlw", "sublw",
+                                                                         "retfie"};
+    if (!TwelveBitPart && (Chip == nullptr || Chip->coreBits != 12)) {
+        return true;
+    }
+    for (size_t i = firstLine; i < OutputLines.size(); ++i) {
+        const std::string_view line = OutputLines[i];
+        size_t end = 0;
+        size_t at = 0;
+        while (at < line.size() && line[at] != ' ') {
+            ++at; // the label
+        }
+        const std::string_view word = WordAt(line, at, end);
+        for (const std::string_view only : kFourteenBitOnly) {
+            if (EqualsLower(word, only)) {
+                FailReason = text::UpperCase(only) + " is no instruction of the 12-bit parts";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void TForm1::NoteLine(std::string text) {
     Notes.push_back({currentSourceLine_, std::move(text), currentFile_});
 }
@@ -419,6 +470,9 @@ bool TForm1::KeepOtherToolLine() {
         macros_.insert(LowerCase(first));
         return false;
     }
+    if (cblockOpen_) {
+        return false; // the names of a cblock, one or more to a line
+    }
     // A word in the first column is a label, unless it is a directive (another tool's
     // too); the instruction's place is behind it.
     const bool label = !code.empty() && code[0] != ' ' && !IsKnownDirective(first) &&
@@ -427,6 +481,14 @@ bool TForm1::KeepOtherToolLine() {
     if (word.empty() || word.front() == ':' || word.back() == ':' || IsKnownDirective(word) ||
         macros_.count(LowerCase(word)) != 0) {
         return false;
+    }
+    if (Chip != nullptr) {
+        // The instructions of the enhanced core (MOVLB, ADDFSR ...) are MPASM's own.
+        const isa::TInstruction* instruction = isa::FindInstruction(LowerCase(word));
+        if (instruction != nullptr &&
+            instruction->Has(isa::CoreOf(Chip->coreBits, Chip->enhanced))) {
+            return false;
+        }
     }
     if (chips::IsOtherToolDirective(word)) {
         NoteLine("note: '" + std::string(word) + "' is no MPASM directive, kept as a comment");
@@ -442,7 +504,7 @@ void TForm1::SplitComment(std::string_view line) {
     CurrentLine.assign(line);
     ImmediateFlag = false;
     CommentField.clear();
-    CommentPos = Pos(";", CurrentLine);
+    CommentPos = CommentStart(CurrentLine);
     if (CommentPos > 0) {
         CodeLength = CommentPos - 1;
         CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
@@ -475,7 +537,7 @@ void TForm1::PassMicrochipLine() {
             Delete(CurrentLine, 1, blank);
         }
     }
-    const int32_t semicolon = Pos(";", CurrentLine);
+    const int32_t semicolon = CommentStart(CurrentLine);
     if (semicolon > 0) {
         CurrentLine.resize(static_cast<size_t>(semicolon) - 1);
     }

@@ -206,7 +206,9 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
             continue;
         }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            out.append(x.substr(i, q + 1 - i));
+            // MPASM reads no '"' and no '\' as a quoted character: their codes stand instead.
+            const std::string_view quoted = x.substr(i, q + 1 - i);
+            out.append(quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : quoted);
             i = q + 1;
             continue;
         }
@@ -376,7 +378,7 @@ int32_t TForm1::ExtractDualParameters() {
     if (Operand2.empty()) {
         return 1;
     }
-    FinishInPlace(*this, Operand2);
+    FinishLiteral(Operand2);
     return 3;
 }
 
@@ -404,7 +406,7 @@ int32_t TForm1::ExtractTripleParameters() {
     if (Operand2.empty()) {
         return 1;
     }
-    FinishInPlace(*this, Operand2);
+    FinishLiteral(Operand2);
     if (c2 < s.size()) {
         Operand3.assign(s, c2 + 1);
     }
@@ -413,6 +415,18 @@ int32_t TForm1::ExtractTripleParameters() {
     }
     FinishInPlace(*this, Operand3);
     return 7;
+}
+
+void TForm1::FinishLiteral(std::string& operand) const {
+    // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
+    // binds as tightly ("/3+1" is (~3)+1).
+    if (ImmediateFlag && operand.size() > 1 && operand[0] == '/') {
+        std::string literal = operand.substr(1);
+        FinishInPlace(*this, literal);
+        operand = "~" + literal;
+        return;
+    }
+    FinishInPlace(*this, operand);
 }
 
 bool TForm1::IsSourceName(std::string_view name) const {

@@ -82,7 +82,7 @@ struct TDotSetting {
 
 /// Every spelling of the gputils headers, older parts' first. An RC oscillator is the one
 /// with its clock out on OSC2, as on the parts the Parallax assembler knew.
-constexpr std::array<TDotSetting, 14> kDotSettings = {{
+constexpr std::array<TDotSetting, 16> kDotSettings = {{
     {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP"}},
     {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT"}},
     {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS"}},
@@ -100,13 +100,15 @@ constexpr std::array<TDotSetting, 14> kDotSettings = {{
     {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
     {".bor", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bor", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
+    {".protect", "half", {"_CP_50", "_CP_HALF"}},
+    {".protect", "3_qtr", {"_CP_75", "_CP_3_QTR"}},
 }};
 
 /// The settings of DEVICE and the dot directive and value each stands for.
 struct TDeviceSetting {
     std::string_view setting, directive, value;
 };
-constexpr std::array<TDeviceSetting, 10> kDeviceSettings = {{
+constexpr std::array<TDeviceSetting, 14> kDeviceSettings = {{
     {"xt_osc", ".osc", "xt"},
     {"hs_osc", ".osc", "hs"},
     {"lp_osc", ".osc", "lp"},
@@ -117,6 +119,10 @@ constexpr std::array<TDeviceSetting, 10> kDeviceSettings = {{
     {"pwrt_off", ".pwrt", "off"},
     {"protect_on", ".protect", "on"},
     {"protect_off", ".protect", "off"},
+    {"protect_half", ".protect", "half"},
+    {"protect_3_qtr", ".protect", "3_qtr"},
+    {"bor_on", ".bor", "on"},
+    {"bor_off", ".bor", "off"},
 }};
 
 bool IsDotDirective(std::string_view word) {

@@ -187,6 +187,9 @@ public:
     /// and no macro the source defines is noted with a warning, and the line is copied
     /// (false).
     bool KeepOtherToolLine();
+    /// False, with the reason, when the lines written from firstLine hold an instruction the
+    /// processor's core does not have.
+    bool FitsTheCore(size_t firstLine);
     /// A note or warning on the line under conversion, at its file and line.
     void NoteLine(std::string text);
     /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
@@ -320,6 +323,8 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
+    /// Finishes a second operand; behind "#", a "/" is the literal's complement.
+    void FinishLiteral(std::string& operand) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
     /// Puts the operand text of the line, trimmed and without blanks, into s.

@@ -112,7 +112,8 @@ consteval const CompareForm& Form(std::string_view mnemonic) {
 /// A complement binds tighter than any operator inside the literal ("~a+1" is (~a)+1, and
 /// "~High tbl" does not parse at all), so a literal of more than one term is grouped.
 std::string Grouped(const TForm1& form, const std::string& literal) {
-    if (form.TestForMathExpr(literal, 1) > 0 || literal.find(' ') != std::string::npos) {
+    if (form.TestForMathExpr(literal, 1) > 0 || literal.find(' ') != std::string::npos ||
+        literal.starts_with('~')) {
         return "(" + literal + ")";
     }
     return literal;

@@ -65,6 +65,43 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
     return -1;
 }
 
+/// The register a TRIS names, when it is a number or a name of the processor's; -1 when
+/// only the assembler can tell (the source's own name, an expression).
+int TrisPort(const TForm1& f, std::string_view port) {
+    std::string name = LowerCase(port);
+    if (name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e') {
+        return 5 + (name[1] - 'a');
+    }
+    if (f.IsSourceName(name)) {
+        return -1;
+    }
+    if (f.Chip != nullptr) {
+        if (const chips::TChipRegister* reg = chips::FindRegister(*f.Chip, name)) {
+            return reg->address;
+        }
+    }
+    int base = 10;
+    if (name.size() > 1 && name.back() == 'h') {
+        base = 16;
+        name.pop_back();
+    } else if (name.size() > 1 && name[0] == '$') {
+        base = 16;
+        name.erase(0, 1);
+    } else if (name.size() > 2 && name[0] == '0' && name[1] == 'x') {
+        base = 16;
+        name.erase(0, 2);
+    }
+    int value = 0;
+    for (const char c : name) {
+        const int digit = HexValue(c);
+        if (digit < 0 || digit >= base || value > 0xFFFF) {
+            return -1;
+        }
+        value = value * base + digit;
+    }
+    return name.empty() ? -1 : value;
+}
+
 /// The line that stores W into the destination of a MOV, or false when the destination is
 /// a "!" with no register behind it.
 bool StoreLine(TForm1& f, std::string& line) {
@@ -82,6 +119,10 @@ bool StoreLine(TForm1& f, std::string& line) {
             return false;
         }
         line = "TRIS " + f.FormatNumber(f.Operand1);
+        if (const int port = TrisPort(f, f.Operand1); port >= 0 && (port < 5 || port > 7)) {
+            f.FailReason = "TRIS takes the ports at 5 to 7 only";
+            return false;
+        }
     } else {
         if (!f.RejectWorkingRegister(f.Operand1)) {
             return false; // MOV W,W has no form

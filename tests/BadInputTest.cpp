@@ -275,16 +275,25 @@ TEST(BadInput, OddBytesConvert) {
     const std::vector<std::string> twoLines = {"; one", "; two"};
     const Odd rows[] = {
         {"empty source", "", kEmptyListing, 0, {}},
+        // A NUL byte in front of a comment ends gpasm's reading of the line (of the file,
+        // at the start of a line): the line fails and is copied without it. In a comment it
+        // is harmless and stays.
         {"NUL bytes in source and listing",
          "; " + nul + "\r\n  nop\r\n" + nul + "\r\n",
          nul + "\r\n",
-         0,
-         {"; " + nul, nopBody[0], nul}},
+         1,
+         {"; " + nul, nopBody[0], std::string(13, ' ') + "<<<<<<< Marnolt ERROR Found >>>>>>>>",
+          Laid("", "a b", "")},
+         "prog.src:3: cannot translate (a NUL byte, where the assembler stops reading): " + nul +
+             "\n"},
         {"NUL bytes in an instruction",
          "  mov " + nul + ",#1\r\n",
          kEmptyListing,
-         0,
-         {Laid("", "MOVLW d'1'", ""), "             MOVWF " + nul}},
+         1,
+         {std::string(13, ' ') + "<<<<<<< Marnolt ERROR Found >>>>>>>>",
+          Laid("", "  mov a b,#1", "")},
+         "prog.src:1: cannot translate (a NUL byte, where the assembler stops reading):   mov " +
+             nul + ",#1\n"},
         {"CR only", "; one\r; two\r", kEmptyListing, 0, twoLines},
         {"LF only", "; one\n; two\n", "\n", 0, twoLines},
         {"mixed line ends", "; one\r\n\n; two\r", "\r", 0, {"; one", "", "; two"}},

@@ -250,5 +250,52 @@ TEST(MeaningOtherTools, ADirectiveInTheFirstColumnIsNoLabel) {
     EXPECT_NE(ReadFile(dir / "clock.asm").find("; XTAL 4000000"), std::string::npos);
 }
 
+// Lines whose words MPASM would take otherwise than the Parallax assembler: each fails with
+// its reason, or converts and is proven word by word.
+TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
+    const struct {
+        const char* what;
+        const char* source;
+        int status;          // the command's exit status
+        const char* message; // a line the command must print on standard error, or ""
+    } rows[] = {
+        {"TRIS of port D", "\tdevice pic16f877\n\tmov !rd,#0\n", 1,
+         "p.src:2: cannot translate (TRIS takes the ports at 5 to 7 only): \tmov !rd,#0"},
+        {"TRIS of INDF", "\tdevice pic16f877\n\tmov !indf,w\n", 1,
+         "p.src:2: cannot translate (TRIS takes the ports at 5 to 7 only): \tmov !indf,w"},
+        {"TRIS of port C", "\tdevice pic16f877\n\tmov !rc,w\n\tmov !7,w\n", 0, ""},
+        {"ADDLW on a 12-bit part", "\tdevice pic16c54\n\tadd w,#1\n", 1,
+         "p.src:2: cannot translate (ADDLW is no instruction of the 12-bit parts): \tadd w,#1"},
+        {"SUBLW on a 12-bit part", "\tdevice pic16c54\n\tmov w,#5-w\n", 1,
+         "p.src:2: cannot translate (SUBLW is no instruction of the 12-bit parts): \tmov w,#5-w"},
+        {"RETFIE on a 12-bit part", "\tdevice pic16c54\n\treti\n", 1,
+         "p.src:2: cannot translate (RETFIE is no instruction of the 12-bit parts): \treti"},
+        {"a quoted semicolon", "\tdevice pic16f84\n\tmov w,#';'\t; x\n\tretw ';',1\n", 0, ""},
+        {"brown-out and half protection", "\tdevice pic16c74a,xt_osc,bor_on,protect_half\n\tnop\n",
+         0, ""},
+        {"complemented literals",
+         "\tdevice pic16f84\nmask = 0fh\n\tmov w,#/1\n\tand 0ch,#/mask\n\tcje 0ch,#/5,$\n"
+         "\tcsa 0ch,#/5\n\tmov 0ch,#/3+1\n",
+         0, ""},
+        {"a quote and a backslash as characters",
+         "\tdevice pic16f84\n\tmov w,#'\"'\n\tretw '\"','\\',1\n\tcje 0ch,#'\\',$\n", 0, ""},
+        {"cblock names", "\tdevice pic16f84\n\tcblock 0x0c\n\tcnt\n\ttmp:2\n\tendc\n\tinc cnt\n", 0,
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        WriteFile(dir / "p.src", row.source);
+        const CommandResult r = RunCommand(dir.path(), {"--without-listing", "--verify", "p.src"});
+        EXPECT_EQ(r.status, row.status) << r.out << r.err;
+        if (*row.message != '\0') {
+            EXPECT_NE(r.err.find(std::string(row.message) + "\n"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("cannot translate"), std::string::npos) << r.err;
+            EXPECT_NE(r.out.find("p.src: verified: "), std::string::npos) << r.out;
+        }
+    }
+}
+
 } // namespace
 } // namespace marnolt::test
