@@ -226,18 +226,22 @@ void TForm1::ScanSource() {
     // other) changes nothing that is decided from them, and is not kept. A small table by
     // hash holds the latest definition kept in each slot: it finds at once the repeats of a
     // name defined again and again, and costs a program of many names one look per name.
-    std::vector<int32_t> latest(4096, -1);
+    struct TLatest {
+        size_t hash = 0; // of the name, so that a different name is told apart here
+        int32_t at = -1; // in definitions_; -1: none yet
+    };
+    std::vector<TLatest> latest(4096);
     const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
         const size_t kind = equate ? 0 : listed ? 1 : 2;
         const size_t hash = std::hash<std::string_view>{}(name);
-        const size_t slot = (hash * 3 + kind) % latest.size();
-        if (const int32_t at = latest[slot]; at >= 0) {
-            const TDefinition& d = definitions_[static_cast<size_t>(at)];
+        TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
+        if (slot.at >= 0 && slot.hash == hash) {
+            const TDefinition& d = definitions_[static_cast<size_t>(slot.at)];
             if (d.name == name && d.equate == equate && d.listed == listed) {
                 return nullptr;
             }
         }
-        latest[slot] = static_cast<int32_t>(definitions_.size());
+        slot = {hash, static_cast<int32_t>(definitions_.size())};
         return &definitions_.emplace_back(
             TDefinition{std::string(name), number, {}, equate, listed, file});
     };
