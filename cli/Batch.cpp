@@ -171,38 +171,44 @@ private:
         services_.SetNextFile(source);
         form.StartButtClick();
         Report(source, form);
-        const bool converted = line_.check ? form.Converted() : form.OutputSaved();
-        if (converted && !line_.check && !line_.quiet && form.ProgramFiles.size() > 1) {
-            // A program of several files: each file written is named.
-            std::string written;
-            AppendLine(written, {source, ": wrote ", form.OutputFileName()});
-            for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
-                AppendLine(written, {source, ": wrote ", form.ProgramFiles[k].outputPath});
-            }
-            Put(out_, written);
-        }
-        if (converted) {
-            // Claimed once made: a later source that would write the same file is refused,
-            // one whose run never got so far claims nothing.
-            outputs_.emplace(FileKey(form.OutputFileName()), source);
-            written_.push_back(form.OutputFileName());
-            for (size_t k = 1; k < form.ProgramFiles.size(); ++k) {
-                // An include file two programs share is claimed by the first.
-                outputs_.emplace(FileKey(form.ProgramFiles[k].outputPath), source);
-                written_.push_back(form.ProgramFiles[k].outputPath);
-            }
-            ++converted_;
-            errors_ += form.ErrorCount;
-            status_ = std::max(status_, form.ErrorCount > 0 ? 1 : 0);
-            if (line_.verify) {
-                VerifyOutput(source, form);
-            }
+        const TRunReport& report = form.Report();
+        if (line_.check ? report.converted : report.saved) {
+            Converted(source, form);
         } else {
             status_ = 2;
         }
         // The source's listing is its own: it is written whether or not the conversion was.
         if (!line_.writeListing.empty()) {
             WriteListing(source, form);
+        }
+    }
+
+    /// Names the files a conversion wrote, claims them, counts it, and verifies it.
+    void Converted(const std::string& source, const TForm1& form) {
+        const TRunReport& report = form.Report();
+        if (!line_.check && !line_.quiet && !report.includeOutputs.empty()) {
+            // A program of several files: each file written is named.
+            std::string written;
+            AppendLine(written, {source, ": wrote ", report.output});
+            for (const std::string& output : report.includeOutputs) {
+                AppendLine(written, {source, ": wrote ", output});
+            }
+            Put(out_, written);
+        }
+        // Claimed once made: a later source that would write the same file is refused,
+        // one whose run never got so far claims nothing.
+        outputs_.emplace(FileKey(report.output), source);
+        written_.push_back(report.output);
+        for (const std::string& output : report.includeOutputs) {
+            // An include file two programs share is claimed by the first.
+            outputs_.emplace(FileKey(output), source);
+            written_.push_back(output);
+        }
+        ++converted_;
+        errors_ += report.errors;
+        status_ = std::max(status_, report.errors > 0 ? 1 : 0);
+        if (line_.verify) {
+            VerifyOutput(source, form);
         }
     }
 
@@ -219,14 +225,11 @@ private:
             return;
         }
         std::string messages;
-        for (const std::string& message : verification.assemblerNotes) {
-            AppendLine(messages, {message});
-        }
-        for (const std::string& message : verification.assemblerErrors) {
-            AppendLine(messages, {message});
-        }
-        for (const std::string& message : report.messages) {
-            AppendLine(messages, {message});
+        for (const auto* list :
+             {&verification.assemblerNotes, &verification.assemblerErrors, &report.diagnostics}) {
+            for (const TDiagnostic& diagnostic : *list) {
+                AppendLine(messages, {FormatDiagnostic(diagnostic)});
+            }
         }
         Put(err_, messages);
         if (!line_.quiet) {
@@ -246,7 +249,8 @@ private:
         std::string_view refusal;
         if (key == FileKey(source)) {
             refusal = "Not written. It is the source.";
-        } else if (!form.OutputFileName().empty() && key == FileKey(form.OutputFileName())) {
+        } else if (const std::string& output = form.Report().output;
+                   !output.empty() && key == FileKey(output)) {
             refusal = "Not written. It is the output.";
         } else if (!read.empty() && fs::exists(read) && key == FileKey(read)) {
             refusal = "Not written. It is the listing the conversion read.";
@@ -267,8 +271,8 @@ private:
         const pasm::TAssembly assembly = AssembleSource(form);
         if (!assembly.errors.empty()) {
             std::string messages;
-            for (const std::string& message : AssemblerMessages(assembly, source)) {
-                AppendLine(messages, {message});
+            for (const TDiagnostic& diagnostic : AssemblerErrors(assembly, source)) {
+                AppendLine(messages, {FormatDiagnostic(diagnostic)});
             }
             Put(err_, messages);
         }
@@ -288,29 +292,14 @@ private:
     }
 
     void Report(const std::string& source, const TForm1& form) {
-        const auto messages = services_.TakeMessages();
+        services_.EndRun();
+        const TRunReport& report = form.Report();
         // The reports go out some tens of kilobytes at a time: a program may have
-        // thousands of lines that cannot be translated.
+        // thousands of lines that cannot be translated. A line of an included file is
+        // named by that file, as it was found.
         std::string reports;
-        // A line of an included file is named by that file, as it was found.
-        const auto fileOf = [&source, &form](size_t file) -> const std::string& {
-            return file == 0 ? source : form.ProgramFileName(file);
-        };
-        for (const TForm1::TNote& note : form.Notes) {
-            AppendLine(reports,
-                       {fileOf(note.file), ":", std::to_string(note.number), ": ", note.text});
-        }
-        for (const TForm1::TFailedLine& failed : form.FailedLines) {
-            if (!failed.message.empty()) {
-                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number), ": ",
-                                     failed.message});
-            } else if (failed.reason.empty()) {
-                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
-                                     ": cannot translate: ", failed.text});
-            } else {
-                AppendLine(reports, {fileOf(failed.file), ":", std::to_string(failed.number),
-                                     ": cannot translate (", failed.reason, "): ", failed.text});
-            }
+        for (const TDiagnostic& diagnostic : report.diagnostics) {
+            AppendLine(reports, {FormatDiagnostic(diagnostic)});
             if (reports.size() >= kReportBlock) {
                 Put(err_, reports);
                 reports.clear();
@@ -319,21 +308,32 @@ private:
         if (!reports.empty()) {
             Put(err_, reports);
         }
-        for (const auto& [kind, text] : messages) {
-            if (text == kNoProcessor) {
-                PutLine(err_, {source, ": ", text});
-            } else if (kind == MessageKind::Information) {
-                if (!line_.quiet) {
-                    PutLine(out_, {source, ": ", text});
-                }
-            } else if (text == kListFileMissing) {
-                Error(source, text + " (looked for " + form.LookedForListing() +
-                                  "); to convert from the source alone, use --without-listing");
-            } else if (text == kOutputIsSource || text == kOutputIsListing) {
-                Error(source, text + " (output " + form.OutputFileName() + ")");
-            } else {
-                Error(source, text);
+        for (const TRunMessage& message : report.messages) {
+            ReportMessage(source, form, message);
+        }
+    }
+
+    void ReportMessage(const std::string& source, const TForm1& form, const TRunMessage& message) {
+        const std::string& text = message.text;
+        switch (message.event) {
+        case TRunEvent::NoProcessor:
+            PutLine(err_, {source, ": ", text});
+            break;
+        case TRunEvent::Summary:
+            if (!line_.quiet) {
+                PutLine(out_, {source, ": ", text});
             }
+            break;
+        case TRunEvent::ListingMissing:
+            Error(source, text + " (looked for " + form.LookedForListing() +
+                              "); to convert from the source alone, use --without-listing");
+            break;
+        case TRunEvent::OutputIsInput:
+            Error(source, text + " (output " + form.Report().output + ")");
+            break;
+        default:
+            Error(source, text);
+            break;
         }
     }
 };

@@ -1,4 +1,4 @@
-// Window services for a console: files from the command line, messages kept for the report.
+// Window services for a console: files from the command line, a progress bar.
 #include "ConsoleServices.h"
 
 #include <unistd.h>
@@ -15,15 +15,6 @@ bool TConsoleServices::ChooseSourceFile(std::string& fileName) {
     fileName = std::move(next_);
     next_.clear();
     return true;
-}
-
-void TConsoleServices::ShowMessage(MessageKind kind, const std::string& text) {
-    messages_.emplace_back(kind, text);
-}
-
-std::vector<std::pair<MessageKind, std::string>> TConsoleServices::TakeMessages() {
-    ClearBar();
-    return std::exchange(messages_, {});
 }
 
 void TConsoleServices::ClearBar() {

@@ -1,4 +1,4 @@
-// Window services for a console: files from the command line, messages kept for the report.
+// Window services for a console: files from the command line, a progress bar.
 #pragma once
 
 #include "WindowServices.h"
@@ -6,23 +6,21 @@
 #include <cstdio>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace marnolt {
 
-/// Answers the file dialog with one given path and keeps the messages of the run, so that
-/// the command reports them, named after their file, once the run is over. A progress bar
-/// is drawn on err while a run goes on, when err is a terminal and the bar is wanted.
+/// Answers the file dialog with one given path; the command reports the run's messages from
+/// its report once the run is over. A progress bar is drawn on err while a run goes on,
+/// when err is a terminal and the bar is wanted.
 class TConsoleServices : public TNullWindowServices {
 public:
     TConsoleServices(std::FILE* err, bool progressBar);
 
     void SetNextFile(std::string fileName) { next_ = std::move(fileName); }
-    /// The messages shown since the last call, in order; the bar is gone from the screen.
-    std::vector<std::pair<MessageKind, std::string>> TakeMessages();
+    /// Takes the bar off the screen, for the report of the run.
+    void EndRun() { ClearBar(); }
 
     bool ChooseSourceFile(std::string& fileName) override;
-    void ShowMessage(MessageKind kind, const std::string& text) override;
     void SetProgress(int position) override;
 
 private:
@@ -30,7 +28,6 @@ private:
     bool progressBar_;
     bool barDrawn_ = false;
     std::string next_;
-    std::vector<std::pair<MessageKind, std::string>> messages_;
 
     void ClearBar();
 };

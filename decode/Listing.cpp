@@ -226,7 +226,8 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     }
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
-        services_.ShowMessage(MessageKind::Error, std::string(kListFileMissing));
+        ShowRunMessage(TRunEvent::ListingMissing, MessageKind::Error,
+                       std::string(kListFileMissing));
         return false;
     }
     ReserveListingEntries(*this, listName, labels, branches);
@@ -250,7 +251,7 @@ bool TForm1::ReadListing(bool labels, bool branches) {
         }
     });
     if (labels && !anyLine) {
-        services_.ShowMessage(MessageKind::Error, std::string(kListFileEmpty));
+        ShowRunMessage(TRunEvent::Refusal, MessageKind::Error, std::string(kListFileEmpty));
         return false;
     }
     return true;

@@ -180,9 +180,9 @@ bool TForm1::AcceptIncludeOutputs() {
                        : over;
         }
         if (!over.empty()) {
-            services_.ShowMessage(MessageKind::Error, "Nothing written. The output of " + whose +
-                                                          ", " + path + ", would be written over " +
-                                                          over + ".");
+            ShowRunMessage(TRunEvent::Refusal, MessageKind::Error,
+                           "Nothing written. The output of " + whose + ", " + path +
+                               ", would be written over " + over + ".");
             return false;
         }
         outputs.push_back(path);

@@ -69,6 +69,7 @@ void TForm1::StartButtClick() {
         return;
     }
     SourceFileName = fileName;
+    report_.source = SourceFileName;
     if (!AcceptSource() || !AcceptOutput() || !ChooseListing()) {
         return;
     }
@@ -88,34 +89,104 @@ void TForm1::StartButtClick() {
         if (!ExtractPicfromParallax()) {
             OutputLines.clear();
             outputFile_.reset();
-            services_.ShowMessage(MessageKind::Error, std::string(kSxNotSupported));
+            ShowRunMessage(TRunEvent::Stopped, MessageKind::Error, std::string(kSxNotSupported));
             return;
         }
         converted_ = true;
-        std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
-            return a.file != b.file ? a.file < b.file : a.number < b.number;
-        });
-        services_.ShowMessage(MessageKind::Information,
-                              std::to_string(ErrorCount) + std::string(kErrorsDetected));
-        if (ProcessorName.empty()) {
-            services_.ShowMessage(MessageKind::Information, std::string(kNoProcessor));
-        }
-        if (outputFile_) {
-            SaveIncludeOutputs();
-            outputFile_->Write(OutputLines.Text());
-            outputFile_->Commit();
-            outputSaved_ = true;
-        }
+        FinishConversion();
     } catch (const std::bad_alloc&) {
-        services_.ShowMessage(MessageKind::Error, "Out of memory.");
+        ShowRunMessage(TRunEvent::Failure, MessageKind::Error, "Out of memory.");
     } catch (const std::exception& e) {
-        services_.ShowMessage(MessageKind::Error, e.what());
+        ShowRunMessage(TRunEvent::Failure, MessageKind::Error, e.what());
+    }
+}
+
+void TForm1::FinishConversion() {
+    std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
+        return a.file != b.file ? a.file < b.file : a.number < b.number;
+    });
+    ReportConversion();
+    // Saved before the summary is shown, so that a front end can verify what it shows;
+    // a failed save is reported after the summary, as it always was.
+    const std::string saveFailure = SaveOutputs();
+    ShowRunMessage(TRunEvent::Summary, MessageKind::Information,
+                   std::to_string(ErrorCount) + std::string(kErrorsDetected));
+    if (ProcessorName.empty()) {
+        ShowRunMessage(TRunEvent::NoProcessor, MessageKind::Information, std::string(kNoProcessor));
+    }
+    if (!saveFailure.empty()) {
+        ShowRunMessage(TRunEvent::Failure, MessageKind::Error, saveFailure);
+    }
+}
+
+std::string TForm1::SaveOutputs() {
+    if (!outputFile_) {
+        return {};
+    }
+    try {
+        SaveIncludeOutputs();
+        outputFile_->Write(OutputLines.Text());
+        outputFile_->Commit();
+        outputSaved_ = true;
+        report_.saved = true;
+    } catch (const std::bad_alloc&) {
+        return "Out of memory.";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void TForm1::ShowRunMessage(TRunEvent event, MessageKind kind, std::string text) {
+    report_.messages.push_back({kind, event, text});
+    services_.ShowMessage(kind, text);
+}
+
+void TForm1::ReportConversion() {
+    report_.converted = true;
+    report_.lines = SourceLineCount;
+    report_.errors = ErrorCount;
+    report_.notes = Notes.size();
+    report_.processor = ProcessorName;
+    for (size_t k = 1; k < ProgramFiles.size(); ++k) {
+        report_.includeOutputs.push_back(ProgramFiles[k].outputPath);
+    }
+    std::vector<TDiagnostic>& out = report_.diagnostics;
+    out.reserve(Notes.size() + FailedLines.size());
+    // A note's text begins with its kind, as the conversion wrote it.
+    constexpr std::string_view kNote = "note: ";
+    constexpr std::string_view kWarning = "warning: ";
+    for (const TNote& note : Notes) {
+        TDiagnostic d{{ProgramFileName(note.file), note.number}, TOrigin::Converter};
+        std::string_view text = note.text;
+        d.kind = TSeverity::Warning;
+        if (text.starts_with(kNote)) {
+            d.kind = TSeverity::Note;
+            text.remove_prefix(kNote.size());
+        } else if (text.starts_with(kWarning)) {
+            text.remove_prefix(kWarning.size());
+        }
+        d.text = text;
+        out.push_back(std::move(d));
+    }
+    for (const TFailedLine& failed : FailedLines) {
+        TDiagnostic d{{ProgramFileName(failed.file), failed.number}, TOrigin::Converter};
+        if (!failed.message.empty()) {
+            d.text = failed.message;
+        } else {
+            d.text = failed.reason;
+            d.untranslated = true;
+            d.line = failed.text;
+        }
+        out.push_back(std::move(d));
     }
 }
 
 void TForm1::ClearRun() {
     outputSaved_ = false;
     converted_ = false;
+    report_ = {};
+    report_.source = SourceFileName;
     outputFileName_.clear();
     lookedForListing_.clear();
     FailedLines.clear();
@@ -154,6 +225,8 @@ bool TForm1::ChooseListing() {
     }
     // Everything the listing gives can be had another way: a front end that can ask offers
     // that, and the run goes on only when the user says so.
+    report_.messages.push_back(
+        {MessageKind::Error, TRunEvent::ListingMissing, std::string(kListFileMissing)});
     if (!services_.AskQuestion(MessageKind::Error, std::string(kListFileMissing),
                                std::string(kOfferWithoutListing))) {
         return false;
@@ -195,7 +268,7 @@ bool TForm1::AcceptSource() {
         refusal = kSourceMissing;
     }
     if (!refusal.empty()) {
-        services_.ShowMessage(MessageKind::Error, std::string(refusal));
+        ShowRunMessage(TRunEvent::Refusal, MessageKind::Error, std::string(refusal));
         return false;
     }
     return true;
@@ -206,6 +279,7 @@ bool TForm1::AcceptOutput() {
         lookedForListing_ = ListFileName();
     }
     outputFileName_ = OutputFile.empty() ? ChangeFileExt(SourceFileName, ".asm") : OutputFile;
+    report_.output = outputFileName_;
     // The save renames a finished file over the output's name: were that the source or
     // the listing, the run would destroy its own input. A check-only run refuses too, so
     // that it tells what the real run would do.
@@ -218,7 +292,7 @@ bool TForm1::AcceptOutput() {
         refusal = kOutputIsListing;
     }
     if (!refusal.empty()) {
-        services_.ShowMessage(MessageKind::Error, std::string(refusal));
+        ShowRunMessage(TRunEvent::OutputIsInput, MessageKind::Error, std::string(refusal));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "Chips.h"
 #include "Isa.h"
+#include "RunReport.h"
 #include "TextFile.h"
 #include "WindowServices.h"
 
@@ -52,6 +53,9 @@ public:
     std::string ListFileName() const;
     /// The listing the last run looked for (set once the source is accepted).
     const std::string& LookedForListing() const { return lookedForListing_; }
+    /// What the last run did: its messages as they are shown, and, once the program is
+    /// converted, its counts, processor, outputs and diagnostics.
+    const TRunReport& Report() const { return report_; }
 
     // --- what a front end may set before StartButtClick ---
     /// The listing to read instead of the one named after the source (empty: that one).
@@ -564,6 +568,16 @@ private:
     void WriteIncludeLine(std::string_view outputName);
     /// Fails the line under conversion with reason.
     void FailLine(std::string_view line, std::string reason);
+
+    TRunReport report_;
+    /// Enters the message in the report, then shows it.
+    void ShowRunMessage(TRunEvent event, MessageKind kind, std::string text);
+    /// Enters the conversion's counts, processor, outputs and diagnostics in the report.
+    void ReportConversion();
+    /// Reports the finished conversion, saves it, and shows the summary.
+    void FinishConversion();
+    /// Writes the outputs; the reason when the save failed, empty when it did not.
+    std::string SaveOutputs();
 
     bool running_ = false;
     bool outputSaved_ = false;

@@ -1,14 +1,16 @@
 // What a conversion run needs from the window around it: dialog, message boxes, progress.
 #pragma once
 
+#include "RunReport.h"
+
 #include <string>
 
 namespace marnolt {
 
-enum class MessageKind { Information, Error };
-
 /// The window services the run calls. The Qt window, the console front end and the
-/// tests each supply their own.
+/// tests each supply their own. Before the run shows a message or asks a question, it
+/// enters the message in its report (TRunReport::messages, with the event it shows): a
+/// front end that must know which message it shows reads the record, not the text.
 class TWindowServices {
 public:
     virtual ~TWindowServices() = default;

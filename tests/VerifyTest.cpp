@@ -433,10 +433,16 @@ TEST(VerifyListing, AWordTheListingDoesNotShowIsComparedAtItsSourceLine) {
     }
     TVerifyReport r = VerifyExample(run, asmText);
     EXPECT_FALSE(r.proven);
-    std::erase_if(r.messages, [](const std::string& m) { return m.find(": gpasm: ") != m.npos; });
+    // The differences, gpasm's own messages aside.
+    std::vector<std::string> differences;
+    for (const TDiagnostic& d : r.diagnostics) {
+        if (d.origin == TOrigin::Verifier) {
+            differences.push_back(FormatDiagnostic(d));
+        }
+    }
     const std::string unshown =
         " (the listing does not show it: as the assembler of the source makes it)";
-    EXPECT_EQ(r.messages,
+    EXPECT_EQ(differences,
               (std::vector<std::string>{"prog.src:17: verify: expected 1C03 (BTFSS 03h,0)" +
                                             unshown + ", output has 1803 (BTFSC 03h,0)",
                                         "prog.src:22: verify: expected 3401 (RETLW 01h)" + unshown +

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QtMath>
 
+#include <algorithm>
 #include <string_view>
 
 namespace marnolt {
@@ -194,7 +195,7 @@ void TMainWindow::StartButtClick() {
     startButt_->setEnabled(false);
     pumped_.invalidate(); // the first line of a run always lets the window catch up
     form_.StartButtClick();
-    ShowHeldMessages();
+    verification_.reset();
     busy_ = false;
     droppedFile_.reset();
     startButt_->setEnabled(true);
@@ -252,21 +253,22 @@ std::optional<QString> TMainWindow::ShowOpenDialog() {
     return dialog.selectedFiles().constFirst();
 }
 
-QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
-                                 QString& details) const {
+QString TMainWindow::MessageText(const TRunMessage& message, QString& details) const {
     // The run's texts stay as they are; the window adds where the files are, which the
     // user cannot tell from the box alone.
+    const std::string& text = message.text;
     QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    if (kind == MessageKind::Information && form_.Converted()) {
-        shown += Latin1("\nOutput file: ") + FileNameText(form_.OutputFileName());
+    const TRunReport& report = form_.Report();
+    if (message.kind == MessageKind::Information && report.converted) {
+        shown += Latin1("\nOutput file: ") + FileNameText(report.output);
         details = FailedLinesDetails();
-        if (verification_ && text.ends_with(kErrorsDetected)) {
+        if (verification_ && message.event == TRunEvent::Summary) {
             shown += QLatin1Char('\n') + FileNameText(verification_->report.summary);
             // The program's own faults, which no conversion mends, come next, as the
             // command writes them; the rest are in the details.
-            const std::vector<std::string>& faults = verification_->assemblerErrors;
+            const std::vector<TDiagnostic>& faults = verification_->assemblerErrors;
             for (size_t i = 0; i < faults.size() && i < kShownFaults; ++i) {
-                shown += QLatin1Char('\n') + FileNameText(faults[i]);
+                shown += QLatin1Char('\n') + FileNameText(FormatDiagnostic(faults[i]));
             }
             if (faults.size() > kShownFaults) {
                 const size_t more = faults.size() - kShownFaults;
@@ -279,23 +281,29 @@ QString TMainWindow::MessageText(MessageKind kind, const std::string& text,
                 details += (details.isEmpty() ? QString() : Latin1("\n\n")) + messages;
             }
         }
-    } else if (kind == MessageKind::Error && text == kListFileMissing &&
-               !form_.LookedForListing().empty()) {
+    } else if (message.event == TRunEvent::ListingMissing && !form_.LookedForListing().empty()) {
         shown += Latin1("\nLooked for: ") + FileNameText(form_.LookedForListing());
     }
     return shown;
 }
 
+TRunMessage TMainWindow::MessageShown(MessageKind kind, const std::string& text) const {
+    const std::vector<TRunMessage>& messages = form_.Report().messages;
+    return messages.empty() ? TRunMessage{kind, TRunEvent::Failure, text} : messages.back();
+}
+
 void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
-    if (form_.Running() && form_.Converted()) {
-        held_.emplace_back(kind, text);
-        return;
+    const TRunMessage message = MessageShown(kind, text);
+    const bool summary = message.event == TRunEvent::Summary && form_.Report().converted;
+    if (summary && verifying_ && form_.Report().saved) {
+        // The run shows its summary once the output is saved: it can be verified now.
+        // The messages name the source as the box names nothing else: by its file name.
+        verification_ = RunVerification(form_, text::FileNameOf(form_.SourceFileName));
     }
     QString details;
-    const QString shown = MessageText(kind, text, details);
+    const QString shown = MessageText(message, details);
     // An output that could not be proven, for whatever reason, is shown as a warning.
-    warnBox_ = kind == MessageKind::Information && form_.Converted() && verification_ &&
-               !verification_->proven && text.ends_with(kErrorsDetected);
+    warnBox_ = summary && verification_ && !verification_->proven;
     sink_(kind, shown, details);
     warnBox_ = false;
 }
@@ -303,20 +311,20 @@ void TMainWindow::ShowMessage(MessageKind kind, const std::string& text) {
 bool TMainWindow::AskQuestion(MessageKind kind, const std::string& text,
                               const std::string& question) {
     QString details;
-    const QString shown = MessageText(kind, text, details);
+    const QString shown = MessageText(MessageShown(kind, text), details);
     return asker_(kind, shown + Latin1("\n\n") + Latin1(question));
 }
 
 QString TMainWindow::VerificationDetails() const {
-    std::vector<const std::string*> messages;
-    for (const auto* list : {&verification_->assemblerErrors, &verification_->report.messages}) {
-        for (const std::string& message : *list) {
+    std::vector<const TDiagnostic*> messages;
+    for (const auto* list : {&verification_->assemblerErrors, &verification_->report.diagnostics}) {
+        for (const TDiagnostic& message : *list) {
             messages.push_back(&message);
         }
     }
     QStringList rows;
     for (size_t i = 0; i < messages.size() && i < kDetailedLines; ++i) {
-        rows.append(FileNameText(*messages[i]));
+        rows.append(FileNameText(FormatDiagnostic(*messages[i])));
     }
     if (messages.size() > kDetailedLines) {
         const size_t more = messages.size() - kDetailedLines;
@@ -325,49 +333,38 @@ QString TMainWindow::VerificationDetails() const {
     return rows.join(QLatin1Char('\n'));
 }
 
-void TMainWindow::ShowHeldMessages() {
-    std::vector<std::pair<MessageKind, std::string>> held = std::move(held_);
-    held_.clear();
-    if (verifying_ && form_.OutputSaved()) {
-        // The messages name the source as the box names nothing else: by its file name.
-        const std::string& source = form_.SourceFileName;
-        verification_ = RunVerification(form_, text::FileNameOf(source));
-    }
-    for (const auto& [kind, text] : held) {
-        ShowMessage(kind, text);
-    }
-    verification_.reset();
-}
-
 QString TMainWindow::FailedLinesDetails() const {
     // The notes and warnings first, as the command reports them, then the failed lines.
+    const TRunReport& report = form_.Report();
+    const std::vector<TDiagnostic>& all = report.diagnostics;
+    const size_t noteCount = std::min(report.notes, all.size());
     QStringList rows;
-    const auto& notes = form_.Notes;
-    for (size_t i = 0; i < notes.size() && i < kDetailedLines; ++i) {
-        rows.append(Latin1("Line %1: ").arg(notes[i].number) + Latin1(notes[i].text));
+    for (size_t i = 0; i < noteCount && i < kDetailedLines; ++i) {
+        rows.append(Latin1("Line %1: ").arg(all[i].place.line) + Latin1(DiagnosticBody(all[i])));
     }
-    if (notes.size() > kDetailedLines) {
-        const size_t more = notes.size() - kDetailedLines;
+    if (noteCount > kDetailedLines) {
+        const size_t more = noteCount - kDetailedLines;
         rows.append(Latin1(more == 1 ? "and 1 more note." : "and %1 more notes.").arg(more));
     }
-    const auto& failed = form_.FailedLines;
-    for (size_t i = 0; i < failed.size() && i < kDetailedLines; ++i) {
+    const size_t failedCount = all.size() - noteCount;
+    for (size_t i = 0; i < failedCount && i < kDetailedLines; ++i) {
+        const TDiagnostic& failed = all[noteCount + i];
         // A line of an included file is named by that file's name.
-        const std::string& path = form_.ProgramFileName(failed[i].file);
-        const QString line = failed[i].file == 0
-                                 ? Latin1("Line %1").arg(failed[i].number)
+        const std::string& path = failed.place.file;
+        const QString line = path == report.source
+                                 ? Latin1("Line %1").arg(failed.place.line)
                                  : FileNameText(path.substr(path.find_last_of('/') + 1)) +
-                                       Latin1(", line %1").arg(failed[i].number);
-        if (!failed[i].message.empty()) {
-            rows.append(line + Latin1(": ") + Latin1(failed[i].message));
+                                       Latin1(", line %1").arg(failed.place.line);
+        if (!failed.untranslated) {
+            rows.append(line + Latin1(": ") + Latin1(failed.text));
             continue;
         }
         const QString reason =
-            failed[i].reason.empty() ? QString() : Latin1(" (") + Latin1(failed[i].reason) + u')';
-        rows.append(line + reason + Latin1(": ") + Latin1(failed[i].text));
+            failed.text.empty() ? QString() : Latin1(" (") + Latin1(failed.text) + u')';
+        rows.append(line + reason + Latin1(": ") + Latin1(failed.line));
     }
-    if (failed.size() > kDetailedLines) {
-        const size_t more = failed.size() - kDetailedLines;
+    if (failedCount > kDetailedLines) {
+        const size_t more = failedCount - kDetailedLines;
         rows.append(Latin1(more == 1 ? "and 1 more line." : "and %1 more lines.").arg(more));
     }
     return rows.join(QLatin1Char('\n'));

@@ -119,26 +119,23 @@ private:
     std::optional<QString> ShowOpenDialog();
     void ShowMessageBox(MessageKind kind, const QString& text, const QString& details);
     bool ShowQuestionBox(MessageKind kind, const QString& text);
-    /// The run's text with what the window adds: where the output went, or which listing
-    /// was looked for; details gets the failed lines of a summary.
-    QString MessageText(MessageKind kind, const std::string& text, QString& details) const;
+    /// The message's text with what the window adds: where the output went, or which
+    /// listing was looked for; details gets the failed lines of a summary.
+    QString MessageText(const TRunMessage& message, QString& details) const;
+    /// The run's record of the message it shows: the last it entered in its report.
+    TRunMessage MessageShown(MessageKind kind, const std::string& text) const;
     /// The untranslated lines of the last run, by number and text, as the summary's details.
     QString FailedLinesDetails() const;
     /// The verification's messages, as many as the failed lines, as the summary's details.
     QString VerificationDetails() const;
-    /// Shows the messages held back while the run finished, the summary with the
-    /// verification of the output.
-    void ShowHeldMessages();
     /// True from a press of Start until the run's boxes are closed.
     bool Busy() const { return form_.Running() || busy_; }
     bool busy_ = false;
     bool verifying_ = true;
     bool warnBox_ = false; // the box being shown is the summary of an unproven output
 
-    /// The messages a run shows once it has converted, held until its output is saved:
-    /// only then can the output be verified.
-    std::vector<std::pair<MessageKind, std::string>> held_;
-    /// The verification of the last run's output, while its summary is shown.
+    /// The verification of the last run's output, made when its summary is shown (the run
+    /// shows it once the output is saved), and kept until the run ends.
     std::optional<TVerification> verification_;
 
     TForm1 form_;

@@ -220,7 +220,7 @@ private:
     bool PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
                               const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     /// "prog.src:12" for an output line that a source line wrote, else "prog.asm:LINE".
-    std::string WhereOutputLine(size_t outputLine) const;
+    TPlace WhereOutputLine(size_t outputLine) const;
     /// The source line that wrote an output line (from 1), 0 for none.
     size_t SourceLineOf(size_t outputLine) const;
     bool Refused(size_t sourceLine) const {
@@ -238,11 +238,13 @@ private:
     /// whose output line gpasm assembled there; where the output holds no word, the expected
     /// word's own line when it is known, else the output line before. False when no line
     /// lies before the address.
-    bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, std::string& where,
+    bool WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, TPlace& where,
                       size_t& sourceLine) const;
     /// The expected words by address; notes where the words of included files' lines lie.
     std::map<uint32_t, Expected> ExpectedWords(uint32_t limit);
-    void Differ(const std::string& where, size_t sourceLine, const std::string& what);
+    void Differ(const TPlace& where, size_t sourceLine, const std::string& what);
+    /// Enters a diagnostic in the report, and its line report.
+    void Report(TPlace where, TOrigin origin, TSeverity kind, std::string text);
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_) + ")";
     }
@@ -324,9 +326,9 @@ void Verification::Run() {
     if (report_.gpasmErrors == 0 && report_.refusedGpasmErrors == 0 && run.status != 0) {
         // gpasm stopped without a message of the usual shape (an unknown processor ...).
         const std::vector<std::string> lines = SplitLines(run.output);
-        report_.messages.push_back(outputName_ + ": gpasm: " +
-                                   (lines.empty() ? "exit status " + std::to_string(run.status)
-                                                  : NormalizeBlanks(lines.front())));
+        Report({outputName_}, TOrigin::Gpasm, TSeverity::Error,
+               lines.empty() ? "exit status " + std::to_string(run.status)
+                             : NormalizeBlanks(lines.front()));
         report_.gpasmErrors = 1;
     }
     if (report_.gpasmErrors > 0) {
@@ -365,14 +367,14 @@ void Verification::Run() {
 void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
                                        const std::vector<std::string>& dirs) {
     for (const TGpasmMessage& m : ParseGpasmMessages(gpasmOutput)) {
-        std::string where;
+        TPlace where;
         if (m.file.empty()) {
-            where = outputName_;
+            where = {outputName_};
         } else if (m.file == "out.asm") {
             where = WhereOutputLine(m.line);
             if (m.error && Refused(SourceLineOf(m.line))) {
                 // The source's own fault, which the assembler of the source reports too.
-                report_.messages.push_back(where + ": gpasm: " + m.text);
+                Report(std::move(where), TOrigin::Gpasm, TSeverity::Error, m.text);
                 ++report_.refusedGpasmErrors;
                 continue;
             }
@@ -388,29 +390,28 @@ void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
                 }
             }
             file.erase(0, strip);
-            where = file + ':' + std::to_string(m.line);
+            where = {file, m.line};
             // A converted include file: the line of the Parallax file that wrote it.
             for (const TIncludedOutput& included : request_.includedOutputs) {
                 if (file == included.outputName && m.line >= 1 &&
                     m.line <= included.lineSources.size() &&
                     included.lineSources[m.line - 1] != 0) {
-                    where = included.sourceName + ':' +
-                            std::to_string(included.lineSources[m.line - 1]);
+                    where = {included.sourceName, included.lineSources[m.line - 1]};
                 }
             }
         }
-        report_.messages.push_back(where + ": gpasm: " + (m.error ? "" : "warning: ") + m.text);
+        Report(std::move(where), TOrigin::Gpasm, m.error ? TSeverity::Error : TSeverity::Warning,
+               m.text);
         report_.gpasmErrors += m.error ? 1 : 0;
     }
 }
 
-std::string Verification::WhereOutputLine(size_t outputLine) const {
+TPlace Verification::WhereOutputLine(size_t outputLine) const {
     if (outputLine >= 1 && outputLine <= request_.outputLineSources.size() &&
         request_.outputLineSources[outputLine - 1] != 0) {
-        return request_.sourceName + ':' +
-               std::to_string(request_.outputLineSources[outputLine - 1]);
+        return {request_.sourceName, request_.outputLineSources[outputLine - 1]};
     }
-    return outputName_ + ':' + std::to_string(outputLine);
+    return {outputName_, outputLine};
 }
 
 size_t Verification::SourceLineOf(size_t outputLine) const {
@@ -462,11 +463,17 @@ std::vector<uint32_t> Verification::StartsPastRefusedLines() const {
     return starts;
 }
 
-void Verification::Differ(const std::string& where, size_t sourceLine, const std::string& what) {
+void Verification::Differ(const TPlace& where, size_t sourceLine, const std::string& what) {
     ++report_.differing;
-    if (sourceLine == 0 || reportedLines_.insert(where).second) {
-        report_.messages.push_back(where + ": verify: " + what);
+    if (sourceLine == 0 || reportedLines_.insert(PlaceText(where)).second) {
+        Report(where, TOrigin::Verifier, TSeverity::Error, what);
     }
+}
+
+void Verification::Report(TPlace where, TOrigin origin, TSeverity kind, std::string text) {
+    TDiagnostic d{std::move(where), origin, kind, std::move(text)};
+    report_.messages.push_back(FormatDiagnostic(d));
+    report_.diagnostics.push_back(std::move(d));
 }
 
 bool Verification::PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
@@ -549,18 +556,18 @@ std::map<uint32_t, Expected> Verification::ExpectedWords(uint32_t limit) {
     return expected;
 }
 
-bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine,
-                                std::string& where, size_t& sourceLine) const {
+bool Verification::WhereAddress(uint32_t address, bool inOutput, size_t expectedLine, TPlace& where,
+                                size_t& sourceLine) const {
     // A word of an included file's line: that file's line, where the assembler of the
     // source put it.
     if (const auto in = includedAt_.find(address); in != includedAt_.end()) {
-        where = *in->second.first + ':' + std::to_string(in->second.second);
+        where = {*in->second.first, in->second.second};
         sourceLine = in->second.second;
         return true;
     }
     const auto at = addressLines_.upper_bound(address);
     if (expectedLine != 0 && (!inOutput || at == addressLines_.begin())) {
-        where = request_.sourceName + ':' + std::to_string(expectedLine);
+        where = {request_.sourceName, expectedLine};
         sourceLine = expectedLine;
         return true;
     }
@@ -608,7 +615,7 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             ++(e->second.word == o->second ? report_.same : report_.equivalent);
             continue;
         }
-        std::string where;
+        TPlace where;
         size_t sourceLine = 0;
         if (!WhereAddress(address, hasOutput, hasExpected ? e->second.line : 0, where,
                           sourceLine)) {
@@ -627,24 +634,26 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
                    (hasOutput ? Shown(o->second) : std::string("nothing")));
     }
     if (unmapped > 0) {
-        report_.messages.push_back(request_.sourceName + ": verify: output has " +
-                                   WithCommas(unmapped) +
-                                   " program word(s) at addresses no source line covers");
+        Report({request_.sourceName}, TOrigin::Verifier, TSeverity::Error,
+               "output has " + WithCommas(unmapped) +
+                   " program word(s) at addresses no source line covers");
     }
 }
 
 void Verification::Summarize() {
     const std::string& name = request_.sourceName;
     if (!notVerified_.empty()) {
-        report_.summary = name + ": not verified: " + notVerified_;
+        report_.reason = notVerified_;
     } else if (report_.gpasmErrors > 0) {
-        report_.summary = name + ": not verified: gpasm reported " +
-                          WithCommas(report_.gpasmErrors) + " error(s)";
+        report_.reason = "gpasm reported " + WithCommas(report_.gpasmErrors) + " error(s)";
     } else if (report_.compared == 0) {
-        report_.summary = name + ": not verified: no program words to compare";
+        report_.reason = "no program words to compare";
     } else if (report_.differing > 0) {
-        report_.summary = name + ": not verified: " + WithCommas(report_.differing) + " of " +
-                          WithCommas(report_.compared) + " program words differ";
+        report_.reason = WithCommas(report_.differing) + " of " + WithCommas(report_.compared) +
+                         " program words differ";
+    }
+    if (!report_.reason.empty()) {
+        report_.summary = name + ": not verified: " + report_.reason;
     } else {
         report_.proven = true;
         report_.summary = name + ": verified: " + WithCommas(report_.compared) + " of " +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Chips.h"
+#include "Diagnostic.h"
 #include "Isa.h"
 
 #include <cstdint>
@@ -56,11 +57,17 @@ struct TVerifyRequest {
 
 struct TVerifyReport {
     bool gpasmMissing = false;
-    /// One line each, "prog.src:12: gpasm: ..." or "prog.src:12: verify: expected ...".
+    /// gpasm's messages and the differences found, in the order found, each at its place.
+    std::vector<TDiagnostic> diagnostics;
+    /// The same as line reports, one each: "prog.src:12: gpasm: ..." or "prog.src:12:
+    /// verify: expected ...".
     std::vector<std::string> messages;
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
     /// them", or how many differ, or why nothing could be compared.
     std::string summary;
+    /// Why the output is not verified, as the summary gives it after "not verified: ";
+    /// empty when it is.
+    std::string reason;
     size_t compared = 0;           // words compared
     size_t same = 0;               // equal words
     size_t equivalent = 0;         // accepted equivalents (page selection, skip)

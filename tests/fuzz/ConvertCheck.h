@@ -161,12 +161,18 @@ inline std::string CheckConversion(std::string_view input, const std::string& di
     if (written < lines + 10) {
         return "a source line was lost";
     }
-    // Every counted error stands in the output behind its marker line (a source line may
-    // hold the marker's text too).
+    // Every counted error stands in the output, or in the output of the included file it is
+    // of, behind its marker line (a source line may hold the marker's text too).
     size_t markers = 0;
-    for (size_t at = out.find(kErrorMarker); at != std::string::npos;
-         at = out.find(kErrorMarker, at + 1)) {
-        ++markers;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path() == srcName || entry.path() == lstName) {
+            continue;
+        }
+        const std::string written = entry.path() == asmName ? out : ReadBytes(entry.path());
+        for (size_t at = written.find(kErrorMarker); at != std::string::npos;
+             at = written.find(kErrorMarker, at + 1)) {
+            ++markers;
+        }
     }
     if (markers < static_cast<size_t>(errors)) {
         return "fewer marker lines in the output than errors counted";

@@ -50,11 +50,10 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
         " the Parallax assembler would refuse (first" +
         (first.line > 0 ? " at line " + std::to_string(first.line) : std::string()) + ": " +
         first.text + ")";
-    const std::string reasonStart = sourceName + ": not verified: ";
     if (report.gpasmErrors > 0) {
         summary += "; gpasm reported " + Counted(report.gpasmErrors, "other error", "other errors");
-    } else if (report.compared == 0 && report.summary.rfind(reasonStart, 0) == 0) {
-        summary += "; " + report.summary.substr(reasonStart.size());
+    } else if (report.compared == 0 && !report.reason.empty()) {
+        summary += "; " + report.reason;
     } else if (report.differing > 0) {
         summary += "; " + WithCommas(report.differing) + " of the other " +
                    WithCommas(report.compared) + " words differ";
@@ -64,20 +63,23 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
     return summary;
 }
 
-std::vector<std::string> Messages(const std::vector<pasm::TMessage>& messages,
-                                  const std::string& sourceName, std::string_view kind) {
-    std::vector<std::string> lines;
+std::vector<TDiagnostic> Diagnostics(const std::vector<pasm::TMessage>& messages,
+                                     const std::string& sourceName, TSeverity kind) {
+    std::vector<TDiagnostic> diagnostics;
     for (const pasm::TMessage& m : messages) {
+        TDiagnostic& d = diagnostics.emplace_back();
+        d.origin = TOrigin::SourceAssembler;
+        d.kind = kind;
         if (!m.file.empty()) {
             // At the included file's own line.
-            lines.push_back(m.file + ":" + std::to_string(m.fileLine) + std::string(kind) +
-                            m.text.substr(m.textAt));
-            continue;
+            d.place = {m.file, m.fileLine};
+            d.text = m.text.substr(m.textAt);
+        } else {
+            d.place = {sourceName, m.line};
+            d.text = m.text;
         }
-        lines.push_back(sourceName + (m.line > 0 ? ":" + std::to_string(m.line) : "") +
-                        std::string(kind) + m.text);
     }
-    return lines;
+    return diagnostics;
 }
 
 /// The expected words of one line of the assembler of the source: at its line of the main
@@ -99,21 +101,21 @@ pasm::TAssembly AssembleSource(const TForm1& form) {
     return pasm::AssembleFile(form.SourceFileName, options);
 }
 
-std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
-                                           const std::string& sourceName) {
-    return Messages(assembly.errors, sourceName, ": assembler: ");
+std::vector<TDiagnostic> AssemblerErrors(const pasm::TAssembly& assembly,
+                                         const std::string& sourceName) {
+    return Diagnostics(assembly.errors, sourceName, TSeverity::Error);
 }
 
-std::vector<std::string> AssemblerNotes(const pasm::TAssembly& assembly,
+std::vector<TDiagnostic> AssemblerNotes(const pasm::TAssembly& assembly,
                                         const std::string& sourceName) {
-    return Messages(assembly.notes, sourceName, ": note: ");
+    return Diagnostics(assembly.notes, sourceName, TSeverity::Note);
 }
 
 TVerification RunVerification(const TForm1& form, const std::string& sourceName) {
     TVerification result;
     verify::TVerifyRequest request;
     request.sourceName = sourceName;
-    request.outputPath = form.OutputFileName();
+    request.outputPath = form.Report().output;
     request.processor = form.ProcessorOption;
     request.includeDir = text::FolderOf(form.SourceFileName);
     request.chip = form.Chip;
@@ -133,11 +135,13 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         }
     } else {
         assembly = AssembleSource(form);
-        result.assemblerErrors = AssemblerMessages(assembly, sourceName);
+        result.assemblerErrors = AssemblerErrors(assembly, sourceName);
         // The converter notes a line for another tool as well: the note is given once.
-        std::erase_if(assembly.notes, [&form](const pasm::TMessage& note) {
-            return std::any_of(form.Notes.begin(), form.Notes.end(), [&note](const auto& own) {
-                return own.number == note.line && own.text == "note: " + note.text;
+        const std::vector<TDiagnostic>& own = form.Report().diagnostics;
+        std::erase_if(assembly.notes, [&own](const pasm::TMessage& note) {
+            return std::any_of(own.begin(), own.end(), [&note](const TDiagnostic& d) {
+                return d.kind == TSeverity::Note && d.place.line == note.line &&
+                       d.text == note.text;
             });
         });
         result.assemblerNotes = AssemblerNotes(assembly, sourceName);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Assembler.h"
+#include "Diagnostic.h"
 #include "TForm1.h"
 #include "Verify.h"
 
@@ -16,10 +17,10 @@ namespace marnolt {
 /// were expected of the source alone.
 struct TVerification {
     verify::TVerifyReport report;
-    /// "prog.src:LINE: assembler: TEXT", one for each error the assembler of the source met.
-    std::vector<std::string> assemblerErrors;
-    /// "prog.src:LINE: note: TEXT", one for each line it passed over with a note (XTAL).
-    std::vector<std::string> assemblerNotes;
+    /// Each error the assembler of the source met ("prog.src:LINE: assembler: TEXT").
+    std::vector<TDiagnostic> assemblerErrors;
+    /// Each line it passed over with a note (XTAL): "prog.src:LINE: note: TEXT".
+    std::vector<TDiagnostic> assemblerNotes;
     /// True only when the report proves the output and the assembler met no error.
     bool proven = false;
 };
@@ -28,11 +29,11 @@ struct TVerification {
 /// run was given (or the one it found).
 pasm::TAssembly AssembleSource(const TForm1& form);
 
-/// The assembler's errors as "sourceName:LINE: assembler: TEXT".
-std::vector<std::string> AssemblerMessages(const pasm::TAssembly& assembly,
-                                           const std::string& sourceName);
-/// The assembler's notes as "sourceName:LINE: note: TEXT".
-std::vector<std::string> AssemblerNotes(const pasm::TAssembly& assembly,
+/// The assembler's errors, at their lines of sourceName or of an included file.
+std::vector<TDiagnostic> AssemblerErrors(const pasm::TAssembly& assembly,
+                                         const std::string& sourceName);
+/// The assembler's notes, at their lines of sourceName or of an included file.
+std::vector<TDiagnostic> AssemblerNotes(const pasm::TAssembly& assembly,
                                         const std::string& sourceName);
 
 /// Verifies the output the last run of form saved. sourceName names the source in the
