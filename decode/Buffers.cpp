@@ -49,7 +49,7 @@ int32_t TSymbolIndex::Find(std::string_view name, const std::vector<std::string>
     return slots_[Probe(name, Tag(name), names)].entry;
 }
 
-void TSymbolIndex::Insert(int32_t entry, const std::vector<std::string>& names,
+bool TSymbolIndex::Insert(int32_t entry, const std::vector<std::string>& names,
                           int32_t replaceBelow) {
     if (2 * (taken_ + 1) > slots_.size()) {
         Grow();
@@ -60,9 +60,13 @@ void TSymbolIndex::Insert(int32_t entry, const std::vector<std::string>& names,
     if (slot.entry < 0) {
         slot = {tag, entry};
         ++taken_;
-    } else if (slot.entry < replaceBelow) {
-        slot.entry = entry;
+        return true;
     }
+    if (slot.entry < replaceBelow) {
+        slot.entry = entry;
+        return true;
+    }
+    return false;
 }
 
 void TSymbolIndex::Grow() {

@@ -84,8 +84,9 @@ public:
     /// The entry of name in names, or -1.
     int32_t Find(std::string_view name, const std::vector<std::string>& names) const;
     /// Records entry as the place of names[entry], unless its name has a place already at an
-    /// entry from replaceBelow on: a place before it is taken over.
-    void Insert(int32_t entry, const std::vector<std::string>& names, int32_t replaceBelow = 0);
+    /// entry from replaceBelow on: a place before it is taken over. True when entry was
+    /// recorded.
+    bool Insert(int32_t entry, const std::vector<std::string>& names, int32_t replaceBelow = 0);
     /// Forgets every name; keeps the memory.
     void clear();
     /// Forgets every name and gives the memory back.

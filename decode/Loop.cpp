@@ -203,7 +203,9 @@ bool TForm1::ExtractPicfromParallax() {
 
 void TForm1::ConvertSourceLines() {
     // The progress needs the number of lines before the first is converted.
-    SourceLineCount = CountFileLines(SourceFileName) + includedLineCount_;
+    SourceLineCount = scannedSource_ == SourceFileName && !scannedSource_.empty()
+                          ? scannedLineCount_
+                          : CountFileLines(SourceFileName) + includedLineCount_;
     nextProgressLine_ = 0;
     lineIndex_ = 0;
     macros_.clear();

@@ -45,6 +45,9 @@ size_t IncludeOperand(std::string_view line, size_t& labelEnd) {
         ++at;
     }
     const std::string_view rest = line.substr(at);
+    if (rest.empty() || (LowerChar(rest[0]) != 'i' && rest[0] != '.')) {
+        return std::string_view::npos; // most lines: both words begin otherwise
+    }
     for (const std::string_view word :
          {std::string_view("include"), std::string_view(".include")}) {
         if (rest.size() > word.size() && StartsWithLower(rest, word) &&

@@ -212,6 +212,8 @@ void TForm1::ClearRun() {
     ProgramFiles.clear();
     programFileKeys_.clear();
     includedLineCount_ = 0;
+    scannedLineCount_ = 0;
+    scannedSource_.clear();
     includeOutputs_.clear();
     includeConverted_.clear();
 }

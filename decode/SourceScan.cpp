@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace marnolt {
@@ -34,14 +36,15 @@ struct TWords {
     }
 };
 
-TWords WordsOf(std::string_view line) {
-    // One walk over the line that stops at its comment: most lines need only their first
-    // words looked at.
+/// The first count words (at most three) of the line's code part.
+TWords WordsOf(std::string_view line, size_t count = 3) {
+    // One walk over the line that stops at its comment or at the last word asked for: most
+    // lines need only their first words looked at.
     TWords w;
     w.firstInColumn1 = !line.empty() && !IsBlankOrControl(line[0]) && line[0] != ';';
     size_t at = 0;
     const size_t n = line.size();
-    for (size_t k = 0; k < w.word.size(); ++k) {
+    for (size_t k = 0; k < std::min(count, w.word.size()); ++k) {
         while (at < n && IsBlankOrControl(line[at])) {
             ++at;
         }
@@ -204,13 +207,39 @@ void TForm1::ScanSource() {
     size_t number = 0;
     size_t file = 0;
     includedLineCount_ = 0;
+    scannedSource_.clear();
+    size_t lines = 0;
+    // A definition that repeats an earlier one of the same name and kind (equate, label,
+    // other) changes nothing that is decided from them, and is not kept. A small table by
+    // hash holds the latest definition kept in each slot: it finds at once the repeats of a
+    // name defined again and again, and costs a program of many names one look per name.
+    struct TLatest {
+        size_t hash = 0; // of the name, so that a different name is told apart here
+        int32_t at = -1; // in definitions_; -1: none yet
+    };
+    std::vector<TLatest> latest(4096);
+    const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
+        const size_t kind = equate ? 0 : listed ? 1 : 2;
+        const size_t hash = std::hash<std::string_view>{}(name);
+        TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
+        if (slot.at >= 0 && slot.hash == hash) {
+            const TDefinition& d = definitions_[static_cast<size_t>(slot.at)];
+            if (d.name == name && d.equate == equate && d.listed == listed) {
+                return nullptr;
+            }
+        }
+        slot = {hash, static_cast<int32_t>(definitions_.size())};
+        return &definitions_.emplace_back(
+            TDefinition{std::string(name), number, {}, equate, listed, file});
+    };
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
         number = currentSourceLine_;
         file = currentFile_;
         includedLineCount_ += file != 0 ? 1 : 0;
-        const TWords w = WordsOf(line);
+        ++lines;
+        const TWords w = WordsOf(line, 2);
         const std::string_view first = w.word[0];
         if (first.empty()) {
             return true;
@@ -227,7 +256,7 @@ void TForm1::ScanSource() {
                 std::string_view name = TrimView(names.substr(0, comma));
                 name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
                 if (IsName(name)) {
-                    definitions_.push_back({std::string(name), number, {}, false, false, file});
+                    define(name, false, false);
                 }
                 names.remove_prefix(std::min(comma + 1, names.size()));
             }
@@ -248,15 +277,14 @@ void TForm1::ScanSource() {
             if (EqualsLower(first, "#define")) {
                 if (IsName(w.word[1])) {
                     defines_.insert(LowerCase(w.word[1]));
-                    definitions_.push_back(
-                        {std::string(w.word[1]), number, {}, false, false, file});
+                    define(w.word[1], false, false);
                 }
                 return true;
             }
             const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
             if (device) {
                 const std::string_view operand =
-                    EqualsLower(first, "device") ? w.word[1] : w.word[2];
+                    EqualsLower(first, "device") ? w.word[1] : WordsOf(line).word[2];
                 const std::string_view part =
                     operand.substr(0, std::min(operand.find(','), operand.size()));
                 if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
@@ -292,12 +320,11 @@ void TForm1::ScanSource() {
             label = !chips::IsReservedByMpasm(first) || IsKnownMnemonic(w.word[1]);
         }
         if ((equate || storage || label) && IsName(first)) {
-            TDefinition& d = definitions_.emplace_back(
-                TDefinition{std::string(first), number, {}, equate, equate || label, file});
-            if (equate) {
+            TDefinition* d = define(first, equate, equate || label);
+            if (d != nullptr && equate) {
                 for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                     if (!IsBlankOrControl(c)) {
-                        d.value += c;
+                        d->value += c;
                     }
                 }
             }
@@ -329,6 +356,8 @@ void TForm1::ScanSource() {
         }
     }
 
+    scannedLineCount_ = lines;
+    scannedSource_ = SourceFileName;
     DecideWrittenNames();
     std::stable_sort(Notes.begin(), Notes.end(),
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });
@@ -590,20 +619,18 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
     }
     to = std::min(to, text.size());
     from = std::min(from, to);
+    // The text is copied only from its first renamed name on: most lines hold none.
     std::string out;
-    out.reserve(to - from + 8);
+    size_t copied = from; // the bytes of [from, copied) are in out, as written or renamed
     size_t i = from;
     while (i < to) {
         const char c = text[i];
         if (c == '\'') {
             const size_t close = text.find('\'', i + 1);
-            const size_t end = close == std::string::npos || close >= to ? to : close + 1;
-            out.append(text, i, end - i);
-            i = end;
+            i = close == std::string::npos || close >= to ? to : close + 1;
             continue;
         }
         if (!IsNameChar(c)) {
-            out += c;
             ++i;
             continue;
         }
@@ -619,9 +646,16 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
                           (before == ':' && context != TNameContext::Cblock) ||
                           (context != TNameContext::Expression && context != TNameContext::Cblock &&
                            IsRegisterKeyword(text, from, to, i, end, context));
-        out.append(kept ? word : WrittenName(word));
+        if (const std::string_view written = kept ? word : WrittenName(word); written != word) {
+            out.append(text, copied, i - copied).append(written);
+            copied = end;
+        }
         i = end;
     }
+    if (copied == from) {
+        return 0;
+    }
+    out.append(text, copied, to - copied);
     const auto change = static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - from);
     text.replace(from, to - from, out);
     return change;
@@ -677,7 +711,7 @@ void TForm1::RenameLineNames(const TLineWord* word) {
         std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
     const bool label = !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
                        (word != nullptr || !chips::IsReservedByMpasm(LabelField) ||
-                        EqualsLower(WordsOf(code).word[1], "ds"));
+                        EqualsLower(WordsOf(code, 2).word[1], "ds"));
     int32_t change =
         RenameNames(CurrentLine, operands, static_cast<size_t>(std::max(CodeLength, 0)), context);
     int32_t labelChange = 0;
@@ -731,7 +765,7 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     // The word that decides is the first of the line, whatever stands in column 1.
     const std::string_view code =
         std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength));
-    const TLineWord* const row = FindLineWord(WordsOf(code).word[0]);
+    const TLineWord* const row = FindLineWord(WordsOf(code, 1).word[0]);
     TLineOutcome outcome = TLineOutcome::Copied;
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;
@@ -760,7 +794,7 @@ bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
 
 bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
     const TWords w =
-        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
+        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)), 1);
     if (ProcessorFile(w.AfterFirst()) != nullptr) {
         outcome = CommentLine(); // the processor's header is included at the top instead
         return true;
@@ -776,7 +810,7 @@ bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
 
 bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
     const TWords w =
-        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
+        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)), 1);
     // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
     // digits, a number as the value whose digits they are.
     std::string_view value = w.AfterFirst();

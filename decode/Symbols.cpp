@@ -9,13 +9,21 @@
 
 namespace marnolt {
 
+bool TForm1::HasSourceEntry(std::string_view name) const {
+    return BuiltinEnd > 0 && SymbolIndex.Find(name, SymbolTable) >= BuiltinEnd;
+}
+
 void TForm1::AddSymbol(std::string name, std::string value) {
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
     // The earliest entry of a name wins, except that the source's names take over from the
-    // built-in ones, which come first.
-    SymbolIndex.Insert(index, SymbolTable, BuiltinEnd);
+    // built-in ones, which come first. Once the built-in names are in, an entry that is not
+    // taken is dropped: it would never be found, and a listing that defines a name again and
+    // again would fill the table.
+    if (!SymbolIndex.Insert(index, SymbolTable, BuiltinEnd) && BuiltinEnd > 0) {
+        SymbolTable.resize(static_cast<size_t>(index));
+    }
 }
 
 void TForm1::AddSourceNames() {
@@ -164,6 +172,9 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
 
     std::string value = hex;
     if (word == "=" || word == "equ") {
+        if (HasSourceEntry(name)) {
+            return; // defined again: the first definition stands, and its value
+        }
         std::string expr;
         for (const char c : rest.substr(wordEnd)) {
             if (c != ' ') {

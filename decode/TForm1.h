@@ -9,6 +9,7 @@
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -84,7 +85,8 @@ public:
         std::string message = {};
     };
     /// The lines of the last run that ended behind the error marker, in source order.
-    std::vector<TFailedLine> FailedLines;
+    /// A deque: one entry for each failed line, however many, without a copy as it grows.
+    std::deque<TFailedLine> FailedLines;
     /// A note on a source line that is no error: a name written otherwise, a processor that
     /// disagrees. Its number (from 1) and its text.
     struct TNote {
@@ -314,6 +316,8 @@ public:
     /// Appends a name and value pair and indexes the name: the earliest entry wins, except
     /// that the source's entries take over the built-in ones.
     void AddSymbol(std::string name, std::string value);
+    /// Whether name has an entry of the source's (not a built-in one) in SymbolTable.
+    bool HasSourceEntry(std::string_view name) const;
     /// Reads one listing line for a label or an equate.
     void ExtractLabelOrEquate(std::string_view line);
     /// The value of an equate whose expression is expr and whose listed value is hex.
@@ -584,6 +588,10 @@ private:
     std::unordered_map<std::string, size_t> programFileKeys_;
     /// The lines of the program's included files, counted when ScanSource reads them.
     size_t includedLineCount_ = 0;
+    /// The lines of the whole program as ScanSource read them, and the source it read: the
+    /// progress of the conversion of that source needs no count of its own.
+    size_t scannedLineCount_ = 0;
+    std::string scannedSource_;
     /// Each included file's output, once it is converted (by index of ProgramFiles).
     std::vector<std::string> includeOutputs_;
     std::vector<bool> includeConverted_;
