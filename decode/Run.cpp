@@ -151,8 +151,7 @@ void TForm1::ReportConversion() {
     for (size_t k = 1; k < ProgramFiles.size(); ++k) {
         report_.includeOutputs.push_back(ProgramFiles[k].outputPath);
     }
-    std::vector<TDiagnostic>& out = report_.diagnostics;
-    out.reserve(Notes.size() + FailedLines.size());
+    std::deque<TDiagnostic>& out = report_.diagnostics;
     // A note's text begins with its kind, as the conversion wrote it.
     constexpr std::string_view kNote = "note: ";
     constexpr std::string_view kWarning = "warning: ";
@@ -169,16 +168,20 @@ void TForm1::ReportConversion() {
         d.text = text;
         out.push_back(std::move(d));
     }
-    for (const TFailedLine& failed : FailedLines) {
+    // The failed lines go over into the records one by one, so that a run with many of
+    // them never holds them twice.
+    while (!FailedLines.empty()) {
+        TFailedLine& failed = FailedLines.front();
         TDiagnostic d{{ProgramFileName(failed.file), failed.number}, TOrigin::Converter};
         if (!failed.message.empty()) {
-            d.text = failed.message;
+            d.text = std::move(failed.message);
         } else {
-            d.text = failed.reason;
+            d.text = std::move(failed.reason);
             d.untranslated = true;
-            d.line = failed.text;
+            d.line = std::move(failed.text);
         }
         out.push_back(std::move(d));
+        FailedLines.pop_front();
     }
 }
 

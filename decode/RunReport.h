@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ struct TRunReport {
     /// The conversion's notes and warnings, in file and line order, then the lines that
     /// could not be translated, in the order of the program: each at its file (as messages
     /// name it) and line.
-    std::vector<TDiagnostic> diagnostics;
+    /// A deque: the failed lines go over into it one by one, never held twice.
+    std::deque<TDiagnostic> diagnostics;
     /// The messages shown, in order; the questions asked among them.
     std::vector<TRunMessage> messages;
 };

@@ -84,7 +84,8 @@ public:
         /// (an include not found); empty otherwise.
         std::string message = {};
     };
-    /// The lines of the last run that ended behind the error marker, in source order.
+    /// The lines of the run under way that ended behind the error marker, in source order;
+    /// at the end of the run they go over into the report's diagnostics (Report()).
     /// A deque: one entry for each failed line, however many, without a copy as it grows.
     std::deque<TFailedLine> FailedLines;
     /// A note on a source line that is no error: a name written otherwise, a processor that

@@ -137,7 +137,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         assembly = AssembleSource(form);
         result.assemblerErrors = AssemblerErrors(assembly, sourceName);
         // The converter notes a line for another tool as well: the note is given once.
-        const std::vector<TDiagnostic>& own = form.Report().diagnostics;
+        const auto& own = form.Report().diagnostics;
         std::erase_if(assembly.notes, [&own](const pasm::TMessage& note) {
             return std::any_of(own.begin(), own.end(), [&note](const TDiagnostic& d) {
                 return d.kind == TSeverity::Note && d.place.line == note.line &&

@@ -336,7 +336,7 @@ QString TMainWindow::VerificationDetails() const {
 QString TMainWindow::FailedLinesDetails() const {
     // The notes and warnings first, as the command reports them, then the failed lines.
     const TRunReport& report = form_.Report();
-    const std::vector<TDiagnostic>& all = report.diagnostics;
+    const auto& all = report.diagnostics;
     const size_t noteCount = std::min(report.notes, all.size());
     QStringList rows;
     for (size_t i = 0; i < noteCount && i < kDetailedLines; ++i) {
