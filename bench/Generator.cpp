@@ -389,7 +389,6 @@ void RealisticProgram::Header() {
     w_.Other("");
     w_.Other("\tdevice\tpic16c84,hs_osc,wdt_off,pwrt_on,protect_off");
     w_.Other("\tid\t'MARN'");
-    w_.Other("\treset\tMain0");
     w_.Other("");
 }
 

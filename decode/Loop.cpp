@@ -94,6 +94,25 @@ int32_t CommentStart(std::string_view line) {
     return 0;
 }
 
+/// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
+/// rewritten by then) written as origin.
+std::string OriginWritten(std::string_view text, std::string_view origin) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\'' || text[i] == '"') {
+            const size_t close = text.find(text[i], i + 1);
+            const size_t end = close == std::string_view::npos ? text.size() : close + 1;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
+        } else if (text[i] == '$') {
+            out.append(origin);
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 /// A name or a number: nothing that could bind differently beside another operator.
 bool IsSingleWord(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), IsNameChar);
@@ -389,7 +408,7 @@ std::string DataItems(std::string_view operand, const TForm1& form) {
 
 } // namespace
 
-bool TForm1::WriteOriginDirective() {
+bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
     size_t end = 0;
     std::string_view word = WordAt(code, 0, end);
@@ -403,6 +422,12 @@ bool TForm1::WriteOriginDirective() {
     const bool eedata = EqualsLower(word, "eedata");
     const bool reset = EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits == 12;
     const std::string_view operand = TrimBlanksView(code.substr(end));
+    if (EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits != 12) {
+        // The 14-bit parts start at 0; MPASM has no RESET to copy.
+        FailReason = "RESET belongs to the 12-bit parts";
+        outcome = TLineOutcome::Failed;
+        return true;
+    }
     if ((!eeorg && !eedata && !reset) || operand.empty()) {
         return false;
     }
@@ -438,13 +463,13 @@ bool TForm1::WriteOriginDirective() {
     if (eedata) {
         AddFormattedLine({"org ", kEepromOrigin}, 2);
         CommentField = comment;
-        AddFormattedLine("DE " + DataItems(operand, *this), 1);
+        AddFormattedLine("DE " + OriginWritten(DataItems(operand, *this), kCodeOrigin), 1);
         column1(kEepromOrigin, "$");
     } else {
         // RESET: a jump at the last program word of the 12-bit parts.
         AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
         CommentField = comment;
-        AddFormattedLine("GOTO " + MpasmExpression(operand), 1);
+        AddFormattedLine("GOTO " + OriginWritten(MpasmExpression(operand), kCodeOrigin), 1);
     }
     CommentField.clear();
     AddFormattedLine({"org ", kCodeOrigin}, 2);
@@ -604,6 +629,14 @@ void TForm1::RewriteMicrochipOperands(const TLineWord* word) {
             written += ',';
             start = comma + 1;
         }
+    }
+    // MPASM's two-word branches (BTFSx and GOTO) count "$" from their GOTO: the line's own
+    // address is one less.
+    static constexpr std::array<std::string_view, 6> kTwoWordBranches = {"bc",  "bnc", "bz",
+                                                                         "bnz", "bdc", "bndc"};
+    if (std::find(kTwoWordBranches.begin(), kTwoWordBranches.end(), mnemonic) !=
+        kTwoWordBranches.end()) {
+        written = OriginWritten(written, "($-1)");
     }
     if (written != text) {
         CurrentLine.replace(b, e - b, written);

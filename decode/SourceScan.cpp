@@ -770,8 +770,8 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;
     }
-    if (KeepOtherToolLine() || WriteOriginDirective()) {
-        return TLineOutcome::Written;
+    if (KeepOtherToolLine() || WriteOriginDirective(outcome)) {
+        return outcome == TLineOutcome::Failed ? outcome : TLineOutcome::Written;
     }
     RewriteDirective();
     return TLineOutcome::Copied;

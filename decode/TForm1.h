@@ -202,7 +202,8 @@ public:
     void NoteLine(std::string text);
     /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
     /// program word, the program's origin kept around them; false for any other line.
-    bool WriteOriginDirective();
+    /// A RESET on a part that is not of the 12-bit family fails (outcome Failed).
+    bool WriteOriginDirective(TLineOutcome& outcome);
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
     /// Reads the source once for the names it defines, the processor it names and the

@@ -337,6 +337,10 @@ private:
     }
 
     void Source(std::string_view text) {
+        // A file from DOS may end in Ctrl-Z, which is no line of the program.
+        while (!text.empty() && text.back() == '\x1A') {
+            text.remove_suffix(1);
+        }
         const std::vector<std::string_view> lines = SplitLines(text);
         for (size_t i = 0; i < lines.size() && !ended_; ++i) {
             if (depth_ == 0) {

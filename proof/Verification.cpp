@@ -11,6 +11,16 @@ namespace marnolt {
 namespace {
 
 /// The source lines the assembler of the source refused, sorted, each once.
+/// How many lines, of any file of the program, the assembler refused.
+size_t RefusedLineCount(const pasm::TAssembly& assembly) {
+    std::vector<std::pair<std::string, size_t>> lines;
+    for (const pasm::TMessage& error : assembly.errors) {
+        lines.emplace_back(error.file, error.file.empty() ? error.line : error.fileLine);
+    }
+    std::sort(lines.begin(), lines.end());
+    return static_cast<size_t>(std::unique(lines.begin(), lines.end()) - lines.begin());
+}
+
 std::vector<size_t> RefusedLines(const pasm::TAssembly& assembly) {
     std::vector<size_t> lines;
     for (const pasm::TMessage& error : assembly.errors) {
@@ -40,16 +50,16 @@ std::string Counted(size_t n, const std::string& one, const std::string& many) {
 /// faults first, then what the comparison of every other word found.
 std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::TAssembly& assembly,
                                     const verify::TVerifyReport& report) {
-    const std::vector<size_t> refused = RefusedLines(assembly);
-    const bool lineless = std::any_of(assembly.errors.begin(), assembly.errors.end(),
-                                      [](const pasm::TMessage& e) { return e.line == 0; });
     const pasm::TMessage& first = assembly.errors.front();
+    // The first refused line at its own file's line: an included file's by its name.
+    const std::string where = !first.file.empty()
+                                  ? " at " + first.file + ":" + std::to_string(first.fileLine)
+                              : first.line > 0 ? " at line " + std::to_string(first.line)
+                                               : std::string();
+    const std::string text = first.file.empty() ? first.text : first.text.substr(first.textAt);
     std::string summary =
-        sourceName +
-        ": not verified: " + Counted(refused.size() + (lineless ? 1 : 0), "line", "lines") +
-        " the Parallax assembler would refuse (first" +
-        (first.line > 0 ? " at line " + std::to_string(first.line) : std::string()) + ": " +
-        first.text + ")";
+        sourceName + ": not verified: " + Counted(RefusedLineCount(assembly), "line", "lines") +
+        " the Parallax assembler would refuse (first" + where + ": " + text + ")";
     if (report.gpasmErrors > 0) {
         summary += "; gpasm reported " + Counted(report.gpasmErrors, "other error", "other errors");
     } else if (report.compared == 0 && !report.reason.empty()) {
