@@ -217,6 +217,17 @@ bool IsKnownMnemonic(std::string_view word) {
     return row != nullptr && row->kind != TWordKind::Word;
 }
 
+bool IsNoOperandMnemonic(std::string_view word) {
+    // Parallax's and Microchip's instructions without operands, MPASM's flag shorthands too.
+    static constexpr std::array<std::string_view, 32> kWithout = {
+        "nop",    "ret",    "reti",  "sleep", "clc",   "stc",    "clz",    "stz",
+        "sc",     "snc",    "sz",    "snz",   "skip",  "clrw",   "clrwdt", "option",
+        "retfie", "return", "clrc",  "setc",  "clrz",  "setz",   "skpc",   "skpnc",
+        "skpz",   "skpnz",  "clrdc", "setdc", "skpdc", "skpndc", "callw",  "brw"};
+    return std::any_of(kWithout.begin(), kWithout.end(),
+                       [word](std::string_view w) { return EqualsLower(word, w); });
+}
+
 bool IsKnownDirective(std::string_view word) {
     return HasMark(word, kDirective);
 }

@@ -65,16 +65,20 @@ const TLineWord* TForm1::RecogniseWords() {
     const size_t e = std::min(FirstWordEnd, code.size());
     const std::string_view first =
         code.substr(std::min(firstWordStart_, e), e - std::min(firstWordStart_, e));
-    if (const TLineWord* const row = FindMnemonic(first)) {
+    size_t a2 = 0;
+    size_t e2 = 0;
+    const std::string_view second = wordAt(e, a2, e2);
+    // "Sleep ret": a word in column 1 with a mnemonic behind it that could not be its
+    // operand is the label of that mnemonic, whatever its spelling.
+    const bool label =
+        firstWordStart_ == 0 && IsNoOperandMnemonic(first) && FindMnemonic(second) != nullptr;
+    if (const TLineWord* const row = label ? nullptr : FindMnemonic(first)) {
         OperandStart = static_cast<int32_t>(e) + 1;
         MicrochipLine = row->kind == TWordKind::Microchip;
         return row;
     }
     LabelField = first;
 
-    size_t a2 = 0;
-    size_t e2 = 0;
-    const std::string_view second = wordAt(e, a2, e2);
     if (const TLineWord* const row = FindMnemonic(second)) {
         OperandStart = static_cast<int32_t>(e2) + 1;
         MicrochipLine = row->kind == TWordKind::Microchip;

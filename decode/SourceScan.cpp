@@ -313,7 +313,8 @@ void TForm1::ScanSource() {
         // A name the line defines: an equate's, a storage's, or a label in column 1.
         const bool storage = EqualsLower(w.word[1], "ds");
         bool label = false;
-        if (w.firstInColumn1 && !equate && !storage && !IsKnownMnemonic(first) &&
+        const bool mnemonicLabel = IsNoOperandMnemonic(first) && IsKnownMnemonic(w.word[1]);
+        if (w.firstInColumn1 && !equate && !storage && (!IsKnownMnemonic(first) || mnemonicLabel) &&
             !IsParallaxDirective(first)) {
             // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
             // be one of MPASM's own directives written in column 1.

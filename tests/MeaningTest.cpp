@@ -43,10 +43,7 @@ const std::vector<MeaningCase>& Cases() {
           {8, 0x200A}}, // lbl lcall $+4: CALL 6+4
          {}},
         // On a part of one page PAGESEL writes no word: "$" stays as written.
-        {"dollar_one_page",
-         {"--without-listing"},
-         {{0, 0x2803}, {1, 0x2804}, {2, 0x2006}},
-         {}},
+        {"dollar_one_page", {"--without-listing"}, {{0, 0x2803}, {1, 0x2804}, {2, 0x2006}}, {}},
         // The program's own names win over the built-in ones; bits by the processor.
         {"own_names",
          {"--without-listing"},
@@ -291,6 +288,14 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          0, ""},
         {"a quote and a backslash as characters",
          "\tdevice pic16f84\n\tmov w,#'\"'\n\tretw '\"','\\',1\n\tcje 0ch,#'\\',$\n", 0, ""},
+        {"labels spelled like instructions without operands",
+         "\tdevice pic16f84\n\tjmp Option\n\tcall Sleep\nOption\tnop\nSleep\tret\n", 0, ""},
+        {"$ in MPASM's two-word branches", "\tdevice pic16f877\n\torg 7feh\n\tbnz $\n\tbc $+3\n", 0,
+         ""},
+        {"RESET to its own origin", "\tdevice pic16c54\n\torg 5\n\tnop\n\treset $\n", 0, ""},
+        {"RESET on a 14-bit part", "\tdevice pic16c84\n\treset st\nst\tnop\n", 1,
+         "p.src:2: cannot translate (RESET belongs to the 12-bit parts): \treset st"},
+        {"a DOS end of file", "\tdevice pic16f84\r\n\tnop\r\n\x1a", 0, ""},
         {"cblock names", "\tdevice pic16f84\n\tcblock 0x0c\n\tcnt\n\ttmp:2\n\tendc\n\tinc cnt\n", 0,
          ""},
     };
