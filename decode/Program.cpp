@@ -276,6 +276,9 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
         ScopeLabel = std::string(line.substr(0, labelEnd)); // a label opens a routine
     }
     const std::string text(line);
+    const int32_t errorsBefore = ErrorCount;
+    const size_t failedBefore = FailedLines.size();
+    const size_t notesBefore = Notes.size();
     auto [written, sources] = ConvertIncludedFile(file);
     currentFile_ = fileStack_.back();
     currentSourceLine_ = number;
@@ -289,7 +292,15 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
         includeConverted_[file] = true;
         includeOutputs_[file] = std::move(written);
         ProgramFiles[file].outputSourceLines = std::move(sources);
-    } else if (includeOutputs_[file] != written) {
+        WriteIncludeLine(ProgramFiles[file].outputName);
+        return;
+    }
+    // A second reading is written nowhere: what it failed or noted stands once, in the
+    // output of the first.
+    ErrorCount = errorsBefore;
+    FailedLines.resize(failedBefore);
+    Notes.resize(notesBefore);
+    if (includeOutputs_[file] != written) {
         FailLine(text,
                  "include file " + quoted + " converts to other lines where it is included again");
         return;

@@ -250,6 +250,22 @@ TEST(Include, AFileIncludedTwice) {
         << main;
 }
 
+// The lines of a file included twice fail once: the second reading is written nowhere,
+// and nothing of it is counted or reported again.
+TEST(Include, AFailedLineOfAFileIncludedTwiceCountsOnce) {
+    TempDir dir;
+    WriteFile(dir / "bad.h", "\tnop\r\n\tjmp #5\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n"
+                                "\tinclude 'bad.h'\r\n"
+                                "\tinclude 'bad.h'\r\n");
+    const CommandResult run = ConvertProgram(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bad.h:2: cannot translate: \tjmp #5\n");
+    EXPECT_NE(run.out.find("prog.src: 1 error(s) were detected during conversion."),
+              std::string::npos)
+        << run.out;
+}
+
 // No output over an input of the program or over another output: nothing is written.
 TEST(Include, OutputsNeverOverwriteInputsOrEachOther) {
     struct Case {
