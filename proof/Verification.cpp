@@ -33,16 +33,8 @@ std::vector<size_t> RefusedLines(const pasm::TAssembly& assembly) {
     return lines;
 }
 
-std::string WithCommas(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) {
-        digits.insert(i - 3, ",");
-    }
-    return digits;
-}
-
 std::string Counted(size_t n, const std::string& one, const std::string& many) {
-    return WithCommas(n) + " " + (n == 1 ? one : many);
+    return text::WithCommas(n) + " " + (n == 1 ? one : many);
 }
 
 /// "prog.src: not verified: 8 lines the Parallax assembler would refuse (first at line 269:
@@ -65,10 +57,11 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
     } else if (report.compared == 0 && !report.reason.empty()) {
         summary += "; " + report.reason;
     } else if (report.differing > 0) {
-        summary += "; " + WithCommas(report.differing) + " of the other " +
-                   WithCommas(report.compared) + " words differ";
+        summary += "; " + text::WithCommas(report.differing) + " of the other " +
+                   text::WithCommas(report.compared) + " words differ";
     } else {
-        summary += "; the other " + WithCommas(report.compared) + " words are as it made them";
+        summary +=
+            "; the other " + text::WithCommas(report.compared) + " words are as it made them";
     }
     return summary;
 }

@@ -37,6 +37,15 @@ inline std::string LowerCase(std::string_view s) {
     return r;
 }
 
+/// A count in digits with a comma between every three ("1,203").
+inline std::string WithCommas(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) {
+        digits.insert(i - 3, ",");
+    }
+    return digits;
+}
+
 /// Folds the ASCII letters a to z to upper case; every other byte stays.
 inline std::string UpperCase(std::string_view s) {
     std::string r(s);

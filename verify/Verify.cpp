@@ -81,14 +81,6 @@ bool IsAlwaysSkip(isa::TCore core, const chips::TChip* chip, uint16_t word) {
     return false;
 }
 
-std::string WithCommas(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) {
-        digits.insert(i - 3, ",");
-    }
-    return digits;
-}
-
 std::string Word4(uint16_t word) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string s(4, '0');
@@ -635,7 +627,7 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     }
     if (unmapped > 0) {
         Report({request_.sourceName}, TOrigin::Verifier, TSeverity::Error,
-               "output has " + WithCommas(unmapped) +
+               "output has " + text::WithCommas(unmapped) +
                    " program word(s) at addresses no source line covers");
     }
 }
@@ -645,26 +637,26 @@ void Verification::Summarize() {
     if (!notVerified_.empty()) {
         report_.reason = notVerified_;
     } else if (report_.gpasmErrors > 0) {
-        report_.reason = "gpasm reported " + WithCommas(report_.gpasmErrors) + " error(s)";
+        report_.reason = "gpasm reported " + text::WithCommas(report_.gpasmErrors) + " error(s)";
     } else if (report_.compared == 0) {
         report_.reason = "no program words to compare";
     } else if (report_.differing > 0) {
-        report_.reason = WithCommas(report_.differing) + " of " + WithCommas(report_.compared) +
-                         " program words differ";
+        report_.reason = text::WithCommas(report_.differing) + " of " +
+                         text::WithCommas(report_.compared) + " program words differ";
     }
     if (!report_.reason.empty()) {
         report_.summary = name + ": not verified: " + report_.reason;
     } else {
         report_.proven = true;
-        report_.summary = name + ": verified: " + WithCommas(report_.compared) + " of " +
-                          WithCommas(report_.compared) +
+        report_.summary = name + ": verified: " + text::WithCommas(report_.compared) + " of " +
+                          text::WithCommas(report_.compared) +
                           " program words as the Parallax assembler made them";
         if (report_.equivalent > 0) {
-            report_.summary += ", " + WithCommas(report_.equivalent) +
+            report_.summary += ", " + text::WithCommas(report_.equivalent) +
                                " of them page selections or skips written differently";
         }
         if (report_.unlisted > 0) {
-            report_.summary += ", " + WithCommas(report_.unlisted) +
+            report_.summary += ", " + text::WithCommas(report_.unlisted) +
                                " of them, which the listing does not show, as the assembler "
                                "of the source makes them";
         }
