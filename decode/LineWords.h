@@ -22,6 +22,10 @@ enum TWordMark : uint8_t {
     kDirective = 1,         // a directive of either assembler: no label, no macro call
     kParallaxDirective = 2, // in column 1 the Parallax assembler's directive, not a label
     kDotSetting = 4,        // a dot setting (.osc, .wdt ...), joined into the __CONFIG
+    kNoOperand = 8,         // an instruction without operands: in column 1 before a
+                            // mnemonic, a label of that spelling (Sleep ret)
+    kTwoWordBranch = 16,    // MPASM's BTFSx-and-GOTO branch, which counts "$" from its GOTO
+    kFourteenBitOnly = 32,  // an instruction the 12-bit core does not have
 };
 
 /// How the converter writes a line whose own word is no mnemonic: a directive without an

@@ -186,8 +186,6 @@ void TForm1::NoteTranslatedLine(size_t start, size_t words) {
         (TwelveBitPart || (Chip != nullptr && Chip->coreBits == 12))) {
         // The literal arithmetic and the return from an interrupt are the 14-bit core's; a
         // form the manual gives for those parts only fails on a 12-bit one.
-        static constexpr std::array<std::string_view, 3> kFourteenBitOnly = {"addlw", "sublw",
-                                                                             "retfie"};
         const std::string_view line = std::string_view(out).substr(start);
         size_t at = 0;
         while (at < line.size() && line[at] != ' ') {
@@ -195,10 +193,9 @@ void TForm1::NoteTranslatedLine(size_t start, size_t words) {
         }
         size_t end = 0;
         const std::string_view word = WordAt(line, at, end);
-        for (const std::string_view only : kFourteenBitOnly) {
-            if (EqualsLower(word, only)) {
-                translation_.wrongCore = only;
-            }
+        if (const TLineWord* const row = FindLineWord(word);
+            row != nullptr && (row->marks & kFourteenBitOnly) != 0) {
+            translation_.wrongCore = row->word;
         }
     }
 }
@@ -632,10 +629,7 @@ void TForm1::RewriteMicrochipOperands(const TLineWord* word) {
     }
     // MPASM's two-word branches (BTFSx and GOTO) count "$" from their GOTO: the line's own
     // address is one less.
-    static constexpr std::array<std::string_view, 6> kTwoWordBranches = {"bc",  "bnc", "bz",
-                                                                         "bnz", "bdc", "bndc"};
-    if (std::find(kTwoWordBranches.begin(), kTwoWordBranches.end(), mnemonic) !=
-        kTwoWordBranches.end()) {
+    if ((word->marks & kTwoWordBranch) != 0) {
         written = OriginWritten(written, "($-1)");
     }
     if (written != text) {
