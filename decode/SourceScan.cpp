@@ -313,8 +313,14 @@ void TForm1::ScanSource() {
         // A name the line defines: an equate's, a storage's, or a label in column 1.
         const bool storage = EqualsLower(w.word[1], "ds");
         bool label = false;
-        const bool mnemonicLabel = IsNoOperandMnemonic(first) && IsKnownMnemonic(w.word[1]);
-        if (w.firstInColumn1 && !equate && !storage && (!IsKnownMnemonic(first) || mnemonicLabel) &&
+        // In column 1 a word is a label unless it is a mnemonic; an instruction without
+        // operands with a mnemonic behind it is one too (Sleep ret).
+        const auto isLabelWord = [&w](std::string_view word) {
+            const TLineWord* const row = FindLineWord(word);
+            return row == nullptr || row->kind == TWordKind::Word ||
+                   ((row->marks & kNoOperand) != 0 && IsKnownMnemonic(w.word[1]));
+        };
+        if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
             !IsParallaxDirective(first)) {
             // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
             // be one of MPASM's own directives written in column 1.
