@@ -217,10 +217,6 @@ bool IsKnownMnemonic(std::string_view word) {
     return row != nullptr && row->kind != TWordKind::Word;
 }
 
-bool IsNoOperandMnemonic(std::string_view word) {
-    return HasMark(word, kNoOperand);
-}
-
 bool IsKnownDirective(std::string_view word) {
     return HasMark(word, kDirective);
 }

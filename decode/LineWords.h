@@ -51,9 +51,6 @@ std::span<const TLineWord> LineWords();
 const TLineWord* FindLineWord(std::string_view word);
 /// True when the word, in any case, is a mnemonic of either assembler.
 bool IsKnownMnemonic(std::string_view word);
-/// True for an instruction that takes no operand (NOP, SLEEP, OPTION ...): in column 1 with
-/// a mnemonic behind it, such a word is a label.
-bool IsNoOperandMnemonic(std::string_view word);
 /// True when the word, in any case, is a directive of either assembler.
 bool IsKnownDirective(std::string_view word);
 /// True when the word, in any case, is a directive of the Parallax assembler, which a word in

@@ -70,12 +70,13 @@ const TLineWord* TForm1::RecogniseWords() {
     const std::string_view second = wordAt(e, a2, e2);
     // "Sleep ret": a word in column 1 with a mnemonic behind it that could not be its
     // operand is the label of that mnemonic, whatever its spelling.
-    const bool label =
-        firstWordStart_ == 0 && IsNoOperandMnemonic(first) && FindMnemonic(second) != nullptr;
-    if (const TLineWord* const row = label ? nullptr : FindMnemonic(first)) {
+    const TLineWord* const firstRow = FindMnemonic(first);
+    const bool label = firstWordStart_ == 0 && firstRow != nullptr &&
+                       (firstRow->marks & kNoOperand) != 0 && FindMnemonic(second) != nullptr;
+    if (firstRow != nullptr && !label) {
         OperandStart = static_cast<int32_t>(e) + 1;
-        MicrochipLine = row->kind == TWordKind::Microchip;
-        return row;
+        MicrochipLine = firstRow->kind == TWordKind::Microchip;
+        return firstRow;
     }
     LabelField = first;
 
