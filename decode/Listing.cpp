@@ -124,31 +124,86 @@ bool KeywordAt(std::string_view line, size_t i) {
     return c == 's' && d == 'k' && at("skip");
 }
 
-/// What one look at every byte of a listing line finds: whether it holds an "=", which every
-/// symbol line does, and whether it holds the first two letters of a keyword ("lc", "lj",
-/// "ls" or "sk", in either case). Most lines hold neither and need no further look.
+/// Whether the bytes a, b may be the first two letters of a keyword: "lc", "lj", "ls" or "sk",
+/// in either case. Setting the 32 bit folds "L" to "l" and so on, and no other ASCII byte
+/// onto these letters (a byte above 127 it may take for one, which costs a look, no more).
+inline uint8_t IsKeywordPair(char a, char b) {
+    const auto x = static_cast<uint8_t>(a | 0x20);
+    const auto y = static_cast<uint8_t>(b | 0x20);
+    const uint8_t afterL = static_cast<uint8_t>(y == 'c') | static_cast<uint8_t>(y == 'j') |
+                           static_cast<uint8_t>(y == 's');
+    return (static_cast<uint8_t>(x == 'l') & afterL) |
+           (static_cast<uint8_t>(x == 's') & static_cast<uint8_t>(y == 'k'));
+}
+
+/// A mark: what the reading of the listing looks for, an "=" (every symbol line holds one)
+/// or the first two letters of a keyword. A line without a mark needs no look at all.
+inline uint8_t IsMark(char a, char b) {
+    return static_cast<uint8_t>(a == '=') | IsKeywordPair(a, b);
+}
+
+/// Where the first mark (IsMark) at or after from stands in text, or npos.
+size_t NextMark(std::string_view text, size_t from) {
+    // A stretch of bytes is looked at in full, with no early exit: a loop the compiler turns
+    // into wide compares. Most stretches hold no mark; in one that does, the byte is found
+    // one at a time.
+    constexpr size_t kStretch = 32;
+    const size_t n = text.size();
+    size_t at = from;
+    while (at + kStretch < n) {
+        uint8_t any = 0;
+        for (size_t k = at; k < at + kStretch; ++k) {
+            any |= IsMark(text[k], text[k + 1]);
+        }
+        if (any != 0) {
+            break;
+        }
+        at += kStretch;
+    }
+    for (; at < n; ++at) {
+        if (IsMark(text[at], at + 1 < n ? text[at + 1] : '\0') != 0) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+/// Calls f(line) for each line of text that holds a mark, in order. A line ends at CR LF,
+/// CR or LF, as text::ForEachLine has it; the lines without a mark, most of a listing, are
+/// passed over without being cut out.
+template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
+    for (size_t mark = NextMark(text, 0); mark != std::string_view::npos;) {
+        size_t start = mark;
+        while (start > 0 && !IsLineEnd(text[start - 1])) {
+            --start;
+        }
+        size_t end = mark;
+        while (end < text.size() && !IsLineEnd(text[end])) {
+            ++end;
+        }
+        f(text.substr(start, end - start));
+        mark = NextMark(text, end);
+    }
+}
+
+/// What a listing line holds: whether it holds an "=", and whether the first two letters of
+/// a keyword. A line with neither needs no further look.
 struct TLineMarks {
     bool equals;
     bool keywordStart;
 };
 
 TLineMarks MarksOf(std::string_view line) {
-    // Every byte and pair is looked at, without stopping at the first find, in byte-wide
-    // flags: a loop the compiler turns into wide compares. Setting the 32 bit folds "L" to
-    // "l" and so on, and no other byte onto these letters.
     const size_t n = line.size();
     uint8_t equals = n > 0 && line[n - 1] == '=';
     uint8_t pairs = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
-        const auto a = static_cast<uint8_t>(line[i] | 0x20);
-        const auto b = static_cast<uint8_t>(line[i + 1] | 0x20);
-        const uint8_t l = a == 'l';
-        const uint8_t s = a == 's';
-        const uint8_t afterL = static_cast<uint8_t>(b == 'c') | static_cast<uint8_t>(b == 'j') |
-                               static_cast<uint8_t>(b == 's');
-        const uint8_t afterS = b == 'k';
         equals |= static_cast<uint8_t>(line[i] == '=');
-        pairs |= (l & afterL) | (s & afterS);
+        pairs |= IsKeywordPair(line[i], line[i + 1]);
     }
     return {equals != 0, pairs != 0};
 }
@@ -232,23 +287,25 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     }
     ReserveListingEntries(*this, listName, labels, branches);
     bool anyLine = false;
-    ForEachFileLine(listName, [&](std::string_view line) {
-        anyLine = true;
-        const TLineMarks marks = MarksOf(line);
-        if (!(labels && marks.equals) && !(branches && marks.keywordStart)) {
-            return;
-        }
-        // Both look at the code part only: a symbol's "=" and a keyword stand in front of
-        // the first ";", and a symbol line has one.
-        const size_t semicolon = line.find(';');
-        const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
-        if (labels && marks.equals && semicolon != std::string_view::npos &&
-            code.find('=') != std::string_view::npos) {
-            ExtractLabelOrEquate(line);
-        }
-        if (branches && marks.keywordStart) {
-            ScanListingLine(*this, line, code);
-        }
+    ForEachFileText(listName, [&](std::string_view text) {
+        anyLine = anyLine || !text.empty();
+        ForEachMarkedLine(text, [&](std::string_view line) {
+            const TLineMarks marks = MarksOf(line);
+            if (!(labels && marks.equals) && !(branches && marks.keywordStart)) {
+                return;
+            }
+            // Both look at the code part only: a symbol's "=" and a keyword stand in front
+            // of the first ";", and a symbol line has one.
+            const size_t semicolon = line.find(';');
+            const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
+            if (labels && marks.equals && semicolon != std::string_view::npos &&
+                code.find('=') != std::string_view::npos) {
+                ExtractLabelOrEquate(line);
+            }
+            if (branches && marks.keywordStart) {
+                ScanListingLine(*this, line, code);
+            }
+        });
     });
     if (labels && !anyLine) {
         ShowRunMessage(TRunEvent::Refusal, MessageKind::Error, std::string(kListFileEmpty));

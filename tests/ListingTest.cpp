@@ -106,6 +106,34 @@ TEST(ListingScan, GroupsInListingOrderWithTheirStarts) {
     EXPECT_EQ(s.form.LJmpGroups, (std::vector<int32_t>{0}));
 }
 
+TEST(ListingScan, LinesFoundWhereverTheyStandInTheText) {
+    // The lines of interest are found by their "=" or keyword wherever that falls in the
+    // text: a line of every length in front moves them across every alignment, and the
+    // keywords stand at the start, the middle and the end of their lines.
+    const std::string lines = "0000 =000C   count0\tequ\t12\t; skip if clear\r\n"
+                              "0050- 1C02  SKIP\r"
+                              "0051- 1C02  \t\t\t\t\t\t\t\t\t\t  skip\n"
+                              "0052- 158A 2000  LCALL far\r\n"
+                              "0054- 1C02  skip ; lonely\r\n"
+                              "0000 =0005   led   =   ra.2   ; lamp";
+    for (size_t pad = 0; pad < 80; ++pad) {
+        for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+            const std::string text = std::string(pad, pad % 3 == 0 ? 'l' : 's') + std::string(end) +
+                                     lines + std::string(end);
+            TempDir dir;
+            WriteFile(dir / "prog.lst", text);
+            TNullWindowServices services;
+            TForm1 form(services);
+            form.SourceFileName = dir / "prog.src";
+            ASSERT_TRUE(form.ReadListing(true, true));
+            EXPECT_EQ(form.LongTable, (Table{"skip", "1c02", "ldummy", "skip", "1c02", "ldummy",
+                                             "LCall", "158a", "ldummy", "skip", "1c02", "ldummy"}))
+                << pad;
+            EXPECT_EQ(form.SymbolTable, (Table{"count0", "000c", "led", "ra.2"})) << pad;
+        }
+    }
+}
+
 TEST(ListingScan, MissingAndEmptyListing) {
     Scan missing("", false);
     EXPECT_FALSE(missing.result);
