@@ -68,6 +68,19 @@ size_t IncludeOperand(std::string_view line, size_t& labelEnd) {
     return std::string_view::npos;
 }
 
+/// Whether text may hold "include" in any case: false when no three bytes in a row are
+/// "lud", folded as the 32 bit folds the letters. The bytes are looked at in full, with no
+/// early exit: a loop the compiler turns into wide compares.
+bool MayHoldInclude(std::string_view text) {
+    uint8_t found = 0;
+    for (size_t k = 0; k + 2 < text.size(); ++k) {
+        found |= static_cast<uint8_t>((text[k] | 0x20) == 'l') &
+                 static_cast<uint8_t>((text[k + 1] | 0x20) == 'u') &
+                 static_cast<uint8_t>((text[k + 2] | 0x20) == 'd');
+    }
+    return found != 0;
+}
+
 /// True for a processor's header that MPASM brings itself ("p16f84.inc").
 bool IsMpasmHeader(std::string_view name) {
     name.remove_prefix(std::min(name.find_last_of("/\\") + 1, name.size()));
@@ -147,13 +160,19 @@ void TForm1::WalkFile(size_t file, const TLineVisitor& onLine) {
     uint32_t number = 0;
     // The path is copied: an include read below may add files to the list.
     const std::string path = ProgramFiles[file].path;
-    ForEachFileLine(path, [&](std::string_view line) {
-        currentFile_ = file;
-        currentSourceLine_ = ++number;
-        const TIncludeLine include = ClassifyInclude(line);
-        if (onLine(line, include) && include.kind == TIncludeKind::File) {
-            WalkFile(include.file, onLine);
-        }
+    const TIncludeLine none;
+    ForEachFileText(path, [&](std::string_view text) {
+        // Every include line holds its directive's name: in a text without it, most of a
+        // program, no line needs the look for one.
+        const bool includes = MayHoldInclude(text);
+        ForEachLine(text, [&](std::string_view line) {
+            currentFile_ = file;
+            currentSourceLine_ = ++number;
+            const TIncludeLine include = includes ? ClassifyInclude(line) : none;
+            if (onLine(line, include) && include.kind == TIncludeKind::File) {
+                WalkFile(include.file, onLine);
+            }
+        });
     });
     fileStack_.pop_back();
 }

@@ -64,6 +64,25 @@ TWords WordsOf(std::string_view line, size_t count = 3) {
     return w;
 }
 
+/// The first byte of the word at or behind at in the line's code part; 0 when there is none.
+char WordByteAt(std::string_view line, size_t at) {
+    while (at < line.size() && IsBlankOrControl(line[at])) {
+        ++at;
+    }
+    return at < line.size() && line[at] != ';' ? line[at] : '\0';
+}
+
+/// Whether a line that begins with a blank may matter to the reading for names, told from
+/// its first word and the first byte of the next (0 for none): only a few directives do, and
+/// the definitions whose second word is "=", "equ" or "ds", or a DEVICE behind any word.
+/// Most lines are instructions, which this tells apart without reading their operands.
+bool MayDefineBehindBlank(std::string_view first, char next) {
+    const char c = LowerChar(next);
+    return c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.' ||
+           EqualsLower(first, "cblock") || EqualsLower(first, "device") ||
+           EqualsLower(first, "include");
+}
+
 /// A dot directive's setting and the configuration names that may stand for it, in the order
 /// the headers of older and newer parts spell them.
 struct TDotSetting {
@@ -239,11 +258,14 @@ void TForm1::ScanSource() {
         file = currentFile_;
         includedLineCount_ += file != 0 ? 1 : 0;
         ++lines;
-        const TWords w = WordsOf(line, 2);
-        const std::string_view first = w.word[0];
-        if (first.empty()) {
+        const TWords head = WordsOf(line, 1);
+        if (head.word[0].empty() ||
+            (!inCblock && !head.firstInColumn1 &&
+             !MayDefineBehindBlank(head.word[0], WordByteAt(line, head.firstEnd)))) {
             return true;
         }
+        const TWords w = WordsOf(line, 2);
+        const std::string_view first = w.word[0];
         if (inCblock) {
             if (EqualsLower(first, "endc")) {
                 inCblock = false;
@@ -411,29 +433,32 @@ void TForm1::DecideWrittenNames() {
     // Each name's first definition, by its lower-case spelling. A source that defines two
     // names that differ only by case was written for an assembler that tells them apart: in
     // it a name is the source's only as spelled there, and another spelling of a built-in
-    // name stays the built-in one.
-    std::unordered_map<std::string, size_t> first;
-    first.reserve(definitions_.size());
+    // name stays the built-in one. The lower-case spellings stand beside the definitions, and
+    // an index of them finds the first of each: one vector of slots, no node per name.
+    std::vector<std::string> folded;
+    folded.reserve(definitions_.size());
+    TSymbolIndex firstOf;
     caseSensitive_ = false;
-    std::vector<size_t> earliestOf(definitions_.size());
+    std::vector<int32_t> earliestOf(definitions_.size());
     for (size_t j = 0; j < definitions_.size(); ++j) {
-        const auto [at, added] = first.emplace(LowerCase(definitions_[j].name), j);
-        earliestOf[j] = at->second;
-        caseSensitive_ =
-            caseSensitive_ || (!added && definitions_[at->second].name != definitions_[j].name);
+        folded.push_back(LowerCase(definitions_[j].name));
+        const auto entry = static_cast<int32_t>(j);
+        earliestOf[j] = firstOf.Insert(entry, folded) ? entry : firstOf.Find(folded[j], folded);
+        caseSensitive_ = caseSensitive_ || definitions_[static_cast<size_t>(earliestOf[j])].name !=
+                                               definitions_[j].name;
     }
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
-    const auto freeName = [&first, &made](std::string name) {
+    const auto freeName = [&firstOf, &folded, &made](std::string name) {
         do {
             name += '_';
-        } while (first.count(LowerCase(name)) != 0 || made.count(LowerCase(name)) != 0);
+        } while (firstOf.Find(LowerCase(name), folded) >= 0 || made.count(LowerCase(name)) != 0);
         made.insert(LowerCase(name));
         return name;
     };
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
-        const TDefinition& earliest = definitions_[earliestOf[i]];
+        const TDefinition& earliest = definitions_[static_cast<size_t>(earliestOf[i])];
         if (&earliest != &d) {
             if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);
@@ -445,20 +470,20 @@ void TForm1::DecideWrittenNames() {
             }
             continue;
         }
-        const std::string folded = LowerCase(d.name);
-        if (Chip != nullptr && d.equate && RestatesHeader(folded, d.value)) {
-            restated_.insert(folded);
+        const std::string& lower = folded[i];
+        if (Chip != nullptr && d.equate && RestatesHeader(lower, d.value)) {
+            restated_.insert(lower);
             // A Parallax name of the register is written as the header's (OPTION, RA ...).
-            if (std::string header = ParallaxRegisterName(folded); !header.empty()) {
-                renamedFolded_.emplace(folded, std::move(header));
+            if (std::string header = ParallaxRegisterName(lower); !header.empty()) {
+                renamedFolded_.emplace(lower, std::move(header));
             }
             continue;
         }
         bool exact = false;
-        if (const std::string reason = RenameReason(folded, exact); !reason.empty()) {
+        if (const std::string reason = RenameReason(lower, exact); !reason.empty()) {
             const std::string written = freeName(d.name);
             (exact ? renamedExact_.emplace(d.name, written)
-                   : renamedFolded_.emplace(folded, written));
+                   : renamedFolded_.emplace(lower, written));
             Notes.push_back({d.line,
                              "note: '" + d.name + "' " + reason + ", written as '" + written + "'",
                              d.file});

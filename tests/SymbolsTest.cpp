@@ -112,6 +112,34 @@ TEST_F(Symbols, LocalLoop) {
     EXPECT_EQ(form.LocalLoop(":loop"), "_loop");
 }
 
+TEST(SymbolsRun, DefinitionsAndDirectivesBehindABlankAreRead) {
+    // The reading of the source for its names passes over most lines behind a blank by their
+    // first bytes; these are the ones it must still read, beside instructions it must not.
+    const struct {
+        const char* source;
+        const char* written; // a line the output holds, or "" for none of page_
+    } rows[] = {
+        {"\tpage equ 5\r\n\tmov w,#page\r\n", "page_ equ 5"},
+        {"\tpage = 5\r\n\tmov w,#page\r\n", "page_ = 5"},
+        {"\tpage ds 1\r\n\tmov w,page\r\n", "MOVF page_,w"},
+        {"\t#define page 5\r\n\tmov w,#page\r\n", "#define page_ 5"},
+        {"\tcblock 20h\r\n\tpage\r\n\tendc\r\n\tmov w,page\r\n", "MOVF page_,w"},
+        {"\tdevice pic16f84\r\n", "LIST P = pic16f84"},
+        {"\tfoo device pic16f84\r\n", "LIST P = pic16f84"},
+        {"\tinclude '16f84.h'\r\n", "LIST P = pic16f84"},
+        {"\t.osc hs\r\n\tdevice pic16f84\r\n", "__CONFIG _HS_OSC"},
+        {"\tmov page,w\r\n\tdjnz page,$\r\n\tcall page\r\n", ""},
+    };
+    for (const auto& r : rows) {
+        const Conversion c = Convert(r.source);
+        if (*r.written == '\0') {
+            EXPECT_EQ(c.asmText.find("page_"), std::string::npos) << r.source;
+        } else {
+            EXPECT_NE(c.asmText.find(r.written), std::string::npos) << r.source << c.asmText;
+        }
+    }
+}
+
 TEST(SymbolsRun, LocalTargetBeforeAnyGlobalLabel) {
     const auto body = Body({"  call :x"}, "0000 =0005   led   =   ra.2   ; lamp\r\n");
     ASSERT_EQ(body.size(), 1u);
