@@ -147,7 +147,7 @@ size_t NextMark(std::string_view text, size_t from) {
     // A stretch of bytes is looked at in full, with no early exit: a loop the compiler turns
     // into wide compares. Most stretches hold no mark; in one that does, the byte is found
     // one at a time.
-    constexpr size_t kStretch = 32;
+    constexpr size_t kStretch = 16;
     const size_t n = text.size();
     size_t at = from;
     while (at + kStretch < n) {
@@ -181,10 +181,9 @@ template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
         while (start > 0 && !IsLineEnd(text[start - 1])) {
             --start;
         }
-        size_t end = mark;
-        while (end < text.size() && !IsLineEnd(text[end])) {
-            ++end;
-        }
+        // The line's end is found by a search for LF and then for a CR in front of it.
+        const size_t feed = std::min(text.find('\n', mark), text.size());
+        const size_t end = std::min(text.substr(0, feed).find('\r', mark), feed);
         f(text.substr(start, end - start));
         mark = NextMark(text, end);
     }
@@ -290,16 +289,12 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     ForEachFileText(listName, [&](std::string_view text) {
         anyLine = anyLine || !text.empty();
         ForEachMarkedLine(text, [&](std::string_view line) {
-            const TLineMarks marks = MarksOf(line);
-            if (!(labels && marks.equals) && !(branches && marks.keywordStart)) {
-                return;
-            }
             // Both look at the code part only: a symbol's "=" and a keyword stand in front
             // of the first ";", and a symbol line has one.
             const size_t semicolon = line.find(';');
             const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
-            if (labels && marks.equals && semicolon != std::string_view::npos &&
-                code.find('=') != std::string_view::npos) {
+            const TLineMarks marks = MarksOf(code);
+            if (labels && marks.equals && semicolon != std::string_view::npos) {
                 ExtractLabelOrEquate(line);
             }
             if (branches && marks.keywordStart) {

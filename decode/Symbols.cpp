@@ -9,6 +9,30 @@
 
 namespace marnolt {
 
+namespace {
+
+bool IsTabOrBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+/// Removes leading and trailing blanks and tabs.
+std::string_view TrimTabsAndBlanks(std::string_view s) {
+    while (!s.empty() && IsTabOrBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && IsTabOrBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+/// Where the first blank or tab of s stands, or its size.
+size_t TabOrBlankIn(std::string_view s) {
+    return static_cast<size_t>(std::find_if(s.begin(), s.end(), IsTabOrBlank) - s.begin());
+}
+
+} // namespace
+
 bool TForm1::HasSourceEntry(std::string_view name) const {
     return BuiltinEnd > 0 && SymbolIndex.Find(name, SymbolTable) >= BuiltinEnd;
 }
@@ -158,16 +182,16 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     }
     const std::string hex = LowerCase(trimmed.substr(static_cast<size_t>(p), 4));
 
-    std::string s(trimmed.substr(static_cast<size_t>(p) + 4));
-    TabsToBlanks(s);
-    if (s.empty() || s[0] != ' ') {
+    // Behind the value the words are split at blanks and tabs alike, read in place.
+    std::string_view rest = trimmed.substr(static_cast<size_t>(p) + 4);
+    if (rest.empty() || !IsTabOrBlank(rest[0])) {
         return;
     }
-    std::string_view rest = TrimBlanksView(s);
-    const size_t nameEnd = std::min(rest.find(' '), rest.size());
+    rest = TrimTabsAndBlanks(rest);
+    const size_t nameEnd = TabOrBlankIn(rest);
     std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
-    rest = TrimBlanksView(rest.substr(nameEnd));
-    const size_t wordEnd = std::min(rest.find(' '), rest.size());
+    rest = TrimTabsAndBlanks(rest.substr(nameEnd));
+    const size_t wordEnd = TabOrBlankIn(rest);
     const std::string word = LowerCase(rest.substr(0, wordEnd));
 
     std::string value = hex;
@@ -177,7 +201,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
         }
         std::string expr;
         for (const char c : rest.substr(wordEnd)) {
-            if (c != ' ') {
+            if (!IsTabOrBlank(c)) {
                 expr += c;
             }
         }
