@@ -36,9 +36,22 @@ constexpr std::string_view kNoWord = "ldummy";
 /// The hex digits, by value.
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
+/// Pos(keyword, s) for a keyword with a blank in front: the search is for its letters, which
+/// few places of a line hold, rather than for the blank, which many do.
+int32_t BlankedWordPos(std::string_view keyword, std::string_view s) {
+    const std::string_view letters = keyword.substr(1);
+    for (size_t at = s.find(letters, 1); at != std::string_view::npos;
+         at = s.find(letters, at + 1)) {
+        if (s[at - 1] == keyword[0]) {
+            return static_cast<int32_t>(at); // the blank's position, counted from 1
+        }
+    }
+    return 0;
+}
+
 /// Position of keyword in s when it stands in the code part (no ";" before it), else 0.
 int32_t CodeKeyword(std::string_view s, std::string_view keyword) {
-    const int32_t at = Pos(keyword, s);
+    const int32_t at = BlankedWordPos(keyword, s);
     if (at == 0) {
         return 0;
     }
