@@ -168,7 +168,11 @@ void TForm1::WalkFile(size_t file, const TLineVisitor& onLine) {
         ForEachLine(text, [&](std::string_view line) {
             currentFile_ = file;
             currentSourceLine_ = ++number;
-            const TIncludeLine include = includes ? ClassifyInclude(line) : none;
+            if (!includes) {
+                onLine(line, none);
+                return;
+            }
+            const TIncludeLine include = ClassifyInclude(line);
             if (onLine(line, include) && include.kind == TIncludeKind::File) {
                 WalkFile(include.file, onLine);
             }
