@@ -345,8 +345,9 @@ void TForm1::ScanSource() {
         if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
             !IsParallaxDirective(first)) {
             // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
-            // be one of MPASM's own directives written in column 1.
-            label = !chips::IsReservedByMpasm(first) || IsKnownMnemonic(w.word[1]);
+            // be one of MPASM's own directives written in column 1. The mnemonic is looked
+            // for first, in the table of line words: most labels have one behind them.
+            label = IsKnownMnemonic(w.word[1]) || !chips::IsReservedByMpasm(first);
         }
         if ((equate || storage || label) && IsName(first)) {
             TDefinition* d = define(first, equate, equate || label);
