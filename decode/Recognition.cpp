@@ -44,6 +44,8 @@ void TForm1::FindLineParts(bool tabs) {
     parts_ = {};
     size_t words = 0;
     size_t at = 0;
+    bool quoted = false; // a quote seen: the words behind it may be a text's
+
     while (at < n) {
         while (at < n && blank(at)) {
             ++at;
@@ -53,13 +55,14 @@ void TForm1::FindLineParts(bool tabs) {
         }
         const size_t start = at;
         while (at < n && !blank(at)) {
+            quoted = quoted || s[at] == '\'' || s[at] == '"';
             ++at;
         }
         if (words < parts_.words.size()) {
             parts_.words[words++] = {start, at - start};
         }
-        // A storage directive: "ds" as a word of its own, something behind it.
-        if (at - start == 2 && at < n && parts_.storage == std::string::npos &&
+        // A storage directive: "ds" as a word of its own, not in a text, something behind it.
+        if (at - start == 2 && at < n && !quoted && parts_.storage == std::string::npos &&
             EqualsLower(std::string_view(s + start, 2), "ds") &&
             std::any_of(s + at, s + CurrentLine.size(),
                         [](char c) { return !IsBlankOrControl(c); })) {
