@@ -25,18 +25,6 @@ std::string_view CodePart(const std::string& line, int32_t codeLength) {
         0, std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0))));
 }
 
-/// The word of code that starts at or after from (blanks skipped); empty at the end.
-std::string_view WordAt(std::string_view code, size_t from, size_t& end) {
-    while (from < code.size() && code[from] == ' ') {
-        ++from;
-    }
-    end = std::min(from, code.size());
-    while (end < code.size() && code[end] != ' ') {
-        ++end;
-    }
-    return code.substr(std::min(from, code.size()), end - std::min(from, end));
-}
-
 /// Where the comment of a line starts (1-based), 0 for none: its first ";", except one
 /// that is a quoted character (#';').
 int32_t CommentStart(std::string_view line) {
@@ -85,23 +73,23 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
                               size_t words) {
     TOutputList& target = LineTarget();
     std::string& out = target.OpenLine();
+    const size_t start = out.size();
+    size_t textSize = 0;
+    for (const std::string_view piece : pieces) {
+        textSize += piece.size();
+    }
+    constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
+    const size_t textAt =
+        mode == 1 && LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
     if (mode != 1) {
-        out.append(static_cast<size_t>(kLabelColumns), ' ');
+        out.append(labelColumns, ' ');
         for (const std::string_view piece : pieces) {
             out.append(piece);
         }
     } else {
         // The text starts in its column, or two blanks behind a longer label; the comment
         // likewise. The line is laid out in blanks first and the parts copied in.
-        const size_t start = out.size();
-        size_t textSize = 0;
-        for (const std::string_view piece : pieces) {
-            textSize += piece.size();
-        }
-        constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
         constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
-        const size_t textAt =
-            LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
         const size_t textEnd = textAt + textSize;
         const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
         out.append(commentAt + CommentField.size(), ' ');
@@ -115,16 +103,20 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         }
         std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
     }
-    target.CloseLine();
     if (lineOpen_) {
-        lineRecords_.push_back({words, true});
+        // The record of the instruction: its mnemonic, the first word of its text.
+        const std::string_view text = std::string_view(out).substr(start + textAt, textSize);
+        const size_t b = std::min(text.find_first_not_of(' '), text.size());
+        const size_t e = std::min(text.find(' ', b), text.size());
+        lineRecords_.push_back({words, true, textAt + b, e - b});
     }
+    target.CloseLine();
 }
 
 void TForm1::AddOutputLine(std::string_view text) {
     LineTarget().push_back(text);
     if (lineOpen_) {
-        lineRecords_.push_back({1, false});
+        lineRecords_.push_back({1, false, 0, 0});
     }
 }
 
@@ -135,16 +127,11 @@ std::string_view TForm1::WrongCoreInstruction() const {
     // The literal arithmetic and the return from an interrupt are the 14-bit core's; a
     // form the manual gives for those parts only fails on a 12-bit one.
     for (size_t k = 0; k < lineRecords_.size(); ++k) {
-        if (!lineRecords_[k].instruction) {
+        const TWrittenLine& r = lineRecords_[k];
+        if (!r.instruction) {
             continue;
         }
-        const std::string_view line = lineOutput_[k];
-        size_t at = 0;
-        while (at < line.size() && line[at] != ' ') {
-            ++at; // the label
-        }
-        size_t end = 0;
-        const std::string_view word = WordAt(line, at, end);
+        const std::string_view word = lineOutput_[k].substr(r.mnemonicAt, r.mnemonicSize);
         if (const TLineWord* const row = FindLineWord(word);
             row != nullptr && (row->marks & kFourteenBitOnly) != 0) {
             return row->word;

@@ -597,6 +597,9 @@ private:
         size_t words = 1;
         /// An instruction a translator wrote, rather than a line kept as it stands.
         bool instruction = true;
+        /// Where its mnemonic stands in the line.
+        size_t mnemonicAt = 0;
+        size_t mnemonicSize = 0;
     };
     TOutputList lineOutput_;
     std::vector<TWrittenLine> lineRecords_;
