@@ -141,13 +141,19 @@ std::string_view TForm1::WrongCoreInstruction() const {
 }
 
 void TForm1::CommitLineOutput() {
+    if (!lineDollar_) {
+        OutputLines.Append(lineOutput_);
+        lineOutput_.clear();
+        lineRecords_.clear();
+        return;
+    }
     // The words the line's earlier output lines make come before each line.
     size_t before = 0;
     for (size_t k = 0; k < lineRecords_.size(); ++k) {
         std::string& out = OutputLines.OpenLine();
         const size_t start = out.size();
         out.append(lineOutput_[k]);
-        if (lineDollar_ && before > 0 && lineRecords_[k].instruction) {
+        if (before > 0 && lineRecords_[k].instruction) {
             KeepLineAddress(out, start, before);
         }
         OutputLines.CloseLine();
