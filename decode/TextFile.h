@@ -46,6 +46,7 @@ private:
 };
 
 using text::ForEachLine;
+using text::HasLoneReturn;
 
 /// Drops the DOS end-of-file marks (Ctrl-Z) that end a text: they mark its end, no line.
 inline std::string_view WithoutEndMarks(std::string_view text) {

@@ -2,7 +2,6 @@
 // hex digits and the folder of a path. Bytes stay bytes: nothing here transcodes.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -144,27 +143,55 @@ inline bool IsHexDigit(char c) {
     return HexValue(c) >= 0;
 }
 
+/// Whether text holds a CR that no LF follows: a line end of its own.
+inline bool HasLoneReturn(std::string_view text) {
+    // A plain loop with no early exit, which the compiler turns into wide compares.
+    const size_t n = text.size();
+    uint8_t lone = n > 0 && text[n - 1] == '\r';
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const uint8_t isReturn = text[k] == '\r';
+        const uint8_t noFeedBehind = text[k + 1] != '\n';
+        lone |= isReturn & noFeedBehind;
+    }
+    return lone != 0;
+}
+
 /// Calls f(line) for each line of text; a line ends at CR LF, CR or LF. A final line
 /// without an end counts; an empty text has no lines.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
-    // The next LF is found by one search (memchr) and kept until passed; a CR in front of it
-    // by a second search over the line alone, which tells a lone CR, a line end of its own,
-    // from the CR of a CR LF. The text is scanned once whatever its line ends are.
     const size_t n = text.size();
-    const auto feedFrom = [text, n](size_t from) { return std::min(text.find('\n', from), n); };
-    size_t feed = feedFrom(0);
-    for (size_t i = 0; i < n;) {
-        if (feed < i) {
-            feed = feedFrom(i);
+    const auto find = [text, n](char c, size_t from) {
+        const size_t at = text.find(c, from);
+        return at == std::string_view::npos ? n : at;
+    };
+    if (!HasLoneReturn(text)) {
+        // The common texts, with LF or CR LF ends: a line ends at each LF, and a CR in
+        // front of it belongs to the end.
+        for (size_t i = 0; i < n;) {
+            const size_t j = find('\n', i);
+            f(text.substr(i, (j > i && text[j - 1] == '\r' ? j - 1 : j) - i));
+            i = j + 1;
         }
-        const size_t ret = text.substr(0, feed).find('\r', i);
-        if (ret != std::string_view::npos && ret + 1 < feed) {
-            f(text.substr(i, ret - i)); // a lone CR
-            i = ret + 1;
-        } else {
-            f(text.substr(i, std::min(ret, feed) - i)); // LF, CR LF, or the end of the text
-            i = feed + 1;
+        return;
+    }
+    // The next CR and the next LF are each found once (by memchr) and kept until passed,
+    // so the text is scanned once whatever its line ends are.
+    size_t nextLf = find('\n', 0);
+    size_t nextCr = find('\r', 0);
+    size_t i = 0;
+    while (i < n) {
+        if (nextLf < i) {
+            nextLf = find('\n', i);
         }
+        if (nextCr < i) {
+            nextCr = find('\r', i);
+        }
+        size_t j = nextLf < nextCr ? nextLf : nextCr;
+        f(text.substr(i, j - i));
+        if (j == nextCr && j + 1 == nextLf) {
+            ++j;
+        }
+        i = j + 1;
     }
 }
 
