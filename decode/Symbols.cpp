@@ -199,12 +199,12 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
         if (HasSourceEntry(name)) {
             return; // defined again: the first definition stands, and its value
         }
-        std::string expr;
-        for (const char c : rest.substr(wordEnd)) {
-            if (!IsTabOrBlank(c)) {
-                expr += c;
-            }
-        }
+        // The value without its blanks and tabs, copied in one go rather than a byte at a
+        // time onto the end of a string.
+        const std::string_view tail = rest.substr(wordEnd);
+        std::string expr(tail.size(), ' ');
+        expr.erase(std::remove_copy_if(tail.begin(), tail.end(), expr.begin(), IsTabOrBlank),
+                   expr.end());
         if (const int32_t semi = Pos(";", expr); semi > 0) {
             expr.resize(static_cast<size_t>(semi) - 1);
         }
