@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace marnolt::test {
 namespace {
 
@@ -131,6 +133,44 @@ TEST(ListingScan, LinesFoundWhereverTheyStandInTheText) {
                 << pad;
             EXPECT_EQ(form.SymbolTable, (Table{"count0", "000c", "led", "ra.2"})) << pad;
         }
+    }
+}
+
+TEST(ListingScan, LinesCutAsTheLineWalkCutsThem) {
+    // Random listings of symbol, branch and other lines with every kind of line end, a few
+    // lines longer than a block of the reader: read as they are and with every line end made
+    // an LF, they must give the same tables.
+    const std::vector<std::string> parts = {"0000 =000C   count0\tequ\t12\t; skip it",
+                                            "0050- 1C02  SKIP",
+                                            "0052- 158A 2000  LCALL far",
+                                            "0040- 05A3  LSET Page1",
+                                            "0000 =0005   led   =   ra.2   ; lamp",
+                                            " ; lj ls sk",
+                                            "== ;",
+                                            "l",
+                                            std::string(kReadBlock + 100, 's')};
+    const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+    std::mt19937 random(29);
+    const auto tables = [](const std::string& text) {
+        TempDir dir;
+        WriteFile(dir / "prog.lst", text);
+        TNullWindowServices services;
+        TForm1 form(services);
+        form.SourceFileName = dir / "prog.src";
+        EXPECT_TRUE(form.ReadListing(true, true));
+        return std::make_pair(form.SymbolTable, form.LongTable);
+    };
+    for (int round = 0; round < 12; ++round) {
+        std::string text;
+        std::string lf;
+        for (int k = 0; k < 300; ++k) {
+            const std::string& part = parts[random() % (round % 3 == 0 ? parts.size() : 8)];
+            text += part + ends[random() % ends.size()];
+            lf += part + "\n";
+        }
+        const auto [symbols, branches] = tables(lf);
+        EXPECT_FALSE(branches.empty());
+        EXPECT_EQ(tables(text), std::make_pair(symbols, branches)) << "round " << round;
     }
 }
 
