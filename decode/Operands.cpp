@@ -6,6 +6,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -92,46 +93,94 @@ std::string SuffixNotation(std::string_view x) {
     return suffixed ? digits + x.back() : digits;
 }
 
-/// The Microchip notation of a number written plainly or with a suffix "h" or "b"; any
-/// other text unchanged.
-std::string FormatSuffixNumber(std::string_view x) {
-    std::string r;
+/// Appends the Microchip notation of a number written plainly or with a suffix "h" or "b";
+/// any other text as it is.
+void AppendSuffixNumber(std::string_view x, std::string& out) {
     if (All(x, IsDigit)) {
-        r.reserve(x.size() + 3);
-        r.append("d'").append(x).append("'");
-        return r;
+        out.append("d'").append(x).append("'");
+        return;
     }
     const char last = LowerChar(x.back());
     const std::string_view digits = x.substr(0, x.size() - 1);
-    if (last == 'b') {
-        if (digits.empty() || !All(digits, IsBinaryDigit)) {
-            return std::string(x);
-        }
+    if (last == 'b' && !digits.empty() && All(digits, IsBinaryDigit)) {
         // Binary numbers longer than eight digits keep all their digits.
         const size_t pad = digits.size() < 8 ? 8 - digits.size() : 0;
-        r.reserve(pad + digits.size() + 3);
-        r.append("b'").append(pad, '0').append(digits).append("'");
-        return r;
-    }
-    if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
+        out.append("b'").append(pad, '0').append(digits).append("'");
+    } else if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
         const bool odd = digits.size() == 1 || digits.size() == 3;
-        r.reserve(digits.size() + 3);
-        r.append(odd ? "0x0" : "0x").append(digits);
-        return r;
+        out.append(odd ? "0x0" : "0x").append(digits);
+    } else {
+        out.append(x);
     }
-    return std::string(x);
 }
 
-/// One term of an expression: a new-notation number rewritten, a register name of the
-/// Parallax assembler in the header's spelling (with form), anything else as written.
-std::string FormatTerm(std::string_view term, const TForm1* form) {
-    if (form != nullptr && !term.empty() && !IsDigit(term[0])) {
-        if (std::string name = form->MpasmRegisterName(term); !name.empty()) {
-            return name;
+/// The header's names of the ports A to E, and the addresses that stand for them on a
+/// processor without the port, as the Parallax assembler had them whatever the part.
+constexpr std::array<std::string_view, 5> kPortNames{"porta", "portb", "portc", "portd", "porte"};
+constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h", "9h"};
+
+/// The port that x names ("ra", "portb"), by the header's name or its address; empty when
+/// x names no port.
+std::string_view PortName(const TForm1& form, std::string_view x) {
+    char port = 0;
+    if (x.size() == 2 && LowerChar(x[0]) == 'r') {
+        port = LowerChar(x[1]);
+    } else if (x.size() == 5 && StartsWithLower(x, "port")) {
+        port = x[4]; // the port letter must be written in lower case
+    }
+    if (port < 'a' || port > 'e') {
+        return {};
+    }
+    const auto index = static_cast<size_t>(port - 'a');
+    return form.HasPort(index) ? kPortNames[index] : kPortAddresses[index];
+}
+
+/// The Parallax register that x names, in any case, or nullptr.
+const TNameAlias* FindParallaxRegister(std::string_view x) {
+    for (const TNameAlias& reg : ParallaxRegisters) {
+        if (EqualsLower(x, reg.parallax)) {
+            return &reg;
         }
     }
-    const std::string suffixed = SuffixNotation(term);
-    return suffixed.empty() ? std::string(term) : FormatSuffixNumber(suffixed);
+    return nullptr;
+}
+
+/// The MPASM name of a register the Parallax assembler names otherwise; empty if none.
+std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
+    if (x.size() > 8) {
+        return {};
+    }
+    if (const std::string_view port = PortName(form, x); !port.empty()) {
+        return port;
+    }
+    const TNameAlias* reg = FindParallaxRegister(x);
+    return reg != nullptr ? reg->mpasm : std::string_view();
+}
+
+/// ParallaxRegisterView, unless the source defines the name itself. The source's names are
+/// looked up only for the few names that are the Parallax assembler's.
+std::string_view RegisterView(const TForm1& form, std::string_view x) {
+    const std::string_view name = ParallaxRegisterView(form, x);
+    return name.empty() || form.IsSourceName(x) ? std::string_view() : name;
+}
+
+/// Appends one term of an expression: a new-notation number rewritten, a register name of
+/// the Parallax assembler in the header's spelling (with form), anything else as written.
+void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
+    if (form != nullptr && !term.empty() && !IsDigit(term[0])) {
+        if (const std::string_view name = RegisterView(*form, term); !name.empty()) {
+            out.append(name);
+            return;
+        }
+    }
+    // Only a "$", "%" or "_" makes a number of a notation MPASM lacks.
+    if (HasCharOf(term, kTermMark)) {
+        if (const std::string suffixed = SuffixNotation(term); !suffixed.empty()) {
+            AppendSuffixNumber(suffixed, out);
+            return;
+        }
+    }
+    out.append(term);
 }
 
 /// Where the term that starts at i ends: a name, a number, or "$" or "%" with the digits
@@ -181,12 +230,10 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
-/// Rewrites the terms of an expression that MPASM would not read: new-notation numbers as
-/// FormatNumber writes them, indexed names as sums, and with form the Parallax assembler's
-/// register names as the header's. Quoted characters stay as written.
-std::string RewriteTerms(std::string_view x, const TForm1* form) {
-    std::string out;
-    out.reserve(x.size() + 8);
+/// Appends the expression x with the terms MPASM would not read rewritten: new-notation
+/// numbers as FormatNumber writes them, indexed names as sums, and with form the Parallax
+/// assembler's register names as the header's. Quoted characters stay as written.
+void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     const std::vector<size_t> closes =
         x.find('[') == kNone ? std::vector<size_t>() : IndexCloses(x);
     // base[index] is written base+index as the walk meets it, and the parentheses it needs
@@ -224,7 +271,8 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
             const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
                                SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
             const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
-            out.append(group ? "(" : "").append(FormatTerm(x.substr(i, e - i), form));
+            out.append(group ? "(" : "");
+            AppendTerm(x.substr(i, e - i), form, out);
             out.append(single ? "+" : "+(");
             open.push_back({close, size_t{group} + size_t{!single}});
             i = e + 1;
@@ -234,31 +282,52 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
         // behind "!" names a port's direction register or OPTION, which MOV reads itself;
         // one behind ":" is a local label.
         const bool kept = i > 0 && (x[i - 1] == '.' || x[i - 1] == '!' || x[i - 1] == ':');
-        out += FormatTerm(x.substr(i, e - i), kept ? nullptr : form);
+        AppendTerm(x.substr(i, e - i), kept ? nullptr : form, out);
         i = e;
     }
-    return out;
 }
 
-/// The Parallax register that x names, in any case, or nullptr.
-const TNameAlias* FindParallaxRegister(std::string_view x) {
-    for (const TNameAlias& reg : ParallaxRegisters) {
-        if (EqualsLower(x, reg.parallax)) {
-            return &reg;
+/// Appends FormatNumber(x).
+void AppendNumber(const TForm1& form, std::string_view x, std::string& out) {
+    if (x.empty()) {
+        return;
+    }
+    if (const std::string_view name = RegisterView(form, x); !name.empty()) {
+        out.append(name);
+        return;
+    }
+    if (HasCharOf(x, kTermMark)) {
+        if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
+            AppendSuffixNumber(suffixed, out);
+            return;
         }
     }
-    return nullptr;
+    // An expression, its terms one by one; where none of them changes, the whole is no
+    // number of a suffix notation either (an operator stands in it), and stays as it is.
+    if (!All(x, IsNameChar)) {
+        RewriteTerms(x, &form, out);
+        return;
+    }
+    AppendSuffixNumber(x, out);
 }
 
-/// True when FinishOperand would give x back as it is, for the plainest operands only: a
-/// name of letters, digits and ":" (local labels) that starts with no digit, is no port or
-/// Parallax register, and ends in no "h" (a hex number may start with a letter). False
-/// says nothing.
-bool StaysAsWritten(const TForm1& form, std::string_view x) {
-    if (x.empty()) {
-        return true;
+/// Appends FinishOperand(x).
+void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
+    const size_t start = out.size();
+    AppendNumber(form, x, out);
+    if (const std::string_view number = std::string_view(out).substr(start);
+        HasCharOf(number, kHiLoMark)) {
+        const std::string marked = form.TestForHiLoOperator(number);
+        out.resize(start);
+        out.append(marked);
     }
-    if (IsDigit(x[0]) || LowerChar(x.back()) == 'h') {
+}
+
+/// True for the plainest operands: a name of letters, digits and ":" (local labels) that
+/// starts with no digit and ends in no "h" (a hex number may start with a letter).
+/// FinishOperand changes such a name only when it is a Parallax register's.
+bool IsPlainName(std::string_view x) {
+    if (x.empty() || IsDigit(x[0]) || LowerChar(x.back()) == 'h') {
         return false;
     }
     for (const char c : x) {
@@ -266,24 +335,32 @@ bool StaysAsWritten(const TForm1& form, std::string_view x) {
             return false;
         }
     }
-    if ((x.size() == 2 || x.size() == 5) && !form.ExtractPortData(x).empty()) {
-        return false;
-    }
-    return FindParallaxRegister(x) == nullptr;
+    return true;
 }
 
-/// Finishes an operand in its own string, which most operands, plain names, keep untouched.
-/// Decimal numbers and hex numbers with their "h", the commonest of the rest, go straight to
-/// FormatSuffixNumber; nothing else in FinishOperand touches them (no port, register or expression
-/// is all digits, or all hex digits and an "h").
+/// Finishes an operand in its own string, as FinishOperand would. Plain names, the
+/// commonest operands, change only when they name a Parallax register; decimal numbers and
+/// hex numbers with their "h", the commonest of the rest, only by their notation (no port,
+/// register or expression is all digits, or all hex digits and an "h").
 void FinishInPlace(const TForm1& form, std::string& operand) {
-    if (StaysAsWritten(form, operand)) {
+    if (operand.empty()) {
+        return;
+    }
+    if (IsPlainName(operand)) {
+        if (const std::string_view name = RegisterView(form, operand); !name.empty()) {
+            operand.assign(name);
+        }
         return;
     }
     const std::string_view digits = std::string_view(operand).substr(0, operand.size() - 1);
     const bool hex = LowerChar(operand.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit);
-    operand =
-        hex || All(operand, IsDigit) ? FormatSuffixNumber(operand) : form.FinishOperand(operand);
+    std::string finished;
+    if (hex || All(operand, IsDigit)) {
+        AppendSuffixNumber(operand, finished);
+    } else {
+        AppendFinished(form, operand, finished);
+    }
+    operand = std::move(finished);
 }
 
 } // namespace
@@ -310,14 +387,21 @@ void TForm1::PrepareOperandText(std::string& s) const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
-    // The text goes over in runs: a quoted part, or what lies between blanks and quotes.
+    // The text goes over in runs between blanks and quotes, each copied whole; a quoted
+    // part is copied as it stands.
     s.clear();
     size_t i = 0;
     while (i < text.size()) {
         size_t end = i;
-        if (const size_t q = QuoteEnd(text, i); q != kNone) {
-            end = q + 1;
-        } else if (text[i] == ' ') {
+        while (end < text.size() && text[end] != ' ' && text[end] != '\'') {
+            ++end;
+        }
+        s.append(text.substr(i, end - i));
+        i = end;
+        if (i == text.size()) {
+            break;
+        }
+        if (text[i] == ' ') {
             ++i;
             // MPASM's byte operators are words: "low tbl" must not become one name.
             if (i < text.size() && (IsNameChar(text[i]) || text[i] == '(') &&
@@ -325,26 +409,20 @@ void TForm1::PrepareOperandText(std::string& s) const {
                 s += ' ';
             }
             continue;
-        } else {
-            // A quote without a partner behind it is an ordinary character, and so is every
-            // quote after it: none of them has a partner either.
-            end = i + 1;
-            while (end < text.size() && text[end] != ' ' &&
-                   (text[end] != '\'' || QuoteEnd(text, end) == kNone)) {
-                ++end;
-            }
         }
+        // A quote without a partner behind it is an ordinary character; it can only be
+        // the last quote of the text.
+        const size_t q = QuoteEnd(text, i);
+        end = q == kNone ? i + 1 : q + 1;
         s.append(text.substr(i, end - i));
         i = end;
     }
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
-    std::string formatted = FormatNumber(x);
-    if (!HasCharOf(formatted, kHiLoMark)) {
-        return formatted; // nothing for TestForHiLoOperator to change, and no copy
-    }
-    return TestForHiLoOperator(formatted);
+    std::string finished;
+    AppendFinished(*this, x, finished);
+    return finished;
 }
 
 bool TForm1::ExtractSingleParameter() {
@@ -435,25 +513,18 @@ bool TForm1::IsSourceName(std::string_view name) const {
 }
 
 std::string TForm1::ParallaxRegisterName(std::string_view x) const {
-    if (x.size() > 8) {
-        return {};
-    }
-    std::string name = ExtractPortData(x);
-    if (const TNameAlias* reg = name.empty() ? FindParallaxRegister(x) : nullptr) {
-        name = reg->mpasm;
-    }
-    return name;
+    return std::string(ParallaxRegisterView(*this, x));
 }
 
 std::string TForm1::MpasmRegisterName(std::string_view x) const {
-    std::string name = ParallaxRegisterName(x);
-    // The source's own name of the same spelling wins; it is looked up only for the few
-    // names that are the Parallax assembler's.
-    return name.empty() || IsSourceName(x) ? std::string() : name;
+    return std::string(RegisterView(*this, x));
 }
 
 std::string TForm1::MpasmExpression(std::string_view x) const {
-    return RewriteTerms(x, this);
+    std::string expression;
+    expression.reserve(x.size() + 8);
+    RewriteTerms(x, this, expression);
+    return expression;
 }
 
 bool TForm1::RejectWorkingRegister(std::string_view operand) {
@@ -495,44 +566,29 @@ std::string TForm1::BitText() const {
 }
 
 std::string TForm1::ExtractPortData(std::string_view x) const {
-    char port = 0;
-    if (x.size() == 2 && LowerChar(x[0]) == 'r') {
-        port = LowerChar(x[1]);
-    } else if (x.size() == 5 && StartsWithLower(x, "port")) {
-        port = x[4]; // the port letter must be written in lower case
+    return std::string(PortName(*this, x));
+}
+
+bool TForm1::HasPort(size_t index) const {
+    if (Chip == nullptr) {
+        return true;
     }
-    if (port < 'a' || port > 'e') {
-        return {};
+    if (portsChip_ != Chip) {
+        ports_ = 0;
+        for (size_t i = 0; i < kPortNames.size(); ++i) {
+            if (chips::FindRegister(*Chip, kPortNames[i]) != nullptr) {
+                ports_ |= static_cast<uint8_t>(1U << i);
+            }
+        }
+        portsChip_ = Chip;
     }
-    // The port by the header's name, unless the processor has no such port: then its
-    // address, as the Parallax assembler had it whatever the part.
-    const std::string name = std::string("port") + port;
-    if (Chip != nullptr && chips::FindRegister(*Chip, name) == nullptr) {
-        return std::string(1, static_cast<char>('5' + (port - 'a'))) + "h";
-    }
-    return name;
+    return (ports_ >> index & 1U) != 0;
 }
 
 std::string TForm1::FormatNumber(std::string_view x) const {
-    if (x.empty()) {
-        return {};
-    }
-    if (std::string name = MpasmRegisterName(x); !name.empty()) {
-        return name;
-    }
-    // Only a "$", "%", "_" or "[" makes a term that MPASM would not read.
-    if (HasCharOf(x, kTermMark)) {
-        if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
-            return FormatSuffixNumber(suffixed);
-        }
-    }
-    // An expression: its terms one by one.
-    if (!All(x, IsNameChar)) {
-        if (std::string terms = RewriteTerms(x, this); terms != x) {
-            return terms;
-        }
-    }
-    return FormatSuffixNumber(x);
+    std::string number;
+    AppendNumber(*this, x, number);
+    return number;
 }
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
