@@ -311,16 +311,50 @@ void AppendNumber(const TForm1& form, std::string_view x, std::string& out) {
     AppendSuffixNumber(x, out);
 }
 
-/// Appends FinishOperand(x).
-void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
+bool IsAngle(char c) {
+    return c == '<' || c == '>';
+}
+
+/// Appends x with each high or low byte mark as its MPASM operator where it stands:
+/// MPASM's High and Low bind as tightly as the marks, so "1+<tbl" is "1+High tbl" and
+/// "<tbl+1" is "High tbl+1".
+void AppendHiLo(std::string_view x, std::string& out) {
     const size_t start = out.size();
-    AppendNumber(form, x, out);
-    if (const std::string_view number = std::string_view(out).substr(start);
-        HasCharOf(number, kHiLoMark)) {
-        const std::string marked = form.TestForHiLoOperator(number);
-        out.resize(start);
-        out.append(marked);
+    size_t i = 0;
+    while (i < x.size()) {
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            out.append(x.substr(i, q + 1 - i)); // a quoted "<" or ">" is a character
+            i = q + 1;
+            continue;
+        }
+        if (!IsAngle(x[i])) {
+            out += x[i++];
+            continue;
+        }
+        if (i + 1 < x.size() && IsAngle(x[i + 1])) {
+            out.append(x.substr(i, 2)); // "<<", ">>", "<>": a shift or a mark of MOV
+            i += 2;
+            continue;
+        }
+        if (out.size() > start && IsNameChar(out.back())) {
+            out += ' '; // no operator of MPASM: kept apart, so that it stays an error
+        }
+        out.append(x[i] == '<' ? "High " : "Low ");
+        ++i;
     }
+}
+
+/// Appends FinishOperand(x): FormatNumber, then the byte marks as operators. No number,
+/// name or term that FormatNumber writes holds a mark, so only an operand with one of its
+/// own needs the second step.
+void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
+    if (std::none_of(x.begin(), x.end(), IsAngle)) {
+        AppendNumber(form, x, out);
+        return;
+    }
+    std::string number;
+    AppendNumber(form, x, number);
+    AppendHiLo(number, out);
 }
 
 /// True for the plainest operands: a name of letters, digits and ":" (local labels) that
@@ -338,10 +372,23 @@ bool IsPlainName(std::string_view x) {
     return true;
 }
 
+/// True for a number of letters and digits alone: one that starts with a digit, or hex
+/// digits with their "h". No port, register or expression is written so, and only its
+/// notation changes.
+bool IsPlainNumber(std::string_view x) {
+    if (x.empty() || !All(x, [](char c) {
+            return (kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0;
+        })) {
+        return false;
+    }
+    const std::string_view digits = x.substr(0, x.size() - 1);
+    return IsDigit(x[0]) ||
+           (LowerChar(x.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit));
+}
+
 /// Finishes an operand in its own string, as FinishOperand would. Plain names, the
-/// commonest operands, change only when they name a Parallax register; decimal numbers and
-/// hex numbers with their "h", the commonest of the rest, only by their notation (no port,
-/// register or expression is all digits, or all hex digits and an "h").
+/// commonest operands, change only when they name a Parallax register; plain numbers, the
+/// commonest of the rest, only by their notation.
 void FinishInPlace(const TForm1& form, std::string& operand) {
     if (operand.empty()) {
         return;
@@ -352,10 +399,8 @@ void FinishInPlace(const TForm1& form, std::string& operand) {
         }
         return;
     }
-    const std::string_view digits = std::string_view(operand).substr(0, operand.size() - 1);
-    const bool hex = LowerChar(operand.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit);
     std::string finished;
-    if (hex || All(operand, IsDigit)) {
+    if (IsPlainNumber(operand)) {
         AppendSuffixNumber(operand, finished);
     } else {
         AppendFinished(form, operand, finished);
@@ -592,35 +637,9 @@ std::string TForm1::FormatNumber(std::string_view x) const {
 }
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
-    const auto isAngle = [](char c) { return c == '<' || c == '>'; };
-    size_t i = FindFirstOf(x, "<>'");
-    if (i == kNone) {
-        return std::string(x);
-    }
-    // Each mark becomes its MPASM operator where it stands: MPASM's High and Low bind as
-    // tightly as the marks, so "1+<tbl" is "1+High tbl" and "<tbl+1" is "High tbl+1".
-    std::string out(x.substr(0, i));
-    while (i < x.size()) {
-        if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            out.append(x.substr(i, q + 1 - i)); // a quoted "<" or ">" is a character
-            i = q + 1;
-            continue;
-        }
-        if (!isAngle(x[i])) {
-            out += x[i++];
-            continue;
-        }
-        if (i + 1 < x.size() && isAngle(x[i + 1])) {
-            out.append(x.substr(i, 2)); // "<<", ">>", "<>": a shift or a mark of MOV
-            i += 2;
-            continue;
-        }
-        if (!out.empty() && IsNameChar(out.back())) {
-            out += ' '; // no operator of MPASM: kept apart, so that it stays an error
-        }
-        out.append(x[i] == '<' ? "High " : "Low ");
-        ++i;
-    }
+    std::string out;
+    out.reserve(x.size() + 8);
+    AppendHiLo(x, out);
     return out;
 }
 
