@@ -424,7 +424,7 @@ bool EndsWithByteOperator(std::string_view s) {
 
 } // namespace
 
-void TForm1::PrepareOperandText(std::string& s) const {
+std::string_view TForm1::PrepareOperandText(std::string& s) const {
     const int32_t count = CodeLength - OperandStart + 1;
     const std::string_view text = TrimView(
         count > 0 ? std::string_view(CurrentLine)
@@ -432,10 +432,17 @@ void TForm1::PrepareOperandText(std::string& s) const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
-    // The text goes over in runs between blanks and quotes, each copied whole; a quoted
-    // part is copied as it stands.
-    s.clear();
+    // Most operands hold neither, and are the line's own text.
     size_t i = 0;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\'') {
+        ++i;
+    }
+    if (i == text.size()) {
+        return text;
+    }
+    // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
+    // part is copied as it stands.
+    s.assign(text.substr(0, i));
     while (i < text.size()) {
         size_t end = i;
         while (end < text.size() && text[end] != ' ' && text[end] != '\'') {
@@ -462,6 +469,7 @@ void TForm1::PrepareOperandText(std::string& s) const {
         s.append(text.substr(i, end - i));
         i = end;
     }
+    return s;
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
@@ -471,7 +479,7 @@ std::string TForm1::FinishOperand(std::string_view x) const {
 }
 
 bool TForm1::ExtractSingleParameter() {
-    PrepareOperandText(Operand1);
+    Operand1.assign(PrepareOperandText(operandText_));
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return false;
     }
@@ -481,8 +489,7 @@ bool TForm1::ExtractSingleParameter() {
 
 int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
-    PrepareOperandText(operandText_);
-    const std::string& s = operandText_;
+    const std::string_view s = PrepareOperandText(operandText_);
     const size_t c = FindComma(s, 0);
     Operand1.assign(s, 0, c);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
@@ -508,8 +515,7 @@ int32_t TForm1::ExtractDualParameters() {
 int32_t TForm1::ExtractTripleParameters() {
     Operand2.clear();
     Operand3.clear();
-    PrepareOperandText(operandText_);
-    const std::string& s = operandText_;
+    const std::string_view s = PrepareOperandText(operandText_);
     const size_t c1 = FindComma(s, 0);
     Operand1.assign(s, 0, c1);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {

@@ -358,8 +358,9 @@ public:
     void FinishLiteral(std::string& operand) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
-    /// Puts the operand text of the line, trimmed and without blanks, into s.
-    void PrepareOperandText(std::string& s) const;
+    /// The operand text of the line, trimmed and without blanks: a view of the line itself
+    /// where there is no blank to take out, else of s, which then holds the text.
+    std::string_view PrepareOperandText(std::string& s) const;
 
     // --- listing analysis (Listing.cpp) ---
     bool FindLInstructs();

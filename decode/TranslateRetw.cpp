@@ -82,8 +82,7 @@ template <typename Each> bool ForEachItem(std::string_view list, Each each) {
 } // namespace
 
 int32_t TForm1::ExtractRETW() {
-    PrepareOperandText(operandText_);
-    const std::string_view list = operandText_;
+    const std::string_view list = PrepareOperandText(operandText_);
     // Every item is read before the first is written, so that a bad one leaves nothing.
     const bool readable = ForEachItem(list, [this](std::string_view item) {
         size_t open = kNone;
