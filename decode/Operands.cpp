@@ -121,7 +121,7 @@ constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h",
 
 /// The port that x names ("ra", "portb"), by the header's name or its address; empty when
 /// x names no port.
-std::string_view PortName(const TForm1& form, std::string_view x) {
+inline std::string_view PortName(const TForm1& form, std::string_view x) {
     char port = 0;
     if (x.size() == 2 && LowerChar(x[0]) == 'r') {
         port = LowerChar(x[1]);
@@ -136,7 +136,7 @@ std::string_view PortName(const TForm1& form, std::string_view x) {
 }
 
 /// The Parallax register that x names, in any case, or nullptr.
-const TNameAlias* FindParallaxRegister(std::string_view x) {
+inline const TNameAlias* FindParallaxRegister(std::string_view x) {
     for (const TNameAlias& reg : ParallaxRegisters) {
         if (EqualsLower(x, reg.parallax)) {
             return &reg;
@@ -146,7 +146,7 @@ const TNameAlias* FindParallaxRegister(std::string_view x) {
 }
 
 /// The MPASM name of a register the Parallax assembler names otherwise; empty if none.
-std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
+inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
     if (x.size() > 8) {
         return {};
     }
@@ -159,7 +159,7 @@ std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
 
 /// ParallaxRegisterView, unless the source defines the name itself. The source's names are
 /// looked up only for the few names that are the Parallax assembler's.
-std::string_view RegisterView(const TForm1& form, std::string_view x) {
+inline std::string_view RegisterView(const TForm1& form, std::string_view x) {
     const std::string_view name = ParallaxRegisterView(form, x);
     return name.empty() || form.IsSourceName(x) ? std::string_view() : name;
 }
@@ -433,11 +433,8 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
     // Most operands hold neither, and are the line's own text.
-    size_t i = 0;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\'') {
-        ++i;
-    }
-    if (i == text.size()) {
+    size_t i = std::min(text.find(' '), text.find('\''));
+    if (i == kNone) {
         return text;
     }
     // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
