@@ -19,68 +19,10 @@ constexpr int32_t kLabelColumns = 13;
 constexpr size_t kOutputBlock = size_t{256} << 10;
 constexpr int32_t kCommentColumn = 40;
 
-/// Position (1-based) of the storage directive "ds" in line, or 0: the two letters in
-/// any case, starting a word, followed by a blank or tab, with something after it, and
-/// within the code part (the codeLength bytes in front of the first ";"). Letters that end
-/// a longer word (a label such as "seconds") do not count.
-int32_t FindStorageDirective(std::string_view line, int32_t codeLength) {
-    const size_t n = std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0)));
-    // First every place is looked at without stopping at a find, a loop the compiler turns
-    // into wide compares: few lines hold the two letters with a blank or tab behind them.
-    uint8_t seen = 0;
-    for (size_t i = 0; i + 2 < n; ++i) {
-        const uint8_t d = (line[i] | 0x20) == 'd';
-        const uint8_t s = (line[i + 1] | 0x20) == 's';
-        const uint8_t blank =
-            static_cast<uint8_t>(line[i + 2] == ' ') | static_cast<uint8_t>(line[i + 2] == '\t');
-        seen |= d & s & blank;
-    }
-    if (seen == 0) {
-        return 0;
-    }
-    for (size_t i = 0; i + 2 < n; ++i) {
-        // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
-        const char second = static_cast<char>(line[i + 1] | 0x20);
-        if (second != 's') {
-            // Nor can the next place start the two letters unless this byte is a "d".
-            i += second == 'd' ? 0 : 1;
-            continue;
-        }
-        if ((line[i] | 0x20) != 'd') {
-            continue;
-        }
-        if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t') {
-            continue;
-        }
-        if (line[i + 2] != ' ' && line[i + 2] != '\t') {
-            continue;
-        }
-        for (size_t j = i + 3; j < line.size(); ++j) {
-            if (!IsBlankOrControl(line[j])) {
-                return static_cast<int32_t>(i) + 1;
-            }
-        }
-        return 0;
-    }
-    return 0;
-}
-
 /// The code part of a line: the characters before its first ";".
 std::string_view CodePart(const std::string& line, int32_t codeLength) {
     return std::string_view(line).substr(
         0, std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0))));
-}
-
-/// The word of code that starts at or after from (blanks skipped); empty at the end.
-std::string_view WordAt(std::string_view code, size_t from, size_t& end) {
-    while (from < code.size() && code[from] == ' ') {
-        ++from;
-    }
-    end = std::min(from, code.size());
-    while (end < code.size() && code[end] != ' ') {
-        ++end;
-    }
-    return code.substr(std::min(from, code.size()), end - std::min(from, end));
 }
 
 /// Where the comment of a line starts (1-based), 0 for none: its first ";", except one
@@ -129,75 +71,97 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
 
 void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
                               size_t words) {
-    std::string& out = OutputLines.OpenLine();
+    TOutputList& target = LineTarget();
+    std::string& out = target.OpenLine();
     const size_t start = out.size();
-    if (mode != 1) {
-        out.append(static_cast<size_t>(kLabelColumns), ' ');
-        for (const std::string_view piece : pieces) {
-            out.append(piece);
-        }
-        if (translation_.active) {
-            NoteTranslatedLine(start, words);
-        }
-        OutputLines.CloseLine();
-        return;
-    }
-    // The text starts in its column, or two blanks behind a longer label; the comment
-    // likewise. The line is laid out in blanks first and the parts copied in.
     size_t textSize = 0;
     for (const std::string_view piece : pieces) {
         textSize += piece.size();
     }
     constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
-    constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
-    const size_t textAt = LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
-    const size_t textEnd = textAt + textSize;
-    const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
-    out.append(commentAt + CommentField.size(), ' ');
-    const auto at = [&out, start](size_t column) {
-        return out.begin() + static_cast<std::ptrdiff_t>(start + column);
-    };
-    std::copy(LabelField.begin(), LabelField.end(), at(0));
-    auto to = at(textAt);
-    for (const std::string_view piece : pieces) {
-        to = std::copy(piece.begin(), piece.end(), to);
+    const size_t textAt =
+        mode == 1 && LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
+    if (mode != 1) {
+        out.append(labelColumns, ' ');
+        for (const std::string_view piece : pieces) {
+            out.append(piece);
+        }
+    } else {
+        // The text starts in its column, or two blanks behind a longer label; the comment
+        // likewise. The line is laid out in blanks first and the parts copied in.
+        constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
+        const size_t textEnd = textAt + textSize;
+        const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
+        out.append(commentAt + CommentField.size(), ' ');
+        const auto at = [&out, start](size_t column) {
+            return out.begin() + static_cast<std::ptrdiff_t>(start + column);
+        };
+        std::copy(LabelField.begin(), LabelField.end(), at(0));
+        auto to = at(textAt);
+        for (const std::string_view piece : pieces) {
+            to = std::copy(piece.begin(), piece.end(), to);
+        }
+        std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
     }
-    std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
-    if (translation_.active) {
-        NoteTranslatedLine(start, words);
+    if (lineOpen_) {
+        // The record of the instruction: its mnemonic, the first word of its text.
+        const std::string_view text = std::string_view(out).substr(start + textAt, textSize);
+        const size_t b = std::min(text.find_first_not_of(' '), text.size());
+        const size_t e = std::min(text.find(' ', b), text.size());
+        lineRecords_.push_back({words, true, textAt + b, e - b});
     }
-    OutputLines.CloseLine();
+    target.CloseLine();
 }
 
-void TForm1::NoteTranslatedLine(size_t start, size_t words) {
-    std::string& out = OutputLines.OpenText();
-    if (translation_.dollar) {
-        // The words the line's translation wrote before this line: one for each line, but
-        // what a line of several words or of none added.
-        const int64_t before =
-            static_cast<int64_t>(OutputLines.size() - 1 - translation_.firstLine) +
-            translation_.extraWords;
-        if (before > 0) {
-            KeepLineAddress(out, start, static_cast<size_t>(before));
-        }
-        translation_.extraWords += static_cast<int64_t>(words) - 1;
+void TForm1::AddOutputLine(std::string_view text) {
+    LineTarget().push_back(text);
+    if (lineOpen_) {
+        lineRecords_.push_back({1, false, 0, 0});
     }
-    if (translation_.wrongCore.empty() &&
-        (TwelveBitPart || (Chip != nullptr && Chip->coreBits == 12))) {
-        // The literal arithmetic and the return from an interrupt are the 14-bit core's; a
-        // form the manual gives for those parts only fails on a 12-bit one.
-        const std::string_view line = std::string_view(out).substr(start);
-        size_t at = 0;
-        while (at < line.size() && line[at] != ' ') {
-            ++at; // the label
+}
+
+std::string_view TForm1::WrongCoreInstruction() const {
+    if (!TwelveBitPart && (Chip == nullptr || Chip->coreBits != 12)) {
+        return {};
+    }
+    // The literal arithmetic and the return from an interrupt are the 14-bit core's; a
+    // form the manual gives for those parts only fails on a 12-bit one.
+    for (size_t k = 0; k < lineRecords_.size(); ++k) {
+        const TWrittenLine& r = lineRecords_[k];
+        if (!r.instruction) {
+            continue;
         }
-        size_t end = 0;
-        const std::string_view word = WordAt(line, at, end);
+        const std::string_view word = lineOutput_[k].substr(r.mnemonicAt, r.mnemonicSize);
         if (const TLineWord* const row = FindLineWord(word);
             row != nullptr && (row->marks & kFourteenBitOnly) != 0) {
-            translation_.wrongCore = row->word;
+            return row->word;
         }
     }
+    return {};
+}
+
+void TForm1::CommitLineOutput() {
+    if (!lineDollar_) {
+        OutputLines.Append(lineOutput_);
+        lineOutput_.clear();
+        lineRecords_.clear();
+        return;
+    }
+    // The words the line's earlier output lines make come before each line.
+    size_t before = 0;
+    for (size_t k = 0; k < lineRecords_.size(); ++k) {
+        std::string& out = OutputLines.OpenLine();
+        const size_t start = out.size();
+        out.append(lineOutput_[k]);
+        if (before > 0 && lineRecords_[k].instruction) {
+            KeepLineAddress(out, start, before);
+        }
+        OutputLines.CloseLine();
+        before += lineRecords_[k].words;
+    }
+    lineOutput_.clear();
+    lineRecords_.clear();
+    lineDollar_ = false;
 }
 
 bool TForm1::ExtractPicfromParallax() {
@@ -289,6 +253,18 @@ void TForm1::ShowLineProgress(size_t i) {
 }
 
 void TForm1::ConvertLineText(std::string_view line) {
+    // What the line writes waits until it is done: a line that fails leaves nothing of a
+    // translation behind.
+    struct TLineOutput {
+        TForm1& form;
+        ~TLineOutput() {
+            form.lineOpen_ = false;
+            form.lineOutput_.clear();
+            form.lineRecords_.clear();
+            form.lineDollar_ = false;
+        }
+    } const pending{*this};
+    lineOpen_ = true;
     SplitComment(line);
     TLineOutcome outcome = TLineOutcome::Copied;
     if (const size_t nul = CurrentLine.find('\0');
@@ -304,7 +280,7 @@ void TForm1::ConvertLineText(std::string_view line) {
     } else if (CodeLength < 3) {
         TakeShortLine();
     } else {
-        SplitFirstWord();
+        FindLineParts(true);
         // An equate's or a cblock's names are renamed before the words are read: the first
         // of them may be a mnemonic's name. Any other line's label and operands after.
         const bool whole = RenameWholeLine();
@@ -317,12 +293,17 @@ void TForm1::ConvertLineText(std::string_view line) {
     }
 
     if (outcome == TLineOutcome::Copied) {
-        OutputLines.push_back(CurrentLine);
+        AddOutputLine(CurrentLine);
     } else if (outcome == TLineOutcome::Failed) {
+        // Whatever a translator wrote before it failed goes.
+        lineOutput_.clear();
+        lineRecords_.clear();
+        lineDollar_ = false;
         ++ErrorCount;
         AddFormattedLine(kErrorMarker, 2);
         AddFormattedLine(CurrentLine, 1);
     }
+    CommitLineOutput();
 }
 
 TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
@@ -334,34 +315,26 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
         PassMicrochipLine();
         return TLineOutcome::Written;
     }
-    if (const int32_t ds = FindStorageDirective(CurrentLine, CodeLength); ds > 0) {
+    if (parts_.storage != std::string::npos) {
         if (LabelField == ":") {
             LabelField.clear();
             return TLineOutcome::Failed; // a local label without a name
         }
-        return ExtractStorage(ds) ? TLineOutcome::Written : TLineOutcome::Copied;
+        return ExtractStorage(static_cast<int32_t>(parts_.storage) + 1) ? TLineOutcome::Written
+                                                                        : TLineOutcome::Copied;
     }
     if (word == nullptr) {
         return ConvertDirectiveLine();
     }
-    const size_t firstLine = OutputLines.size();
     // A "$" in a later word of the translation is the address of the line's first word, as
-    // the Parallax assembler reads it: the lines are noted as they are laid out.
-    translation_ = {true,
-                    CodePart(CurrentLine, CodeLength).find('$') != std::string_view::npos,
-                    firstLine,
-                    0,
-                    {}};
+    // the Parallax assembler reads it: CommitLineOutput writes it from the words before.
+    lineDollar_ = CodePart(CurrentLine, CodeLength).find('$') != std::string_view::npos;
     int32_t written = (this->*word->translate)();
-    translation_.active = false;
-    if (written == 1 && !translation_.wrongCore.empty()) {
-        FailReason =
-            text::UpperCase(translation_.wrongCore) + " is no instruction of the 12-bit parts";
+    if (const std::string_view wrong = written == 1 ? WrongCoreInstruction() : ""; !wrong.empty()) {
+        FailReason = text::UpperCase(wrong) + " is no instruction of the 12-bit parts";
         written = 0;
     }
     if (written == 0) {
-        // A line that cannot be translated leaves no part of a translation behind.
-        OutputLines.Truncate(firstLine);
         return TLineOutcome::Failed;
     }
     return TLineOutcome::Written;
@@ -407,18 +380,18 @@ std::string DataItems(std::string_view operand, const TForm1& form) {
 
 bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
-    size_t end = 0;
-    std::string_view word = WordAt(code, 0, end);
+    size_t k = 0;
+    std::string_view word = Word(0);
     std::string label;
     if (!code.empty() && !IsBlankOrControl(code[0]) && !EqualsLower(word, "eeorg") &&
         !EqualsLower(word, "eedata") && !EqualsLower(word, "reset")) {
         label.assign(word);
-        word = WordAt(code, end, end);
+        word = Word(k = 1);
     }
     const bool eeorg = EqualsLower(word, "eeorg");
     const bool eedata = EqualsLower(word, "eedata");
     const bool reset = EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits == 12;
-    const std::string_view operand = TrimBlanksView(code.substr(end));
+    const std::string_view operand = (AfterWord(k));
     if (EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits != 12) {
         // The 14-bit parts start at 0; MPASM has no RESET to copy.
         FailReason = "RESET belongs to the 12-bit parts";
@@ -434,16 +407,15 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     const std::string comment = CommentField;
     const auto column1 = [this](std::string_view name, std::string_view value,
                                 std::string_view lineComment = {}) {
-        std::string& out = OutputLines.OpenLine();
-        out.append(name).append(" SET ").append(value);
+        std::string line;
+        line.append(name).append(" SET ").append(value);
         if (!lineComment.empty()) {
-            out.append(" ").append(lineComment);
+            line.append(" ").append(lineComment);
         }
-        OutputLines.CloseLine();
+        AddOutputLine(line);
     };
     if (!label.empty()) {
-        OutputLines.OpenLine().append(label);
-        OutputLines.CloseLine();
+        AddOutputLine(label);
     }
     LabelField.clear();
     if (eeorg) {
@@ -479,9 +451,8 @@ void TForm1::NoteLine(std::string text) {
 
 bool TForm1::KeepOtherToolLine() {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
-    size_t end = 0;
-    const std::string_view first = WordAt(code, 0, end);
-    const std::string_view second = WordAt(code, end, end);
+    const std::string_view first = Word(0);
+    const std::string_view second = Word(1);
     if (EqualsLower(second, "macro")) {
         macros_.insert(LowerCase(first));
         return false;
@@ -508,7 +479,7 @@ bool TForm1::KeepOtherToolLine() {
     }
     if (chips::IsOtherToolDirective(word)) {
         NoteLine("note: '" + std::string(word) + "' is no MPASM directive, kept as a comment");
-        OutputLines.push_back("; " + CurrentLine);
+        AddOutputLine("; " + CurrentLine);
         return true;
     }
     NoteLine("warning: '" + std::string(word) +
@@ -569,13 +540,8 @@ void TForm1::TakeLoneLabel() {
     // A label alone on its line, in column 1, opens a routine (or, local, names a place
     // in one); without this the local labels below it would take the previous scope.
     if (LabelField.empty() || CurrentLine.empty() || CurrentLine[0] == ' ' ||
-        LabelField.find('=') != std::string::npos) {
+        LabelField.find('=') != std::string::npos || !Word(1).empty()) {
         return;
-    }
-    for (int32_t k = Length(LabelField) + 1; k <= CodeLength; ++k) {
-        if (At(CurrentLine, k) != ' ') {
-            return;
-        }
     }
     if (LabelField[0] != ':') {
         ScopeLabel = LabelField;
@@ -638,29 +604,11 @@ void TForm1::RewriteMicrochipOperands(const TLineWord* word) {
     }
 }
 
-bool TForm1::IsEquateLine() const {
-    const std::string_view code = CodePart(CurrentLine, CodeLength);
-    size_t end = std::min(FirstWordEnd, code.size());
-    // Only the start of the second word is looked at: it is "=" or "equ" when what follows
-    // them is a blank or the end.
-    while (end < code.size() && code[end] == ' ') {
-        ++end;
-    }
-    const std::string_view rest = code.substr(end);
-    const auto isWord = [rest](std::string_view word) {
-        return StartsWithLower(rest, word) &&
-               (rest.size() == word.size() || rest[word.size()] == ' ');
-    };
-    return isWord("=") || isWord("equ");
-}
-
 TLineOutcome TForm1::ExtractEquate() {
-    const std::string_view code = CodePart(CurrentLine, CodeLength);
-    size_t end = 0;
-    const std::string name(WordAt(code, 0, end));
-    WordAt(code, end, end);
+    const std::string name(Word(0));
+    const size_t end = parts_.words[1].at + parts_.words[1].size;
     std::string value;
-    for (const char c : code.substr(end)) {
+    for (const char c : CodePart(CurrentLine, CodeLength).substr(end)) {
         if (c != ' ') {
             value += c;
         }
@@ -670,7 +618,7 @@ TLineOutcome TForm1::ExtractEquate() {
     // name given another value (c = 5) is no bit equate.
     if (restated_.count(LowerCase(name)) != 0) {
         // The processor's header defines the name with this very value.
-        OutputLines.push_back("; " + CurrentLine);
+        AddOutputLine("; " + CurrentLine);
         return TLineOutcome::Written;
     }
     const int32_t at = TestIfLabelExists(name);
@@ -767,11 +715,10 @@ void TForm1::RewriteEquateValue(size_t from) {
 
 void TForm1::RewriteDirective() {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
-    size_t end = 0;
-    const std::string_view word = WordAt(code, 0, end);
+    const std::string_view word = Word(0);
     const auto d = std::find_if(Directives.begin(), Directives.end(),
                                 [word](const TDirective& x) { return EqualsLower(word, x.word); });
-    const std::string_view operand = TrimBlanksView(code.substr(end));
+    const std::string_view operand = (AfterWord(0));
     if (d == Directives.end() || operand.empty()) {
         return;
     }

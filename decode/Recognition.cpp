@@ -11,77 +11,111 @@ namespace marnolt {
 
 namespace {
 
+/// The row, when it is a mnemonic's of either assembler; nullptr otherwise.
+const TLineWord* Mnemonic(const TLineWord* row) {
+    return row != nullptr && row->kind != TWordKind::Word ? row : nullptr;
+}
+
 /// The row of a word that is a mnemonic of either assembler; nullptr otherwise.
 const TLineWord* FindMnemonic(std::string_view word) {
-    const TLineWord* const row = FindLineWord(word);
-    return row != nullptr && row->kind != TWordKind::Word ? row : nullptr;
+    return Mnemonic(FindLineWord(word));
 }
 
 } // namespace
 
 const TLineWord* TForm1::ExtractParallaxInstruction() {
-    SplitFirstWord();
+    FindLineParts(true);
     return RecogniseWords();
 }
 
-void TForm1::SplitFirstWord() {
-    // The first CodeLength tabs of the line become blanks, comment part included.
-    TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
-    FindFirstWord();
+void TForm1::FindLineParts(bool tabs) {
+    // One walk over the code part: its tabs become blanks, and its words are found. As many
+    // tabs become blanks as the code part has bytes, the first of the comment's too.
+    const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    char* const s = CurrentLine.data();
+    size_t tabsLeft = n;
+    const auto blank = [&](size_t at) {
+        if (tabs && s[at] == '\t') {
+            s[at] = ' ';
+            --tabsLeft;
+        }
+        return s[at] == ' ';
+    };
+    parts_ = {};
+    size_t words = 0;
+    size_t at = 0;
+    bool quoted = false; // a quote seen: the words behind it may be a text's
+
+    while (at < n) {
+        while (at < n && blank(at)) {
+            ++at;
+        }
+        if (at == n) {
+            break;
+        }
+        const size_t start = at;
+        while (at < n && !blank(at)) {
+            quoted = quoted || s[at] == '\'' || s[at] == '"';
+            ++at;
+        }
+        if (words < parts_.words.size()) {
+            parts_.words[words++] = {start, at - start};
+        }
+        // A storage directive: "ds" as a word of its own, not in a text, something behind it.
+        if (at - start == 2 && at < n && !quoted && parts_.storage == std::string::npos &&
+            EqualsLower(std::string_view(s + start, 2), "ds") &&
+            std::any_of(s + at, s + CurrentLine.size(),
+                        [](char c) { return !IsBlankOrControl(c); })) {
+            parts_.storage = start;
+        }
+    }
+    if (words == 0) {
+        parts_.words[0] = {n, 0};
+    }
+    for (size_t k = n; tabs && tabsLeft > 0 && k < CurrentLine.size(); ++k) {
+        if (s[k] == '\t') {
+            s[k] = ' ';
+            --tabsLeft;
+        }
+    }
+    const std::string_view second = Word(1);
+    parts_.equate = second == "=" || EqualsLower(second, "equ");
 }
 
-void TForm1::FindFirstWord() {
+std::string_view TForm1::Word(size_t k) const {
+    const TLineParts::TSpan& w = parts_.words[k];
+    return std::string_view(CurrentLine).substr(std::min(w.at, CurrentLine.size()), w.size);
+}
+
+std::string_view TForm1::AfterWord(size_t k) const {
+    const TLineParts::TSpan& w = parts_.words[k];
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
-    size_t at = 0;
-    while (at < n && CurrentLine[at] == ' ') {
-        ++at;
-    }
-    firstWordStart_ = at;
-    while (at < n && CurrentLine[at] != ' ') {
-        ++at;
-    }
-    FirstWordEnd = at;
+    const size_t from = std::min(w.at + w.size, n);
+    return TrimBlanksView(std::string_view(CurrentLine).substr(from, n - from));
 }
 
 const TLineWord* TForm1::RecogniseWords() {
     MicrochipLine = false;
-
-    const std::string_view code =
-        std::string_view(CurrentLine)
-            .substr(0, static_cast<size_t>(std::min<int32_t>(CodeLength, Length(CurrentLine))));
-    const auto wordAt = [&code](size_t from, size_t& start, size_t& end) {
-        start = from;
-        while (start < code.size() && code[start] == ' ') {
-            ++start;
-        }
-        end = start;
-        while (end < code.size() && code[end] != ' ') {
-            ++end;
-        }
-        return code.substr(start, end - start);
-    };
-
     LabelField.clear();
-    const size_t e = std::min(FirstWordEnd, code.size());
-    const std::string_view first =
-        code.substr(std::min(firstWordStart_, e), e - std::min(firstWordStart_, e));
-    size_t a2 = 0;
-    size_t e2 = 0;
-    const std::string_view second = wordAt(e, a2, e2);
+    const std::string_view first = Word(0);
+    const std::string_view second = Word(1);
+    // The first word's row, whatever its kind: a directive's handler needs it too.
+    parts_.firstRow = FindLineWord(first);
+    parts_.firstRowKnown = true;
     // "Sleep ret": a word in column 1 with a mnemonic behind it that could not be its
     // operand is the label of that mnemonic, whatever its spelling.
-    const TLineWord* const firstRow = FindMnemonic(first);
-    const bool label = firstWordStart_ == 0 && firstRow != nullptr &&
+    const TLineWord* const firstRow = Mnemonic(parts_.firstRow);
+    const bool label = parts_.words[0].at == 0 && firstRow != nullptr &&
                        (firstRow->marks & kNoOperand) != 0 && FindMnemonic(second) != nullptr;
     if (firstRow != nullptr && !label) {
-        OperandStart = static_cast<int32_t>(e) + 1;
+        OperandStart = static_cast<int32_t>(parts_.words[0].at + first.size()) + 1;
         MicrochipLine = firstRow->kind == TWordKind::Microchip;
         return firstRow;
     }
     LabelField = first;
 
     if (const TLineWord* const row = FindMnemonic(second)) {
-        OperandStart = static_cast<int32_t>(e2) + 1;
+        OperandStart = static_cast<int32_t>(parts_.words[1].at + second.size()) + 1;
         MicrochipLine = row->kind == TWordKind::Microchip;
         return row;
     }

@@ -670,12 +670,9 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
 
 bool TForm1::RenameWholeLine() {
     // A cblock's lines are its names, and its own: each line is renamed as a whole.
-    const std::string_view code =
-        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
     bool cblockLine = false;
     if (sourceHasCblock_) {
-        const std::string_view first =
-            TrimView(code.substr(0, std::min(FirstWordEnd, code.size())));
+        const std::string_view first = Word(0);
         cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
         cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
     }
@@ -688,7 +685,7 @@ bool TForm1::RenameWholeLine() {
                     cblockLine ? TNameContext::Cblock : TNameContext::Expression);
     if (change != 0) {
         ShiftCode(change);
-        FindFirstWord();
+        FindLineParts(false);
     }
     return true;
 }
@@ -708,17 +705,15 @@ void TForm1::RenameLineNames(const TLineWord* word) {
         return;
     }
     // The label and the operands, not the mnemonic between them.
-    const size_t operands =
-        word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : FirstWordEnd;
+    const size_t operands = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
+                                            : parts_.words[0].at + parts_.words[0].size;
     const TNameContext context =
         MicrochipLine ? TNameContext::MicrochipOperands : TNameContext::Operands;
     // The label, found before the operands move it; a word MPASM reserves in front of no
     // mnemonic or storage is its directive (cblock, include), no label.
-    const std::string_view code =
-        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
-    const bool label = !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
-                       (word != nullptr || !chips::IsReservedByMpasm(LabelField) ||
-                        EqualsLower(WordsOf(code, 2).word[1], "ds"));
+    const bool label =
+        !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
+        (word != nullptr || !chips::IsReservedByMpasm(LabelField) || EqualsLower(Word(1), "ds"));
     int32_t change =
         RenameNames(CurrentLine, operands, static_cast<size_t>(std::max(CodeLength, 0)), context);
     int32_t labelChange = 0;
@@ -736,7 +731,7 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     }
     ShiftCode(change);
     // The words behind the label moved with it.
-    FindFirstWord();
+    FindLineParts(false);
     if (word != nullptr && !LabelField.empty()) {
         OperandStart += labelChange;
     }
@@ -770,9 +765,7 @@ void TForm1::TakeShortLine() {
 
 TLineOutcome TForm1::ConvertDirectiveLine() {
     // The word that decides is the first of the line, whatever stands in column 1.
-    const std::string_view code =
-        std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength));
-    const TLineWord* const row = FindLineWord(WordsOf(code, 1).word[0]);
+    const TLineWord* const row = parts_.firstRowKnown ? parts_.firstRow : FindLineWord(Word(0));
     TLineOutcome outcome = TLineOutcome::Copied;
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;
@@ -784,43 +777,44 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     return TLineOutcome::Copied;
 }
 
+std::string_view TForm1::DirectiveOperand() const {
+    // A quoted ";" in the operand ends it, as it ends a comment's search.
+    const std::string_view operand = AfterWord(0);
+    return TrimView(operand.substr(0, std::min(operand.find(';'), operand.size())));
+}
+
 TLineOutcome TForm1::CommentLine() {
-    OutputLines.push_back("; " + CurrentLine);
+    AddOutputLine("; " + CurrentLine);
     return TLineOutcome::Written;
 }
 
 bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
-    const TWords w =
-        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)));
     // The settings are joined into the __CONFIG under the processor's header.
-    outcome = DotConfigName(w.word[0], w.word[1], Chip).empty() || !w.word[2].empty()
+    outcome = DotConfigName(Word(0), Word(1), Chip).empty() || !Word(2).empty()
                   ? TLineOutcome::Failed
                   : CommentLine();
     return true;
 }
 
 bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
-    const TWords w =
-        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)), 1);
-    if (ProcessorFile(w.AfterFirst()) != nullptr) {
+    if (ProcessorFile(DirectiveOperand()) != nullptr) {
         outcome = CommentLine(); // the processor's header is included at the top instead
         return true;
     }
-    if (w.word[0].front() == '.') {
+    if (Word(0).front() == '.') {
         // .INCLUDE of any other file is INCLUDE, which the directives below write.
         CurrentLine.erase(CurrentLine.find('.'), 1);
         --CodeLength;
         CommentPos -= CommentPos > 0 ? 1 : 0;
+        FindLineParts(false);
     }
     return false;
 }
 
 bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
-    const TWords w =
-        WordsOf(std::string_view(CurrentLine).substr(0, static_cast<size_t>(CodeLength)), 1);
     // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
     // digits, a number as the value whose digits they are.
-    std::string_view value = w.AfterFirst();
+    std::string_view value = DirectiveOperand();
     if (value.empty()) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "TextFile.h"
 #include "WindowServices.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -143,6 +144,9 @@ public:
     /// False when the run must stop unsaved: the source names an SX processor.
     bool ExtractPicfromParallax();
     void AddFormattedLine(std::string_view text, int32_t mode);
+    /// Writes a line as it stands: into the output of the line under conversion, which
+    /// commits it with the rest, or straight into OutputLines between lines.
+    void AddOutputLine(std::string_view text);
     /// AddFormattedLine of the pieces one after another, without joining them first: an
     /// instruction of words words (PAGESEL writes as many as the processor has page bits).
     void AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
@@ -175,9 +179,8 @@ public:
     /// Parallax operands of a Microchip line (word: its mnemonic's row) in the forms the
     /// translators write: a single bit operand of a bit instruction, local jump targets.
     void RewriteMicrochipOperands(const TLineWord* word);
-    /// True when the second word of the code part is "=" or "equ", whatever the first is;
-    /// after SplitFirstWord, which finds where the first word ends.
-    bool IsEquateLine() const;
+    /// True when the second word of the code part is "=" or "equ", whatever the first is.
+    bool IsEquateLine() const { return parts_.equate; }
     /// An equate: a bit equate is written as a #define; any other is copied.
     TLineOutcome ExtractEquate();
     /// The storage directive at position ds: the name takes the origin, which moves on.
@@ -255,6 +258,8 @@ public:
     bool TakeIdDirective(TLineOutcome& outcome);
     /// Writes the line under conversion as a comment.
     TLineOutcome CommentLine();
+    /// The operand of a directive: the code behind its first word, up to a quoted ";".
+    std::string_view DirectiveOperand() const;
 
     // --- the program's files (Program.cpp) ---
     /// How an include line is taken.
@@ -294,13 +299,20 @@ public:
 
     // --- mnemonic recognition (Recognition.cpp) ---
     /// The row of the line's mnemonic, the first word or the one behind the label (nullptr:
-    /// neither is one); sets LabelField, OperandStart, FirstWordEnd and MicrochipLine.
+    /// neither is one); sets LabelField, OperandStart and MicrochipLine.
     const TLineWord* ExtractParallaxInstruction();
-    /// The first CodeLength tabs of the line become blanks, and FirstWordEnd is found.
-    void SplitFirstWord();
-    /// Finds where the first word of the code part starts and ends (FirstWordEnd).
-    void FindFirstWord();
-    /// ExtractParallaxInstruction without the tabs, from the first word SplitFirstWord found.
+    /// The one walk over the code part of CurrentLine that finds its parts (parts_): its
+    /// words, a storage directive, an equate. With tabs, the first CodeLength tabs of the
+    /// line become blanks on the way, the comment's too; without, the line is walked again
+    /// after a step changed its code (a renamed name), and its first word's row is looked
+    /// up again when it is asked for.
+    void FindLineParts(bool tabs);
+    /// Word k (0 to 2) of the code part, empty when it has fewer words.
+    std::string_view Word(size_t k) const;
+    /// The code part behind word k, without the blanks around it.
+    std::string_view AfterWord(size_t k) const;
+    /// ExtractParallaxInstruction from the parts FindLineParts found: the first word's row is
+    /// looked up once, and the second word's when the first is no mnemonic.
     const TLineWord* RecogniseWords();
 
     // --- symbols (Symbols.cpp) ---
@@ -479,9 +491,6 @@ public:
     std::string BitIndex;
     int32_t CodeLength = 0;
     int32_t OperandStart = 0;
-    /// Where the first word of the code part of CurrentLine ends (0-based), as
-    /// SplitFirstWord found it.
-    size_t FirstWordEnd = 0;
     int32_t CommentPos = 0;
     int32_t ErrorCount = 0;
     /// Why the line under conversion failed, when a translator can tell; empty otherwise.
@@ -564,25 +573,52 @@ private:
     bool eepromOriginSet_ = false;
     /// The output lines handed to the file before the block under way.
     size_t outputLinesBefore_ = 0;
-    /// Where the first word of the code part of CurrentLine starts (0-based).
-    size_t firstWordStart_ = 0;
+    /// Where the parts of the code part of CurrentLine stand, as FindLineParts found them.
+    struct TLineParts {
+        struct TSpan {
+            size_t at = 0;
+            size_t size = 0;
+        };
+        /// The first three words (0-based, in CurrentLine); a word of size 0 is none.
+        std::array<TSpan, 3> words{};
+        /// Where a storage directive stands: "ds" as a word, something behind it.
+        size_t storage = std::string::npos;
+        /// The second word is "=" or "equ".
+        bool equate = false;
+        /// The row of the first word, once recognition looked it up (nullptr: none).
+        const TLineWord* firstRow = nullptr;
+        bool firstRowKnown = false;
+    };
+    TLineParts parts_;
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
-    /// While a translator writes: its first output line; whether its line holds "$", and
-    /// the words its lines hold beyond one each; an instruction it wrote that the 12-bit
-    /// core does not have (empty: none).
-    struct TTranslation {
-        bool active = false;
-        bool dollar = false;
-        size_t firstLine = 0;
-        int64_t extraWords = 0;
-        std::string_view wrongCore;
+    /// What the conversion of a source line writes is held here until the line is done,
+    /// and then committed whole (CommitLineOutput), or dropped when the line fails: each
+    /// output line laid out in lineOutput_, with its record in lineRecords_.
+    struct TWrittenLine {
+        /// The program words the line makes (PAGESEL: the processor's page bits).
+        size_t words = 1;
+        /// An instruction a translator wrote, rather than a line kept as it stands.
+        bool instruction = true;
+        /// Where its mnemonic stands in the line.
+        size_t mnemonicAt = 0;
+        size_t mnemonicSize = 0;
     };
-    TTranslation translation_;
-    /// Notes the open output line of a translation, which starts at start of the output's
-    /// text and is an instruction of words words: it keeps "$" as the line's address, and
-    /// its instruction is one the processor's core has.
-    void NoteTranslatedLine(size_t start, size_t words);
+    TOutputList lineOutput_;
+    std::vector<TWrittenLine> lineRecords_;
+    /// Whether a source line is under conversion, so that what is written waits in
+    /// lineOutput_; whether the line is a Parallax translation whose "$" is the address of
+    /// the line's first word.
+    bool lineOpen_ = false;
+    bool lineDollar_ = false;
+    /// The output a line is written to: lineOutput_ while a line is under conversion.
+    TOutputList& LineTarget() { return lineOpen_ ? lineOutput_ : OutputLines; }
+    /// The first instruction of the line's translation that the 12-bit core does not
+    /// have, when the processor is one of those parts; empty otherwise.
+    std::string_view WrongCoreInstruction() const;
+    /// Hands the line's output to OutputLines, "$" written as the line's address where a
+    /// later word of a Parallax translation holds it; empties the line's output.
+    void CommitLineOutput();
     /// Notes the source line's output lines with the line under conversion.
     void NoteOutputLines();
     /// The file of the program (an index of ProgramFiles) under conversion.

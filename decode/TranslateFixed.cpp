@@ -132,7 +132,7 @@ int32_t TForm1::ExtractDEVICE() {
     for (const std::string& line : ConfigLines(names)) {
         AddFormattedLine(line, 2);
     }
-    OutputLines.push_back("; " + CurrentLine);
+    AddOutputLine("; " + CurrentLine);
     return result;
 }
 

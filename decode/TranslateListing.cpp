@@ -80,7 +80,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
         if (!f.transfer.empty()) {
             form.AddFormattedLine({f.transfer, form.Operand1}, 1);
         } else {
-            form.OutputLines.push_back("; " + form.CurrentLine);
+            form.AddOutputLine("; " + form.CurrentLine);
         }
         return 1;
     }

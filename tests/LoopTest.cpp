@@ -279,6 +279,12 @@ TEST(Loop, StorageDirective) {
         rows.push_back({label + "ds 4 ; note", copied(label + "ds 4 ; note"), "no instruction"});
     }
     ExpectRows(rows);
+    // The letters in a text are no directive: the line is its instruction's.
+    for (const char* line : {"msg retw 'a ds b'", "  dt \"x ds 1\""}) {
+        for (const std::string& out : Body({line})) {
+            EXPECT_EQ(out.find("ORG $"), std::string::npos) << line << ": " << out;
+        }
+    }
     // A local name is scoped as a local label before an instruction is.
     EXPECT_EQ(Body({"main nop", ":tmp ds 2"}),
               (std::vector<std::string>{First("NOP", "main"), First("EQU $", "main_tmp"),
