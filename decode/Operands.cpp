@@ -119,6 +119,24 @@ void AppendSuffixNumber(std::string_view x, std::string& out) {
 constexpr std::array<std::string_view, 5> kPortNames{"porta", "portb", "portc", "portd", "porte"};
 constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h", "9h"};
 
+/// Appends a number of a notation MPASM lacks ("$FF", "%1010", "1_000") in the Microchip
+/// notation of the same value; false, with nothing appended, when x is no such number.
+bool AppendNewNotation(std::string_view x, std::string& out) {
+    // Only a "$", "%" or "_" makes such a number.
+    if (!HasCharOf(x, kTermMark)) {
+        return false;
+    }
+    const std::string suffixed = SuffixNotation(x);
+    if (suffixed.empty()) {
+        return false;
+    }
+    AppendSuffixNumber(suffixed, out);
+    return true;
+}
+
+// The register names are looked for in nearly every operand: the few helpers that find
+// them are inline, so that a name that is none costs a few comparisons and no calls.
+
 /// The port that x names ("ra", "portb"), by the header's name or its address; empty when
 /// x names no port.
 inline std::string_view PortName(const TForm1& form, std::string_view x) {
@@ -173,14 +191,9 @@ void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
             return;
         }
     }
-    // Only a "$", "%" or "_" makes a number of a notation MPASM lacks.
-    if (HasCharOf(term, kTermMark)) {
-        if (const std::string suffixed = SuffixNotation(term); !suffixed.empty()) {
-            AppendSuffixNumber(suffixed, out);
-            return;
-        }
+    if (!AppendNewNotation(term, out)) {
+        out.append(term);
     }
-    out.append(term);
 }
 
 /// Where the term that starts at i ends: a name, a number, or "$" or "%" with the digits
@@ -296,11 +309,8 @@ void AppendNumber(const TForm1& form, std::string_view x, std::string& out) {
         out.append(name);
         return;
     }
-    if (HasCharOf(x, kTermMark)) {
-        if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
-            AppendSuffixNumber(suffixed, out);
-            return;
-        }
+    if (AppendNewNotation(x, out)) {
+        return;
     }
     // An expression, its terms one by one; where none of them changes, the whole is no
     // number of a suffix notation either (an operator stands in it), and stays as it is.
