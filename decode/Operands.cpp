@@ -119,9 +119,12 @@ void AppendSuffixNumber(std::string_view x, std::string& out) {
 constexpr std::array<std::string_view, 5> kPortNames{"porta", "portb", "portc", "portd", "porte"};
 constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h", "9h"};
 
+// The helpers from here to RegisterView run for nearly every operand and term: they are
+// inline, so that one they do not apply to costs a few comparisons and no calls.
+
 /// Appends a number of a notation MPASM lacks ("$FF", "%1010", "1_000") in the Microchip
 /// notation of the same value; false, with nothing appended, when x is no such number.
-bool AppendNewNotation(std::string_view x, std::string& out) {
+inline bool AppendNewNotation(std::string_view x, std::string& out) {
     // Only a "$", "%" or "_" makes such a number.
     if (!HasCharOf(x, kTermMark)) {
         return false;
@@ -133,9 +136,6 @@ bool AppendNewNotation(std::string_view x, std::string& out) {
     AppendSuffixNumber(suffixed, out);
     return true;
 }
-
-// The register names are looked for in nearly every operand: the few helpers that find
-// them are inline, so that a name that is none costs a few comparisons and no calls.
 
 /// The port that x names ("ra", "portb"), by the header's name or its address; empty when
 /// x names no port.
