@@ -6,6 +6,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -92,46 +93,107 @@ std::string SuffixNotation(std::string_view x) {
     return suffixed ? digits + x.back() : digits;
 }
 
-/// The Microchip notation of a number written plainly or with a suffix "h" or "b"; any
-/// other text unchanged.
-std::string FormatSuffixNumber(std::string_view x) {
-    std::string r;
+/// Appends the Microchip notation of a number written plainly or with a suffix "h" or "b";
+/// any other text as it is.
+void AppendSuffixNumber(std::string_view x, std::string& out) {
     if (All(x, IsDigit)) {
-        r.reserve(x.size() + 3);
-        r.append("d'").append(x).append("'");
-        return r;
+        out.append("d'").append(x).append("'");
+        return;
     }
     const char last = LowerChar(x.back());
     const std::string_view digits = x.substr(0, x.size() - 1);
-    if (last == 'b') {
-        if (digits.empty() || !All(digits, IsBinaryDigit)) {
-            return std::string(x);
-        }
+    if (last == 'b' && !digits.empty() && All(digits, IsBinaryDigit)) {
         // Binary numbers longer than eight digits keep all their digits.
         const size_t pad = digits.size() < 8 ? 8 - digits.size() : 0;
-        r.reserve(pad + digits.size() + 3);
-        r.append("b'").append(pad, '0').append(digits).append("'");
-        return r;
-    }
-    if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
+        out.append("b'").append(pad, '0').append(digits).append("'");
+    } else if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
         const bool odd = digits.size() == 1 || digits.size() == 3;
-        r.reserve(digits.size() + 3);
-        r.append(odd ? "0x0" : "0x").append(digits);
-        return r;
+        out.append(odd ? "0x0" : "0x").append(digits);
+    } else {
+        out.append(x);
     }
-    return std::string(x);
 }
 
-/// One term of an expression: a new-notation number rewritten, a register name of the
-/// Parallax assembler in the header's spelling (with form), anything else as written.
-std::string FormatTerm(std::string_view term, const TForm1* form) {
-    if (form != nullptr && !term.empty() && !IsDigit(term[0])) {
-        if (std::string name = form->MpasmRegisterName(term); !name.empty()) {
-            return name;
+/// The header's names of the ports A to E, and the addresses that stand for them on a
+/// processor without the port, as the Parallax assembler had them whatever the part.
+constexpr std::array<std::string_view, 5> kPortNames{"porta", "portb", "portc", "portd", "porte"};
+constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h", "9h"};
+
+// The helpers from here to RegisterView run for nearly every operand and term: they are
+// inline, so that one they do not apply to costs a few comparisons and no calls.
+
+/// Appends a number of a notation MPASM lacks ("$FF", "%1010", "1_000") in the Microchip
+/// notation of the same value; false, with nothing appended, when x is no such number.
+inline bool AppendNewNotation(std::string_view x, std::string& out) {
+    // Only a "$", "%" or "_" makes such a number.
+    if (!HasCharOf(x, kTermMark)) {
+        return false;
+    }
+    const std::string suffixed = SuffixNotation(x);
+    if (suffixed.empty()) {
+        return false;
+    }
+    AppendSuffixNumber(suffixed, out);
+    return true;
+}
+
+/// The port that x names ("ra", "portb"), by the header's name or its address; empty when
+/// x names no port.
+inline std::string_view PortName(const TForm1& form, std::string_view x) {
+    char port = 0;
+    if (x.size() == 2 && LowerChar(x[0]) == 'r') {
+        port = LowerChar(x[1]);
+    } else if (x.size() == 5 && StartsWithLower(x, "port")) {
+        port = x[4]; // the port letter must be written in lower case
+    }
+    if (port < 'a' || port > 'e') {
+        return {};
+    }
+    const auto index = static_cast<size_t>(port - 'a');
+    return form.HasPort(index) ? kPortNames[index] : kPortAddresses[index];
+}
+
+/// The Parallax register that x names, in any case, or nullptr.
+inline const TNameAlias* FindParallaxRegister(std::string_view x) {
+    for (const TNameAlias& reg : ParallaxRegisters) {
+        if (EqualsLower(x, reg.parallax)) {
+            return &reg;
         }
     }
-    const std::string suffixed = SuffixNotation(term);
-    return suffixed.empty() ? std::string(term) : FormatSuffixNumber(suffixed);
+    return nullptr;
+}
+
+/// The MPASM name of a register the Parallax assembler names otherwise; empty if none.
+inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
+    if (x.size() > 8) {
+        return {};
+    }
+    if (const std::string_view port = PortName(form, x); !port.empty()) {
+        return port;
+    }
+    const TNameAlias* reg = FindParallaxRegister(x);
+    return reg != nullptr ? reg->mpasm : std::string_view();
+}
+
+/// ParallaxRegisterView, unless the source defines the name itself. The source's names are
+/// looked up only for the few names that are the Parallax assembler's.
+inline std::string_view RegisterView(const TForm1& form, std::string_view x) {
+    const std::string_view name = ParallaxRegisterView(form, x);
+    return name.empty() || form.IsSourceName(x) ? std::string_view() : name;
+}
+
+/// Appends one term of an expression: a new-notation number rewritten, a register name of
+/// the Parallax assembler in the header's spelling (with form), anything else as written.
+void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
+    if (form != nullptr && !term.empty() && !IsDigit(term[0])) {
+        if (const std::string_view name = RegisterView(*form, term); !name.empty()) {
+            out.append(name);
+            return;
+        }
+    }
+    if (!AppendNewNotation(term, out)) {
+        out.append(term);
+    }
 }
 
 /// Where the term that starts at i ends: a name, a number, or "$" or "%" with the digits
@@ -181,12 +243,10 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
-/// Rewrites the terms of an expression that MPASM would not read: new-notation numbers as
-/// FormatNumber writes them, indexed names as sums, and with form the Parallax assembler's
-/// register names as the header's. Quoted characters stay as written.
-std::string RewriteTerms(std::string_view x, const TForm1* form) {
-    std::string out;
-    out.reserve(x.size() + 8);
+/// Appends the expression x with the terms MPASM would not read rewritten: new-notation
+/// numbers as FormatNumber writes them, indexed names as sums, and with form the Parallax
+/// assembler's register names as the header's. Quoted characters stay as written.
+void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     const std::vector<size_t> closes =
         x.find('[') == kNone ? std::vector<size_t>() : IndexCloses(x);
     // base[index] is written base+index as the walk meets it, and the parentheses it needs
@@ -224,7 +284,8 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
             const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
                                SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
             const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
-            out.append(group ? "(" : "").append(FormatTerm(x.substr(i, e - i), form));
+            out.append(group ? "(" : "");
+            AppendTerm(x.substr(i, e - i), form, out);
             out.append(single ? "+" : "+(");
             open.push_back({close, size_t{group} + size_t{!single}});
             i = e + 1;
@@ -234,31 +295,83 @@ std::string RewriteTerms(std::string_view x, const TForm1* form) {
         // behind "!" names a port's direction register or OPTION, which MOV reads itself;
         // one behind ":" is a local label.
         const bool kept = i > 0 && (x[i - 1] == '.' || x[i - 1] == '!' || x[i - 1] == ':');
-        out += FormatTerm(x.substr(i, e - i), kept ? nullptr : form);
+        AppendTerm(x.substr(i, e - i), kept ? nullptr : form, out);
         i = e;
     }
-    return out;
 }
 
-/// The Parallax register that x names, in any case, or nullptr.
-const TNameAlias* FindParallaxRegister(std::string_view x) {
-    for (const TNameAlias& reg : ParallaxRegisters) {
-        if (EqualsLower(x, reg.parallax)) {
-            return &reg;
-        }
-    }
-    return nullptr;
-}
-
-/// True when FinishOperand would give x back as it is, for the plainest operands only: a
-/// name of letters, digits and ":" (local labels) that starts with no digit, is no port or
-/// Parallax register, and ends in no "h" (a hex number may start with a letter). False
-/// says nothing.
-bool StaysAsWritten(const TForm1& form, std::string_view x) {
+/// Appends FormatNumber(x).
+void AppendNumber(const TForm1& form, std::string_view x, std::string& out) {
     if (x.empty()) {
-        return true;
+        return;
     }
-    if (IsDigit(x[0]) || LowerChar(x.back()) == 'h') {
+    if (const std::string_view name = RegisterView(form, x); !name.empty()) {
+        out.append(name);
+        return;
+    }
+    if (AppendNewNotation(x, out)) {
+        return;
+    }
+    // An expression, its terms one by one; where none of them changes, the whole is no
+    // number of a suffix notation either (an operator stands in it), and stays as it is.
+    if (!All(x, IsNameChar)) {
+        RewriteTerms(x, &form, out);
+        return;
+    }
+    AppendSuffixNumber(x, out);
+}
+
+bool IsAngle(char c) {
+    return c == '<' || c == '>';
+}
+
+/// Appends x with each high or low byte mark as its MPASM operator where it stands:
+/// MPASM's High and Low bind as tightly as the marks, so "1+<tbl" is "1+High tbl" and
+/// "<tbl+1" is "High tbl+1".
+void AppendHiLo(std::string_view x, std::string& out) {
+    const size_t start = out.size();
+    size_t i = 0;
+    while (i < x.size()) {
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            out.append(x.substr(i, q + 1 - i)); // a quoted "<" or ">" is a character
+            i = q + 1;
+            continue;
+        }
+        if (!IsAngle(x[i])) {
+            out += x[i++];
+            continue;
+        }
+        if (i + 1 < x.size() && IsAngle(x[i + 1])) {
+            out.append(x.substr(i, 2)); // "<<", ">>", "<>": a shift or a mark of MOV
+            i += 2;
+            continue;
+        }
+        if (out.size() > start && IsNameChar(out.back())) {
+            out += ' '; // no operator of MPASM: kept apart, so that it stays an error
+        }
+        out.append(x[i] == '<' ? "High " : "Low ");
+        ++i;
+    }
+}
+
+/// Appends FinishOperand(x): FormatNumber, then the byte marks as operators. No number,
+/// name or term that FormatNumber writes holds a mark, so only an operand with one of its
+/// own needs the second step.
+void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
+    if (std::none_of(x.begin(), x.end(), IsAngle)) {
+        AppendNumber(form, x, out);
+        return;
+    }
+    std::string number;
+    AppendNumber(form, x, number);
+    AppendHiLo(number, out);
+}
+
+/// True for the plainest operands: a name of letters, digits and ":" (local labels) that
+/// starts with no digit and ends in no "h" (a hex number may start with a letter).
+/// FinishOperand changes such a name only when it is a Parallax register's.
+bool IsPlainName(std::string_view x) {
+    if (x.empty() || IsDigit(x[0]) || LowerChar(x.back()) == 'h') {
         return false;
     }
     for (const char c : x) {
@@ -266,24 +379,43 @@ bool StaysAsWritten(const TForm1& form, std::string_view x) {
             return false;
         }
     }
-    if ((x.size() == 2 || x.size() == 5) && !form.ExtractPortData(x).empty()) {
-        return false;
-    }
-    return FindParallaxRegister(x) == nullptr;
+    return true;
 }
 
-/// Finishes an operand in its own string, which most operands, plain names, keep untouched.
-/// Decimal numbers and hex numbers with their "h", the commonest of the rest, go straight to
-/// FormatSuffixNumber; nothing else in FinishOperand touches them (no port, register or expression
-/// is all digits, or all hex digits and an "h").
+/// True for a number of letters and digits alone: one that starts with a digit, or hex
+/// digits with their "h". No port, register or expression is written so, and only its
+/// notation changes.
+bool IsPlainNumber(std::string_view x) {
+    if (x.empty() || !All(x, [](char c) {
+            return (kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0;
+        })) {
+        return false;
+    }
+    const std::string_view digits = x.substr(0, x.size() - 1);
+    return IsDigit(x[0]) ||
+           (LowerChar(x.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit));
+}
+
+/// Finishes an operand in its own string, as FinishOperand would. Plain names, the
+/// commonest operands, change only when they name a Parallax register; plain numbers, the
+/// commonest of the rest, only by their notation.
 void FinishInPlace(const TForm1& form, std::string& operand) {
-    if (StaysAsWritten(form, operand)) {
+    if (operand.empty()) {
         return;
     }
-    const std::string_view digits = std::string_view(operand).substr(0, operand.size() - 1);
-    const bool hex = LowerChar(operand.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit);
-    operand =
-        hex || All(operand, IsDigit) ? FormatSuffixNumber(operand) : form.FinishOperand(operand);
+    if (IsPlainName(operand)) {
+        if (const std::string_view name = RegisterView(form, operand); !name.empty()) {
+            operand.assign(name);
+        }
+        return;
+    }
+    std::string finished;
+    if (IsPlainNumber(operand)) {
+        AppendSuffixNumber(operand, finished);
+    } else {
+        AppendFinished(form, operand, finished);
+    }
+    operand = std::move(finished);
 }
 
 } // namespace
@@ -302,7 +434,7 @@ bool EndsWithByteOperator(std::string_view s) {
 
 } // namespace
 
-void TForm1::PrepareOperandText(std::string& s) const {
+std::string_view TForm1::PrepareOperandText(std::string& s) const {
     const int32_t count = CodeLength - OperandStart + 1;
     const std::string_view text = TrimView(
         count > 0 ? std::string_view(CurrentLine)
@@ -310,14 +442,25 @@ void TForm1::PrepareOperandText(std::string& s) const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
-    // The text goes over in runs: a quoted part, or what lies between blanks and quotes.
-    s.clear();
-    size_t i = 0;
+    // Most operands hold neither, and are the line's own text.
+    size_t i = std::min(text.find(' '), text.find('\''));
+    if (i == kNone) {
+        return text;
+    }
+    // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
+    // part is copied as it stands.
+    s.assign(text.substr(0, i));
     while (i < text.size()) {
         size_t end = i;
-        if (const size_t q = QuoteEnd(text, i); q != kNone) {
-            end = q + 1;
-        } else if (text[i] == ' ') {
+        while (end < text.size() && text[end] != ' ' && text[end] != '\'') {
+            ++end;
+        }
+        s.append(text.substr(i, end - i));
+        i = end;
+        if (i == text.size()) {
+            break;
+        }
+        if (text[i] == ' ') {
             ++i;
             // MPASM's byte operators are words: "low tbl" must not become one name.
             if (i < text.size() && (IsNameChar(text[i]) || text[i] == '(') &&
@@ -325,30 +468,25 @@ void TForm1::PrepareOperandText(std::string& s) const {
                 s += ' ';
             }
             continue;
-        } else {
-            // A quote without a partner behind it is an ordinary character, and so is every
-            // quote after it: none of them has a partner either.
-            end = i + 1;
-            while (end < text.size() && text[end] != ' ' &&
-                   (text[end] != '\'' || QuoteEnd(text, end) == kNone)) {
-                ++end;
-            }
         }
+        // A quote without a partner behind it is an ordinary character; it can only be
+        // the last quote of the text.
+        const size_t q = QuoteEnd(text, i);
+        end = q == kNone ? i + 1 : q + 1;
         s.append(text.substr(i, end - i));
         i = end;
     }
+    return s;
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
-    std::string formatted = FormatNumber(x);
-    if (!HasCharOf(formatted, kHiLoMark)) {
-        return formatted; // nothing for TestForHiLoOperator to change, and no copy
-    }
-    return TestForHiLoOperator(formatted);
+    std::string finished;
+    AppendFinished(*this, x, finished);
+    return finished;
 }
 
 bool TForm1::ExtractSingleParameter() {
-    PrepareOperandText(Operand1);
+    Operand1.assign(PrepareOperandText(operandText_));
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
         return false;
     }
@@ -358,8 +496,7 @@ bool TForm1::ExtractSingleParameter() {
 
 int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
-    PrepareOperandText(operandText_);
-    const std::string& s = operandText_;
+    const std::string_view s = PrepareOperandText(operandText_);
     const size_t c = FindComma(s, 0);
     Operand1.assign(s, 0, c);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
@@ -385,8 +522,7 @@ int32_t TForm1::ExtractDualParameters() {
 int32_t TForm1::ExtractTripleParameters() {
     Operand2.clear();
     Operand3.clear();
-    PrepareOperandText(operandText_);
-    const std::string& s = operandText_;
+    const std::string_view s = PrepareOperandText(operandText_);
     const size_t c1 = FindComma(s, 0);
     Operand1.assign(s, 0, c1);
     if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
@@ -435,25 +571,18 @@ bool TForm1::IsSourceName(std::string_view name) const {
 }
 
 std::string TForm1::ParallaxRegisterName(std::string_view x) const {
-    if (x.size() > 8) {
-        return {};
-    }
-    std::string name = ExtractPortData(x);
-    if (const TNameAlias* reg = name.empty() ? FindParallaxRegister(x) : nullptr) {
-        name = reg->mpasm;
-    }
-    return name;
+    return std::string(ParallaxRegisterView(*this, x));
 }
 
 std::string TForm1::MpasmRegisterName(std::string_view x) const {
-    std::string name = ParallaxRegisterName(x);
-    // The source's own name of the same spelling wins; it is looked up only for the few
-    // names that are the Parallax assembler's.
-    return name.empty() || IsSourceName(x) ? std::string() : name;
+    return std::string(RegisterView(*this, x));
 }
 
 std::string TForm1::MpasmExpression(std::string_view x) const {
-    return RewriteTerms(x, this);
+    std::string expression;
+    expression.reserve(x.size() + 8);
+    RewriteTerms(x, this, expression);
+    return expression;
 }
 
 bool TForm1::RejectWorkingRegister(std::string_view operand) {
@@ -495,76 +624,35 @@ std::string TForm1::BitText() const {
 }
 
 std::string TForm1::ExtractPortData(std::string_view x) const {
-    char port = 0;
-    if (x.size() == 2 && LowerChar(x[0]) == 'r') {
-        port = LowerChar(x[1]);
-    } else if (x.size() == 5 && StartsWithLower(x, "port")) {
-        port = x[4]; // the port letter must be written in lower case
+    return std::string(PortName(*this, x));
+}
+
+bool TForm1::HasPort(size_t index) const {
+    if (Chip == nullptr) {
+        return true;
     }
-    if (port < 'a' || port > 'e') {
-        return {};
+    if (portsChip_ != Chip) {
+        ports_ = 0;
+        for (size_t i = 0; i < kPortNames.size(); ++i) {
+            if (chips::FindRegister(*Chip, kPortNames[i]) != nullptr) {
+                ports_ |= static_cast<uint8_t>(1U << i);
+            }
+        }
+        portsChip_ = Chip;
     }
-    // The port by the header's name, unless the processor has no such port: then its
-    // address, as the Parallax assembler had it whatever the part.
-    const std::string name = std::string("port") + port;
-    if (Chip != nullptr && chips::FindRegister(*Chip, name) == nullptr) {
-        return std::string(1, static_cast<char>('5' + (port - 'a'))) + "h";
-    }
-    return name;
+    return (ports_ >> index & 1U) != 0;
 }
 
 std::string TForm1::FormatNumber(std::string_view x) const {
-    if (x.empty()) {
-        return {};
-    }
-    if (std::string name = MpasmRegisterName(x); !name.empty()) {
-        return name;
-    }
-    // Only a "$", "%", "_" or "[" makes a term that MPASM would not read.
-    if (HasCharOf(x, kTermMark)) {
-        if (const std::string suffixed = SuffixNotation(x); !suffixed.empty()) {
-            return FormatSuffixNumber(suffixed);
-        }
-    }
-    // An expression: its terms one by one.
-    if (!All(x, IsNameChar)) {
-        if (std::string terms = RewriteTerms(x, this); terms != x) {
-            return terms;
-        }
-    }
-    return FormatSuffixNumber(x);
+    std::string number;
+    AppendNumber(*this, x, number);
+    return number;
 }
 
 std::string TForm1::TestForHiLoOperator(std::string_view x) const {
-    const auto isAngle = [](char c) { return c == '<' || c == '>'; };
-    size_t i = FindFirstOf(x, "<>'");
-    if (i == kNone) {
-        return std::string(x);
-    }
-    // Each mark becomes its MPASM operator where it stands: MPASM's High and Low bind as
-    // tightly as the marks, so "1+<tbl" is "1+High tbl" and "<tbl+1" is "High tbl+1".
-    std::string out(x.substr(0, i));
-    while (i < x.size()) {
-        if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            out.append(x.substr(i, q + 1 - i)); // a quoted "<" or ">" is a character
-            i = q + 1;
-            continue;
-        }
-        if (!isAngle(x[i])) {
-            out += x[i++];
-            continue;
-        }
-        if (i + 1 < x.size() && isAngle(x[i + 1])) {
-            out.append(x.substr(i, 2)); // "<<", ">>", "<>": a shift or a mark of MOV
-            i += 2;
-            continue;
-        }
-        if (!out.empty() && IsNameChar(out.back())) {
-            out += ' '; // no operator of MPASM: kept apart, so that it stays an error
-        }
-        out.append(x[i] == '<' ? "High " : "Low ");
-        ++i;
-    }
+    std::string out;
+    out.reserve(x.size() + 8);
+    AppendHiLo(x, out);
     return out;
 }
 

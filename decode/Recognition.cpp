@@ -21,6 +21,36 @@ const TLineWord* FindMnemonic(std::string_view word) {
     return Mnemonic(FindLineWord(word));
 }
 
+/// Where the storage directive stands in the line, whose code part is its first n bytes,
+/// tabs as blanks: the word "ds" in any case, in front of any quote (in a text it is none),
+/// with something behind it; npos for none.
+size_t StorageDirective(std::string_view line, size_t n) {
+    // First every place is looked at without stopping at a find, a loop the compiler turns
+    // into wide compares: few lines hold the two letters with a blank behind them. Setting
+    // the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
+    uint8_t seen = 0;
+    for (size_t i = 0; i + 2 < n; ++i) {
+        seen |= static_cast<uint8_t>((line[i] | 0x20) == 'd') &
+                static_cast<uint8_t>((line[i + 1] | 0x20) == 's') &
+                static_cast<uint8_t>(line[i + 2] == ' ');
+    }
+    if (seen == 0) {
+        return std::string_view::npos;
+    }
+    for (size_t i = 0; i + 2 < n; ++i) {
+        if (line[i] == '\'' || line[i] == '"') {
+            return std::string_view::npos;
+        }
+        if ((line[i] | 0x20) == 'd' && (line[i + 1] | 0x20) == 's' && line[i + 2] == ' ' &&
+            (i == 0 || line[i - 1] == ' ')) {
+            const bool sized = std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i) + 3,
+                                           line.end(), [](char c) { return !IsBlankOrControl(c); });
+            return sized ? i : std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 const TLineWord* TForm1::ExtractParallaxInstruction() {
@@ -29,55 +59,32 @@ const TLineWord* TForm1::ExtractParallaxInstruction() {
 }
 
 void TForm1::FindLineParts(bool tabs) {
-    // One walk over the code part: its tabs become blanks, and its words are found. As many
-    // tabs become blanks as the code part has bytes, the first of the comment's too.
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
     char* const s = CurrentLine.data();
-    size_t tabsLeft = n;
-    const auto blank = [&](size_t at) {
-        if (tabs && s[at] == '\t') {
-            s[at] = ' ';
-            --tabsLeft;
+    if (tabs) {
+        // As many tabs become blanks as the code part has bytes: all of its own, and the
+        // first of the comment's.
+        size_t left = n;
+        for (size_t k = 0; k < CurrentLine.size() && left > 0; ++k) {
+            if (s[k] == '\t') {
+                s[k] = ' ';
+                --left;
+            }
         }
-        return s[at] == ' ';
-    };
+    }
     parts_ = {};
-    size_t words = 0;
     size_t at = 0;
-    bool quoted = false; // a quote seen: the words behind it may be a text's
-
-    while (at < n) {
-        while (at < n && blank(at)) {
+    for (TLineParts::TSpan& word : parts_.words) {
+        while (at < n && s[at] == ' ') {
             ++at;
-        }
-        if (at == n) {
-            break;
         }
         const size_t start = at;
-        while (at < n && !blank(at)) {
-            quoted = quoted || s[at] == '\'' || s[at] == '"';
+        while (at < n && s[at] != ' ') {
             ++at;
         }
-        if (words < parts_.words.size()) {
-            parts_.words[words++] = {start, at - start};
-        }
-        // A storage directive: "ds" as a word of its own, not in a text, something behind it.
-        if (at - start == 2 && at < n && !quoted && parts_.storage == std::string::npos &&
-            EqualsLower(std::string_view(s + start, 2), "ds") &&
-            std::any_of(s + at, s + CurrentLine.size(),
-                        [](char c) { return !IsBlankOrControl(c); })) {
-            parts_.storage = start;
-        }
+        word = {start, at - start};
     }
-    if (words == 0) {
-        parts_.words[0] = {n, 0};
-    }
-    for (size_t k = n; tabs && tabsLeft > 0 && k < CurrentLine.size(); ++k) {
-        if (s[k] == '\t') {
-            s[k] = ' ';
-            --tabsLeft;
-        }
-    }
+    parts_.storage = StorageDirective(CurrentLine, n);
     const std::string_view second = Word(1);
     parts_.equate = second == "=" || EqualsLower(second, "equ");
 }

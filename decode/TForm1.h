@@ -343,6 +343,8 @@ public:
     int32_t ExtractTripleParameters();
     std::string FormatNumber(std::string_view x) const;
     std::string ExtractPortData(std::string_view x) const;
+    /// Whether the processor has port A + index (A to E); without a processor, every port.
+    bool HasPort(size_t index) const;
     /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
     /// INDIRECT, OPTION, RA to RE); empty if none.
     std::string ParallaxRegisterName(std::string_view x) const;
@@ -368,8 +370,9 @@ public:
     void FinishLiteral(std::string& operand) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
-    /// Puts the operand text of the line, trimmed and without blanks, into s.
-    void PrepareOperandText(std::string& s) const;
+    /// The operand text of the line, trimmed and without blanks: a view of the line itself
+    /// where there is no blank to take out, else of s, which then holds the text.
+    std::string_view PrepareOperandText(std::string& s) const;
 
     // --- listing analysis (Listing.cpp) ---
     bool FindLInstructs();
@@ -662,6 +665,9 @@ private:
     bool converted_ = false;
     // The operand text of the line being split into operands; kept, so that its room is.
     std::string operandText_;
+    // The ports A to E of portsChip_ as bits, found once for each processor HasPort is asked of.
+    mutable const chips::TChip* portsChip_ = nullptr;
+    mutable uint8_t ports_ = 0;
     // The output file of the run under way, while it is written.
     std::unique_ptr<TSaveFile> outputFile_;
     std::string outputFileName_;

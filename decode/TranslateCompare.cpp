@@ -111,12 +111,9 @@ consteval const CompareForm& Form(std::string_view mnemonic) {
 
 /// A complement binds tighter than any operator inside the literal ("~a+1" is (~a)+1, and
 /// "~High tbl" does not parse at all), so a literal of more than one term is grouped.
-std::string Grouped(const TForm1& form, const std::string& literal) {
-    if (form.TestForMathExpr(literal, 1) > 0 || literal.find(' ') != std::string::npos ||
-        literal.starts_with('~')) {
-        return "(" + literal + ")";
-    }
-    return literal;
+bool NeedsGroup(const TForm1& form, std::string_view literal) {
+    return form.TestForMathExpr(literal, 1) > 0 || literal.find(' ') != std::string_view::npos ||
+           literal.starts_with('~');
 }
 
 /// Writes one line of a compare in the given mode.
@@ -131,9 +128,12 @@ void Write(TForm1& form, const CompareLine& line, int32_t mode) {
     case Source::Second:
         form.AddFormattedLine({line.head, form.Operand2, line.tail}, mode);
         break;
-    case Source::Grouped:
-        form.AddFormattedLine({line.head, Grouped(form, form.Operand2), line.tail}, mode);
+    case Source::Grouped: {
+        const bool group = NeedsGroup(form, form.Operand2);
+        form.AddFormattedLine(
+            {line.head, group ? "(" : "", form.Operand2, group ? ")" : "", line.tail}, mode);
         break;
+    }
     }
 }
 

@@ -55,19 +55,21 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
     if (jump.dual ? form.ExtractDualParameters() != 3 : !form.ExtractSingleParameter()) {
         return 0;
     }
-    std::string first(jump.head);
+    std::string bit;
+    std::string_view tested;
     if (jump.tested == Tested::Bit) {
         if (!form.ExtractBitData(form.Operand1) || !form.RejectWorkingRegisterBit()) {
             return 0;
         }
-        first += form.BitText();
+        bit = form.BitText();
+        tested = bit;
     } else if (jump.tested == Tested::Register) {
         if (!form.RejectWorkingRegister(form.Operand1)) {
             return 0; // DJNZ W,addr ...: no such form
         }
-        first += form.Operand1;
+        tested = form.Operand1;
     }
-    form.AddFormattedLine(first, 1);
+    form.AddFormattedLine({jump.head, tested}, 1);
     if (jump.target != Target::None) {
         std::string& target = jump.target == Target::First ? form.Operand1 : form.Operand2;
         target = form.LocalLoop(target);

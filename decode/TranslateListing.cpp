@@ -14,7 +14,7 @@ namespace {
 /// written behind the page bits (none for a page set, which selects a page and stays).
 struct LongForm {
     std::vector<int32_t> TForm1::*groups;
-    const char* transfer;
+    std::string_view transfer; // empty for none
 };
 
 /// Without a listing the assembler selects the target's page itself: PAGESEL writes
@@ -25,8 +25,8 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
     }
     form.Operand1 = form.LocalLoop(form.Operand1);
     form.AddFormattedLine({"PAGESEL ", form.Operand1}, 1, form.PageSelectWords());
-    if (f.transfer != nullptr) {
-        form.AddFormattedLine(f.transfer + form.Operand1, 2);
+    if (!f.transfer.empty()) {
+        form.AddFormattedLine({f.transfer, form.Operand1}, 2);
     }
     return 1;
 }
@@ -48,7 +48,7 @@ bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
 
 constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
 constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO "};
-constexpr LongForm kLSetForm{&TForm1::LSetGroups, nullptr};
+constexpr LongForm kLSetForm{&TForm1::LSetGroups, ""};
 
 /// Takes the next group of the form's kind at or after LongCursor. Groups of other kinds
 /// that it passes are left behind the cursor for good; a search that finds nothing
@@ -73,12 +73,12 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     if (first.empty()) {
         // A part with a single page has no page bits: the listing shows the transfer alone
         // (a page set, nothing), and the line is a plain CALL or GOTO.
-        if (!IsTransferWord(word, f.transfer != nullptr, form.TwelveBitPart)) {
+        if (!IsTransferWord(word, !f.transfer.empty(), form.TwelveBitPart)) {
             return 0;
         }
         form.Operand1 = form.LocalLoop(form.Operand1);
-        if (f.transfer != nullptr) {
-            form.AddFormattedLine(f.transfer + form.Operand1, 1);
+        if (!f.transfer.empty()) {
+            form.AddFormattedLine({f.transfer, form.Operand1}, 1);
         } else {
             form.AddOutputLine("; " + form.CurrentLine);
         }
@@ -89,8 +89,8 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
         form.AddFormattedLine(second, 2);
     }
     form.Operand1 = form.LocalLoop(form.Operand1);
-    if (f.transfer != nullptr) {
-        form.AddFormattedLine(f.transfer + form.Operand1, 2);
+    if (!f.transfer.empty()) {
+        form.AddFormattedLine({f.transfer, form.Operand1}, 2);
     }
     return 1;
 }

@@ -105,12 +105,11 @@ int TrisPort(const TForm1& f, std::string_view port) {
 /// The line that stores W into the destination of a MOV, or false when the destination is
 /// a "!" with no register behind it.
 bool StoreLine(TForm1& f, std::string& line) {
-    const std::string dest = LowerCase(f.Operand1);
-    if (dest == "!option") {
+    if (EqualsLower(f.Operand1, "!option")) {
         line = "OPTION";
-    } else if (dest == "option") {
+    } else if (EqualsLower(f.Operand1, "option")) {
         line = "MOVWF option_reg";
-    } else if (dest[0] == '!') {
+    } else if (f.Operand1.starts_with('!')) {
         f.Operand1.erase(0, 1);
         if (f.Operand1.empty()) {
             return false;

@@ -3,8 +3,7 @@
 
 #include "Text.h"
 
-#include <algorithm>
-#include <vector>
+#include <string_view>
 
 namespace marnolt {
 
@@ -51,8 +50,9 @@ void WriteItem(TForm1& form, std::string_view item, bool& firstLine) {
         write(item);
         return;
     }
+    std::string value;
     for (size_t k = open + 1; k < close; ++k) {
-        std::string value(k == open + 1 ? item.substr(0, open) : std::string_view());
+        value.assign(k == open + 1 ? item.substr(0, open) : std::string_view());
         value.append(1, '\'').append(1, item[k]).append(1, '\'');
         if (k + 1 == close) {
             value.append(item.substr(close + 1));
@@ -61,45 +61,47 @@ void WriteItem(TForm1& form, std::string_view item, bool& firstLine) {
     }
 }
 
-/// The items of a list, cut at the commas outside quotes.
-std::vector<std::string_view> Items(std::string_view list) {
-    std::vector<std::string_view> items;
+/// Calls each with the items of a list, cut at the commas outside quotes, until it answers
+/// false; false then.
+template <typename Each> bool ForEachItem(std::string_view list, Each each) {
     size_t start = 0;
     for (size_t i = 0; i <= list.size(); ++i) {
         if (i < list.size() && list[i] == '\'') {
             const size_t end = list.find('\'', i + 1);
             i = end == kNone ? list.size() - 1 : end;
         } else if (i == list.size() || list[i] == ',') {
-            items.push_back(list.substr(start, i - start));
+            if (!each(list.substr(start, i - start))) {
+                return false;
+            }
             start = i + 1;
         }
     }
-    return items;
+    return true;
 }
 
 } // namespace
 
 int32_t TForm1::ExtractRETW() {
-    std::string list;
-    PrepareOperandText(list);
-    const std::vector<std::string_view> items = Items(list);
+    const std::string_view list = PrepareOperandText(operandText_);
     // Every item is read before the first is written, so that a bad one leaves nothing.
-    for (const std::string_view item : items) {
+    const bool readable = ForEachItem(list, [this](std::string_view item) {
         size_t open = kNone;
         size_t close = kNone;
         if (!ReadItem(item, open, close)) {
             FailReason =
                 item.empty() ? "an empty item in the list" : "a string the list cannot hold";
-            return 0;
+            return false;
         }
-        if (!RejectWorkingRegisterTerm(item)) {
-            return 0;
-        }
+        return RejectWorkingRegisterTerm(item);
+    });
+    if (!readable) {
+        return 0;
     }
     bool firstLine = true;
-    for (const std::string_view item : items) {
+    ForEachItem(list, [this, &firstLine](std::string_view item) {
         WriteItem(*this, item, firstLine);
-    }
+        return true;
+    });
     return 1;
 }
 

@@ -117,6 +117,29 @@ TEST_F(Operands, ParallaxRegisterNames) {
     }
 }
 
+// A port the processor lacks is written as its address, as the Parallax assembler had it;
+// the ports are the processor's of the moment, also when the form changes processor.
+TEST_F(Operands, PortsFollowTheProcessor) {
+    const struct {
+        const char* chip; // nullptr: no processor
+        const char* in;
+        const char* out;
+    } rows[] = {
+        {nullptr, "rc", "portc"},  {nullptr, "porte", "porte"}, {"16f84", "ra", "porta"},
+        {"16f84", "RB", "portb"},  {"16f84", "rc", "7h"},       {"16f84", "portd", "8h"},
+        {"16f84", "re+1", "9h+1"}, {"16f877", "rc", "portc"},   {"16f877", "re", "porte"},
+        {"16f84", "rc", "7h"},     {nullptr, "rd", "portd"},    {"16f877", "portd", "portd"},
+    };
+    for (const auto& r : rows) {
+        form.Chip = r.chip == nullptr ? nullptr : chips::FindChip(r.chip);
+        ASSERT_TRUE(r.chip == nullptr || form.Chip != nullptr) << r.chip;
+        EXPECT_EQ(form.FormatNumber(r.in), r.out) << (r.chip ? r.chip : "-") << " " << r.in;
+        SetLine(std::string("w,") + r.in);
+        ASSERT_EQ(form.ExtractDualParameters(), 3) << r.in;
+        EXPECT_EQ(form.Operand2, r.out) << (r.chip ? r.chip : "-") << " " << r.in;
+    }
+}
+
 TEST_F(Operands, IndexedOperands) {
     const std::pair<const char*, const char*> rows[] = {
         {"buf[2]", "buf+2"},
@@ -270,18 +293,20 @@ TEST_F(Operands, Splitters) {
 // place; every operand must come out exactly as FinishOperand writes it.
 TEST_F(Operands, SplitOperandsAreFinishedAsFinishOperandFinishesThem) {
     const char* const operands[] = {
-        "count",   "w",        "W",      "x1",    "abc12",        "lamb",
-        "flagsh",  "temp_1",   "_x",     "ra",    "rb",           "re",
-        "rf",      "porta",    "PORTB",  "porte", "portf",        "rtcc",
-        "RTCC",    "indirect", "0",      "7",     "10",           "255",
-        "0007",    "1234567",  "0h",     "Fh",    "fH",           "0Fh",
-        "3Ch",     "0F9h",     "ACh",    "beh",   "1234h",        "12345h",
-        "h",       "1h2",      "0x1F",   "101b",  "102b",         "b",
-        "$FF",     "%1010",    "1_000",  "12_h",  "buf[2]",       "total3-1",
-        "count+1", "<Send1",   ">Send1", "'A'",   "' '",          "ab'",
-        "a.b",     "status.0", "10.2",   ":next", "Update2:exit", "a:b",
-        ":",       "ptr12",    "temp1",  "portA", "Porta",        "rA",
-        "Rb",      ":rb"};
+        "count",   "w",        "W",          "x1",     "abc12",        "lamb",
+        "flagsh",  "temp_1",   "_x",         "ra",     "rb",           "re",
+        "rf",      "porta",    "PORTB",      "porte",  "portf",        "rtcc",
+        "RTCC",    "indirect", "0",          "7",      "10",           "255",
+        "0007",    "1234567",  "0h",         "Fh",     "fH",           "0Fh",
+        "3Ch",     "0F9h",     "ACh",        "beh",    "1234h",        "12345h",
+        "h",       "1h2",      "0x1F",       "101b",   "102b",         "b",
+        "$FF",     "%1010",    "1_000",      "12_h",   "buf[2]",       "total3-1",
+        "count+1", "<Send1",   ">Send1",     "'A'",    "' '",          "ab'",
+        "a.b",     "status.0", "10.2",       ":next",  "Update2:exit", "a:b",
+        ":",       "ptr12",    "temp1",      "portA",  "Porta",        "rA",
+        "Rb",      ":rb",      "01110001b",  "0b",     "12b",          "1A",
+        "0C6h",    "<<rb",     "<>index711", "++ptr1", "/ra",          "'<'",
+        "1+<tbl",  "rb.3",     "3.rb"};
     for (const char* const x : operands) {
         const std::string expected = form.FinishOperand(x);
         SetLine(x);
