@@ -189,13 +189,17 @@ bool IsLineEnd(char c) {
 /// CR or LF, as text::ForEachLine has it; the lines without a mark, most of a listing, are
 /// passed over without being cut out.
 template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
+    // The line's end is found by a search for LF, kept until a mark lies behind it (in a text
+    // of CR ends alone it is the text's end, found once), and then for a CR in front of it.
+    size_t feed = std::min(text.find('\n'), text.size());
     for (size_t mark = NextMark(text, 0); mark != std::string_view::npos;) {
         size_t start = mark;
         while (start > 0 && !IsLineEnd(text[start - 1])) {
             --start;
         }
-        // The line's end is found by a search for LF and then for a CR in front of it.
-        const size_t feed = std::min(text.find('\n', mark), text.size());
+        if (feed < mark) {
+            feed = std::min(text.find('\n', mark), text.size());
+        }
         const size_t end = std::min(text.substr(0, feed).find('\r', mark), feed);
         f(text.substr(start, end - start));
         mark = NextMark(text, end);
