@@ -620,6 +620,28 @@ bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i
 
 } // namespace
 
+namespace {
+
+/// A hash of the word's lower-case bytes, within the bits of the rename filter.
+size_t RenameHash(std::string_view word) {
+    uint32_t h = 2166136261u;
+    for (const char c : word) {
+        h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+    }
+    return (h ^ (h >> 15)) & 4095u;
+}
+
+} // namespace
+
+void TForm1::BuildRenameFilter() {
+    renameFilter_.reset();
+    for (const auto* names : {&renamedExact_, &renamedFolded_}) {
+        for (const auto& [name, written] : *names) {
+            renameFilter_.set(RenameHash(name));
+        }
+    }
+}
+
 int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return 0;
@@ -646,6 +668,10 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
             ++end;
         }
         const std::string_view word(text.data() + i, end - i);
+        if (!renameFilter_.test(RenameHash(word))) {
+            i = end; // no renamed name
+            continue;
+        }
         // A number, a name behind "$" or "%" (a number), and one behind ":" (a local label,
         // named after its routine; in a cblock, a size) stay as written.
         const char before = i > from ? text[i - 1] : ' ';

@@ -9,6 +9,7 @@
 #include "WindowServices.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -552,6 +553,11 @@ private:
     /// New names: by exact spelling (names that differ from another only by case), and by
     /// lower-case spelling (names MPASM reserves, names the header defines otherwise).
     std::unordered_map<std::string, std::string> renamedExact_, renamedFolded_;
+    /// A bit for the folded hash of every renamed name (RenameHash), so that renaming looks
+    /// a word up only when its bit is set: most words of most lines are no renamed name.
+    std::bitset<4096> renameFilter_;
+    /// Sets renameFilter_ from the renamed names.
+    void BuildRenameFilter();
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
