@@ -188,6 +188,7 @@ void TForm1::ConvertSourceLines() {
                           : CountFileLines(SourceFileName) + includedLineCount_;
     nextProgressLine_ = 0;
     lineIndex_ = 0;
+    BuildRenameFilter();
     macros_.clear();
     eepromOriginSet_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
@@ -267,8 +268,7 @@ void TForm1::ConvertLineText(std::string_view line) {
     lineOpen_ = true;
     SplitComment(line);
     TLineOutcome outcome = TLineOutcome::Copied;
-    if (const size_t nul = CurrentLine.find('\0');
-        nul < static_cast<size_t>(std::max(CodeLength, 0))) {
+    if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
         // A NUL byte in front of the comment ends gpasm's reading of the line, or of the
         // whole file: later words would be lost without a message. The line fails, and its
         // copy behind the marker goes without it.

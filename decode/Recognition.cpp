@@ -21,34 +21,9 @@ const TLineWord* FindMnemonic(std::string_view word) {
     return Mnemonic(FindLineWord(word));
 }
 
-/// Where the storage directive stands in the line, whose code part is its first n bytes,
-/// tabs as blanks: the word "ds" in any case, in front of any quote (in a text it is none),
-/// with something behind it; npos for none.
-size_t StorageDirective(std::string_view line, size_t n) {
-    // First every place is looked at without stopping at a find, a loop the compiler turns
-    // into wide compares: few lines hold the two letters with a blank behind them. Setting
-    // the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
-    uint8_t seen = 0;
-    for (size_t i = 0; i + 2 < n; ++i) {
-        seen |= static_cast<uint8_t>((line[i] | 0x20) == 'd') &
-                static_cast<uint8_t>((line[i + 1] | 0x20) == 's') &
-                static_cast<uint8_t>(line[i + 2] == ' ');
-    }
-    if (seen == 0) {
-        return std::string_view::npos;
-    }
-    for (size_t i = 0; i + 2 < n; ++i) {
-        if (line[i] == '\'' || line[i] == '"') {
-            return std::string_view::npos;
-        }
-        if ((line[i] | 0x20) == 'd' && (line[i + 1] | 0x20) == 's' && line[i + 2] == ' ' &&
-            (i == 0 || line[i - 1] == ' ')) {
-            const bool sized = std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i) + 3,
-                                           line.end(), [](char c) { return !IsBlankOrControl(c); });
-            return sized ? i : std::string_view::npos;
-        }
-    }
-    return std::string_view::npos;
+/// Whether anything but blanks and control bytes is in the text.
+bool Sized(std::string_view rest) {
+    return std::any_of(rest.begin(), rest.end(), [](char c) { return !IsBlankOrControl(c); });
 }
 
 } // namespace
@@ -63,28 +38,47 @@ void TForm1::FindLineParts(bool tabs) {
     char* const s = CurrentLine.data();
     if (tabs) {
         // As many tabs become blanks as the code part has bytes: all of its own, and the
-        // first of the comment's.
+        // first of the comment's. The code part's are turned without a branch.
         size_t left = n;
-        for (size_t k = 0; k < CurrentLine.size() && left > 0; ++k) {
-            if (s[k] == '\t') {
-                s[k] = ' ';
-                --left;
-            }
+        for (size_t k = 0; k < n; ++k) {
+            const bool tab = s[k] == '\t';
+            left -= tab ? 1 : 0;
+            s[k] = tab ? ' ' : s[k];
+        }
+        for (size_t k = CurrentLine.find('\t', n); left > 0 && k != std::string::npos;
+             k = CurrentLine.find('\t', k + 1)) {
+            s[k] = ' ';
+            --left;
         }
     }
     parts_ = {};
-    size_t at = 0;
-    for (TLineParts::TSpan& word : parts_.words) {
-        while (at < n && s[at] == ' ') {
+    parts_.words[0] = {n, 0};
+    // Every word of the code part: the first three are kept, and each is looked at for the
+    // storage directive ("ds" in any case, in front of any quote: in a text it is none).
+    size_t words = 0;
+    bool quoted = false;
+    for (size_t at = 0; at < n;) {
+        if (s[at] == ' ') {
             ++at;
+            continue;
         }
         const size_t start = at;
         while (at < n && s[at] != ' ') {
+            quoted = quoted || s[at] == '\'' || s[at] == '"';
             ++at;
         }
-        word = {start, at - start};
+        if (words < parts_.words.size()) {
+            parts_.words[words++] = {start, at - start};
+        }
+        if (at - start == 2 && at < n && !quoted && parts_.storage == std::string::npos &&
+            (s[start] | 0x20) == 'd' && (s[start + 1] | 0x20) == 's') {
+            // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
+            parts_.storage = Sized(std::string_view(CurrentLine).substr(at)) ? start : n;
+        }
     }
-    parts_.storage = StorageDirective(CurrentLine, n);
+    if (parts_.storage == n) {
+        parts_.storage = std::string::npos; // a directive without a size: no storage
+    }
     const std::string_view second = Word(1);
     parts_.equate = second == "=" || EqualsLower(second, "equ");
 }

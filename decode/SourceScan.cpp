@@ -207,6 +207,7 @@ void TForm1::ScanSource() {
     defines_.clear();
     renamedExact_.clear();
     renamedFolded_.clear();
+    renameSlots_.clear();
     restated_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
@@ -591,12 +592,23 @@ void TForm1::AddProcessorHeader() {
 
 std::string_view TForm1::WrittenName(std::string_view name) const {
     if (!renamedExact_.empty()) {
-        if (const auto it = renamedExact_.find(std::string(name)); it != renamedExact_.end()) {
+        if (const auto it = renamedExact_.find(name); it != renamedExact_.end()) {
             return it->second;
         }
     }
     if (!renamedFolded_.empty()) {
-        if (const auto it = renamedFolded_.find(LowerCase(name)); it != renamedFolded_.end()) {
+        // Most names are short: they are folded into a buffer of their own.
+        std::array<char, 64> buffer{};
+        std::string folded;
+        std::string_view key;
+        if (name.size() <= buffer.size()) {
+            std::transform(name.begin(), name.end(), buffer.begin(), LowerChar);
+            key = std::string_view(buffer.data(), name.size());
+        } else {
+            folded = LowerCase(name);
+            key = folded;
+        }
+        if (const auto it = renamedFolded_.find(key); it != renamedFolded_.end()) {
             return it->second;
         }
     }
@@ -646,6 +658,61 @@ bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i
 
 } // namespace
 
+namespace {
+
+/// A hash of the word's lower-case bytes (FNV-1a).
+uint32_t FoldedHash(std::string_view word) {
+    uint32_t h = 2166136261u;
+    for (const char c : word) {
+        h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+    }
+    return h ^ (h >> 15);
+}
+
+} // namespace
+
+void TForm1::BuildRenameFilter() {
+    size_t size = 16;
+    while (size < 2 * (renamedExact_.size() + renamedFolded_.size())) {
+        size *= 2;
+    }
+    renameSlots_.assign(size, {});
+    for (const auto* names : {&renamedExact_, &renamedFolded_}) {
+        for (const auto& [name, written] : *names) {
+            const uint32_t hash = FoldedHash(name);
+            size_t at = hash & (size - 1);
+            while (renameSlots_[at].name != nullptr) {
+                at = (at + 1) & (size - 1);
+            }
+            renameSlots_[at] = {hash, names == &renamedExact_, &name, &written};
+        }
+    }
+}
+
+std::string_view TForm1::RenamedWord(std::string_view word) const {
+    // The same choice as WrittenName's: a name of the exact spelling first, then one of the
+    // lower-case spelling.
+    if (renameSlots_.empty()) {
+        return WrittenName(word); // no table made for this run
+    }
+    const uint32_t hash = FoldedHash(word);
+    const size_t mask = renameSlots_.size() - 1;
+    const TRenameSlot* folded = nullptr;
+    for (size_t at = hash & mask; renameSlots_[at].name != nullptr; at = (at + 1) & mask) {
+        const TRenameSlot& slot = renameSlots_[at];
+        if (slot.hash != hash) {
+            continue;
+        }
+        if (slot.exact && *slot.name == word) {
+            return *slot.written;
+        }
+        if (!slot.exact && folded == nullptr && EqualsLower(word, *slot.name)) {
+            folded = &slot;
+        }
+    }
+    return folded != nullptr ? std::string_view(*folded->written) : word;
+}
+
 int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return 0;
@@ -679,7 +746,7 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
                           (before == ':' && context != TNameContext::Cblock) ||
                           (context != TNameContext::Expression && context != TNameContext::Cblock &&
                            IsRegisterKeyword(text, from, to, i, end, context));
-        if (const std::string_view written = kept ? word : WrittenName(word); written != word) {
+        if (const std::string_view written = kept ? word : RenamedWord(word); written != word) {
             out.append(text, copied, i - copied).append(written);
             copied = end;
         }

@@ -551,7 +551,28 @@ private:
     std::unordered_set<std::string> defines_;
     /// New names: by exact spelling (names that differ from another only by case), and by
     /// lower-case spelling (names MPASM reserves, names the header defines otherwise).
-    std::unordered_map<std::string, std::string> renamedExact_, renamedFolded_;
+    /// Looked up by views, without a string made for each word.
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::string, TNameHash, std::equal_to<>> renamedExact_,
+        renamedFolded_;
+    /// The renamed names by the hash of their lower-case bytes, for the renaming of each
+    /// line: a word is hashed once and looked up in one table, and most words find an empty
+    /// slot at once. A slot points into renamedExact_ or renamedFolded_, which hold still
+    /// while lines are converted.
+    struct TRenameSlot {
+        uint32_t hash = 0;
+        bool exact = false;
+        const std::string* name = nullptr; // nullptr: free
+        const std::string* written = nullptr;
+    };
+    std::vector<TRenameSlot> renameSlots_;
+    /// Fills renameSlots_ from the renamed names.
+    void BuildRenameFilter();
+    /// WrittenName through renameSlots_.
+    std::string_view RenamedWord(std::string_view word) const;
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
