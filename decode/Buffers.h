@@ -42,15 +42,6 @@ public:
         CloseLine();
     }
 
-    /// Appends the lines of another list.
-    void Append(const TOutputList& other) {
-        const size_t base = text_.size();
-        for (const size_t start : other.starts_) {
-            starts_.push_back(base + start);
-        }
-        text_.append(other.text_);
-    }
-
     /// Keeps the first lines and drops the rest.
     void Truncate(size_t lines) {
         if (lines < starts_.size()) {

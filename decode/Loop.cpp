@@ -71,8 +71,7 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
 
 void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
                               size_t words) {
-    TOutputList& target = LineTarget();
-    std::string& out = target.OpenLine();
+    std::string& out = OutputLines.OpenLine();
     const size_t start = out.size();
     size_t textSize = 0;
     for (const std::string_view piece : pieces) {
@@ -110,11 +109,11 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         const size_t e = std::min(text.find(' ', b), text.size());
         lineRecords_.push_back({words, true, textAt + b, e - b});
     }
-    target.CloseLine();
+    OutputLines.CloseLine();
 }
 
 void TForm1::AddOutputLine(std::string_view text) {
-    LineTarget().push_back(text);
+    OutputLines.push_back(text);
     if (lineOpen_) {
         lineRecords_.push_back({1, false, 0, 0});
     }
@@ -131,7 +130,8 @@ std::string_view TForm1::WrongCoreInstruction() const {
         if (!r.instruction) {
             continue;
         }
-        const std::string_view word = lineOutput_[k].substr(r.mnemonicAt, r.mnemonicSize);
+        const std::string_view word =
+            OutputLines[lineStart_ + k].substr(r.mnemonicAt, r.mnemonicSize);
         if (const TLineWord* const row = FindLineWord(word);
             row != nullptr && (row->marks & kFourteenBitOnly) != 0) {
             return row->word;
@@ -140,28 +140,36 @@ std::string_view TForm1::WrongCoreInstruction() const {
     return {};
 }
 
-void TForm1::CommitLineOutput() {
-    if (!lineDollar_) {
-        OutputLines.Append(lineOutput_);
-        lineOutput_.clear();
-        lineRecords_.clear();
-        return;
-    }
-    // The words the line's earlier output lines make come before each line.
-    size_t before = 0;
-    for (size_t k = 0; k < lineRecords_.size(); ++k) {
-        std::string& out = OutputLines.OpenLine();
-        const size_t start = out.size();
-        out.append(lineOutput_[k]);
-        if (before > 0 && lineRecords_[k].instruction) {
-            KeepLineAddress(out, start, before);
-        }
-        OutputLines.CloseLine();
-        before += lineRecords_[k].words;
-    }
-    lineOutput_.clear();
+void TForm1::DropLineOutput() {
+    OutputLines.Truncate(lineStart_);
     lineRecords_.clear();
     lineDollar_ = false;
+}
+
+void TForm1::CommitLineOutput() {
+    if (lineDollar_ && lineRecords_.size() > 1) {
+        // The lines are laid out again, each "$" in a later word written from the words of
+        // the lines before it.
+        std::vector<std::string> lines;
+        for (size_t k = 0; k < lineRecords_.size(); ++k) {
+            lines.emplace_back(OutputLines[lineStart_ + k]);
+        }
+        OutputLines.Truncate(lineStart_);
+        size_t before = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::string& out = OutputLines.OpenLine();
+            const size_t start = out.size();
+            out.append(lines[k]);
+            if (before > 0 && lineRecords_[k].instruction) {
+                KeepLineAddress(out, start, before);
+            }
+            OutputLines.CloseLine();
+            before += lineRecords_[k].words;
+        }
+    }
+    lineRecords_.clear();
+    lineDollar_ = false;
+    lineOpen_ = false;
 }
 
 bool TForm1::ExtractPicfromParallax() {
@@ -259,13 +267,14 @@ void TForm1::ConvertLineText(std::string_view line) {
     struct TLineOutput {
         TForm1& form;
         ~TLineOutput() {
-            form.lineOpen_ = false;
-            form.lineOutput_.clear();
-            form.lineRecords_.clear();
-            form.lineDollar_ = false;
+            if (form.lineOpen_) { // left by an exception: nothing of the line stays
+                form.DropLineOutput();
+                form.lineOpen_ = false;
+            }
         }
     } const pending{*this};
     lineOpen_ = true;
+    lineStart_ = OutputLines.size();
     SplitComment(line);
     TLineOutcome outcome = TLineOutcome::Copied;
     if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
@@ -296,9 +305,7 @@ void TForm1::ConvertLineText(std::string_view line) {
         AddOutputLine(CurrentLine);
     } else if (outcome == TLineOutcome::Failed) {
         // Whatever a translator wrote before it failed goes.
-        lineOutput_.clear();
-        lineRecords_.clear();
-        lineDollar_ = false;
+        DropLineOutput();
         ++ErrorCount;
         AddFormattedLine(kErrorMarker, 2);
         AddFormattedLine(CurrentLine, 1);

@@ -52,32 +52,28 @@ void TForm1::FindLineParts(bool tabs) {
         }
     }
     parts_ = {};
-    parts_.words[0] = {n, 0};
-    // Every word of the code part: the first three are kept, and each is looked at for the
-    // storage directive ("ds" in any case, in front of any quote: in a text it is none).
-    size_t words = 0;
-    bool quoted = false;
-    for (size_t at = 0; at < n;) {
-        if (s[at] == ' ') {
+    size_t at = 0;
+    for (TLineParts::TSpan& word : parts_.words) {
+        while (at < n && s[at] == ' ') {
             ++at;
-            continue;
         }
         const size_t start = at;
         while (at < n && s[at] != ' ') {
-            quoted = quoted || s[at] == '\'' || s[at] == '"';
             ++at;
         }
-        if (words < parts_.words.size()) {
-            parts_.words[words++] = {start, at - start};
-        }
-        if (at - start == 2 && at < n && !quoted && parts_.storage == std::string::npos &&
-            (s[start] | 0x20) == 'd' && (s[start + 1] | 0x20) == 's') {
-            // Setting the 32 bit folds "D" to "d" and "S" to "s", and no other byte onto them.
-            parts_.storage = Sized(std::string_view(CurrentLine).substr(at)) ? start : n;
-        }
+        word = {start, at - start};
     }
-    if (parts_.storage == n) {
-        parts_.storage = std::string::npos; // a directive without a size: no storage
+    // The storage directive is the first word, or the one behind the name it gives the
+    // origin to, with a size behind it.
+    for (size_t k = 0; k < 2; ++k) {
+        const TLineParts::TSpan& w = parts_.words[k];
+        if (w.size == 2 && w.at + 2 < n && EqualsLower(Word(k), "ds") &&
+            (k == 0 || Word(0).find_first_of("'\"") == std::string_view::npos)) {
+            if (Sized(std::string_view(CurrentLine).substr(w.at + 2))) {
+                parts_.storage = w.at;
+            }
+            break;
+        }
     }
     const std::string_view second = Word(1);
     parts_.equate = second == "=" || EqualsLower(second, "equ");

@@ -613,9 +613,10 @@ private:
     TLineParts parts_;
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
-    /// What the conversion of a source line writes is held here until the line is done,
-    /// and then committed whole (CommitLineOutput), or dropped when the line fails: each
-    /// output line laid out in lineOutput_, with its record in lineRecords_.
+    /// What the conversion of a source line writes stands at the end of OutputLines, from
+    /// lineStart_ on, each output line with its record in lineRecords_, until the line is
+    /// done: then it is committed whole (CommitLineOutput), or dropped when the line fails
+    /// (DropLineOutput). Nothing hands OutputLines on while a line is open.
     struct TWrittenLine {
         /// The program words the line makes (PAGESEL: the processor's page bits).
         size_t words = 1;
@@ -625,21 +626,21 @@ private:
         size_t mnemonicAt = 0;
         size_t mnemonicSize = 0;
     };
-    TOutputList lineOutput_;
+    size_t lineStart_ = 0;
     std::vector<TWrittenLine> lineRecords_;
-    /// Whether a source line is under conversion, so that what is written waits in
-    /// lineOutput_; whether the line is a Parallax translation whose "$" is the address of
-    /// the line's first word.
+    /// Whether a source line is under conversion, so that what is written is recorded;
+    /// whether the line is a Parallax translation whose "$" is the address of the line's
+    /// first word.
     bool lineOpen_ = false;
     bool lineDollar_ = false;
-    /// The output a line is written to: lineOutput_ while a line is under conversion.
-    TOutputList& LineTarget() { return lineOpen_ ? lineOutput_ : OutputLines; }
     /// The first instruction of the line's translation that the 12-bit core does not
     /// have, when the processor is one of those parts; empty otherwise.
     std::string_view WrongCoreInstruction() const;
     /// Hands the line's output to OutputLines, "$" written as the line's address where a
     /// later word of a Parallax translation holds it; empties the line's output.
     void CommitLineOutput();
+    /// Drops what the line under conversion has written so far.
+    void DropLineOutput();
     /// Notes the source line's output lines with the line under conversion.
     void NoteOutputLines();
     /// The file of the program (an index of ProgramFiles) under conversion.

@@ -279,8 +279,9 @@ TEST(Loop, StorageDirective) {
         rows.push_back({label + "ds 4 ; note", copied(label + "ds 4 ; note"), "no instruction"});
     }
     ExpectRows(rows);
-    // The letters in a text are no directive: the line is its instruction's.
-    for (const char* line : {"msg retw 'a ds b'", "  dt \"x ds 1\""}) {
+    // The letters in a text or an operand are no directive: the line is its instruction's.
+    for (const char* line :
+         {"msg retw 'a ds b'", "  dt \"x ds 1\"", "  mov w, ds + 1", "lp add count, ds + 2"}) {
         for (const std::string& out : Body({line})) {
             EXPECT_EQ(out.find("ORG $"), std::string::npos) << line << ": " << out;
         }
