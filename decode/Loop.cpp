@@ -452,8 +452,8 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     return true;
 }
 
-void TForm1::NoteLine(std::string text) {
-    Notes.push_back({currentSourceLine_, std::move(text), currentFile_});
+void TForm1::NoteLine(TSeverity kind, std::string text) {
+    Notes.push_back({currentSourceLine_, kind, std::move(text), currentFile_});
 }
 
 bool TForm1::KeepOtherToolLine() {
@@ -485,12 +485,13 @@ bool TForm1::KeepOtherToolLine() {
         }
     }
     if (chips::IsOtherToolDirective(word)) {
-        NoteLine("note: '" + std::string(word) + "' is no MPASM directive, kept as a comment");
+        NoteLine(TSeverity::Note,
+                 "'" + std::string(word) + "' is no MPASM directive, kept as a comment");
         AddOutputLine("; " + CurrentLine);
         return true;
     }
-    NoteLine("warning: '" + std::string(word) +
-             "' is no instruction or directive; copied as it stands");
+    NoteLine(TSeverity::Warning,
+             "'" + std::string(word) + "' is no instruction or directive; copied as it stands");
     return false;
 }
 

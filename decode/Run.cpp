@@ -152,20 +152,10 @@ void TForm1::ReportConversion() {
         report_.includeOutputs.push_back(ProgramFiles[k].outputPath);
     }
     std::deque<TDiagnostic>& out = report_.diagnostics;
-    // A note's text begins with its kind, as the conversion wrote it.
-    constexpr std::string_view kNote = "note: ";
-    constexpr std::string_view kWarning = "warning: ";
     for (const TNote& note : Notes) {
         TDiagnostic d{{ProgramFileName(note.file), note.number}, TOrigin::Converter};
-        std::string_view text = note.text;
-        d.kind = TSeverity::Warning;
-        if (text.starts_with(kNote)) {
-            d.kind = TSeverity::Note;
-            text.remove_prefix(kNote.size());
-        } else if (text.starts_with(kWarning)) {
-            text.remove_prefix(kWarning.size());
-        }
-        d.text = text;
+        d.kind = note.kind;
+        d.text = note.text;
         out.push_back(std::move(d));
     }
     // The failed lines go over into the records one by one, so that a run with many of

@@ -374,8 +374,8 @@ void TForm1::ScanSource() {
     }
     if (!ProcessorOption.empty() && !sourceProcessor_.empty() &&
         chips::FindChip(sourceProcessor_) != Chip) {
-        Notes.push_back({sourceProcessorLine_,
-                         "warning: the source names " + sourceProcessor_ + ", converted for " +
+        Notes.push_back({sourceProcessorLine_, TSeverity::Warning,
+                         "the source names " + sourceProcessor_ + ", converted for " +
                              ProcessorName + " as --processor gives",
                          sourceProcessorFile_});
     }
@@ -465,8 +465,8 @@ void TForm1::DecideWrittenNames() {
             if (earliest.name != d.name && renamedExact_.count(d.name) == 0) {
                 const std::string written = freeName(d.name);
                 renamedExact_.emplace(d.name, written);
-                Notes.push_back({d.line,
-                                 "note: '" + d.name + "' differs from '" + earliest.name +
+                Notes.push_back({d.line, TSeverity::Note,
+                                 "'" + d.name + "' differs from '" + earliest.name +
                                      "' only by case, written as '" + written + "'",
                                  d.file});
             }
@@ -486,8 +486,8 @@ void TForm1::DecideWrittenNames() {
             const std::string written = freeName(d.name);
             (exact ? renamedExact_.emplace(d.name, written)
                    : renamedFolded_.emplace(lower, written));
-            Notes.push_back({d.line,
-                             "note: '" + d.name + "' " + reason + ", written as '" + written + "'",
+            Notes.push_back({d.line, TSeverity::Note,
+                             "'" + d.name + "' " + reason + ", written as '" + written + "'",
                              d.file});
         }
     }
@@ -917,8 +917,8 @@ bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
             // The ID locations hold no program word: the line is kept as a comment, and said.
-            NoteLine("note: MPASM's ID locations take hex digits, not '" + std::string(value) +
-                     "': the ID is written as a comment");
+            NoteLine(TSeverity::Note, "MPASM's ID locations take hex digits, not '" +
+                                          std::string(value) + "': the ID is written as a comment");
             outcome = CommentLine();
             return true;
         }

@@ -93,6 +93,7 @@ public:
     /// disagrees. Its number (from 1) and its text.
     struct TNote {
         size_t number;
+        TSeverity kind; // a note or a warning
         std::string text;
         size_t file = 0; // an index of ProgramFiles
     };
@@ -202,7 +203,7 @@ public:
     /// (false).
     bool KeepOtherToolLine();
     /// A note or warning on the line under conversion, at its file and line.
-    void NoteLine(std::string text);
+    void NoteLine(TSeverity kind, std::string text);
     /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
     /// program word, the program's origin kept around them; false for any other line.
     /// A RESET on a part that is not of the 12-bit family fails (outcome Failed).

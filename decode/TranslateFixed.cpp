@@ -122,9 +122,9 @@ int32_t TForm1::ExtractDEVICE() {
         const std::string name = ConfigName(fields[i]);
         if (name.empty() && !fields[i].empty()) {
             result = 0;
-            NoteLine("note: '" + std::string(fields[i]) + "' is no setting " +
-                     (Chip == nullptr ? std::string("MPASM knows")
-                                      : "of the header of " + ProcessorName));
+            NoteLine(TSeverity::Note, "'" + std::string(fields[i]) + "' is no setting " +
+                                          (Chip == nullptr ? std::string("MPASM knows")
+                                                           : "of the header of " + ProcessorName));
         } else if (!name.empty()) {
             names.push_back(name);
         }
