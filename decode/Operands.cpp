@@ -587,11 +587,18 @@ std::string TForm1::MpasmExpression(std::string_view x) const {
 
 bool TForm1::RejectWorkingRegister(std::string_view operand) {
     // The watchdog has no register; a name the source gives it is the source's register.
+    // Nor has OPTION on the 12-bit parts, where only the OPTION instruction writes it.
     const bool wdt = EqualsLower(operand, "wdt") && !IsSourceName(operand);
-    if (!wdt && !IsW(operand)) {
+    const bool option = Chip != nullptr &&
+                        (EqualsLower(operand, "option") || EqualsLower(operand, "option_reg")) &&
+                        !IsSourceName(operand) && !chips::FindRegister(*Chip, "option_reg");
+    if (!wdt && !option && !IsW(operand)) {
         return true;
     }
-    FailReason = wdt ? "WDT is no file register here" : "W is no file register here";
+    FailReason =
+        wdt      ? "WDT is no file register here"
+        : option ? "OPTION is no file register of " + ProcessorName + ": 'mov !option,w' writes it"
+                 : "W is no file register here";
     return false;
 }
 

@@ -409,7 +409,12 @@ bool TForm1::IsParallaxName(std::string_view folded) const {
     }
     return !ParallaxRegisterName(folded).empty() ||
            std::any_of(ParallaxBits.begin(), ParallaxBits.end(),
-                       [folded](const TNameAlias& bit) { return bit.parallax == folded; });
+                       [folded](const TNameAlias& bit) { return bit.parallax == folded; }) ||
+           (Chip != nullptr && std::any_of(ParallaxBitSpellings.begin(), ParallaxBitSpellings.end(),
+                                           [folded, this](const TBitSpelling& bit) {
+                                               return bit.parallax == folded &&
+                                                      bit.coreBits == Chip->coreBits;
+                                           }));
 }
 
 std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
@@ -584,7 +589,10 @@ void TForm1::AddProcessorHeader() {
         return;
     }
     AddFormattedLine("LIST P = " + ProcessorName, 2);
-    AddFormattedLine("#include <p" + ProcessorName.substr(3) + ".inc>", 2);
+    if (Chip != nullptr) {
+        // A part without a header of its own has its DEVICE line fail.
+        AddFormattedLine("#include <p" + std::string(Chip->name) + ".inc>", 2);
+    }
     for (const std::string& line : ConfigLines(dotConfig_)) {
         AddFormattedLine(line, 2);
     }

@@ -109,7 +109,28 @@ void TForm1::SeedSymbolTable() {
                       std::string(own->reg) + "." + std::string(own->name));
         }
     }
+    SeedBitSpellings();
     BuiltinEnd = static_cast<int32_t>(SymbolTable.size());
+}
+
+void TForm1::SeedBitSpellings() {
+    // A built-in bit that the part's header names otherwise (NOT_RBPU), or by its place only.
+    if (Chip == nullptr) {
+        return;
+    }
+    for (const TBitSpelling& bit : ParallaxBitSpellings) {
+        if (bit.coreBits != Chip->coreBits || TestIfLabelExists(bit.parallax) >= 0) {
+            continue;
+        }
+        const size_t dot = bit.mpasm.find('.');
+        const std::string_view name = bit.mpasm.substr(dot + 1);
+        if (text::IsDigit(name[0])) {
+            AddSymbol(std::string(bit.parallax), std::string(bit.mpasm));
+        } else if (const chips::TChipBit* own = chips::FindBit(*Chip, name)) {
+            AddSymbol(std::string(bit.parallax),
+                      std::string(own->reg) + "." + std::string(own->name));
+        }
+    }
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {

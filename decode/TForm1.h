@@ -319,6 +319,8 @@ public:
     // --- symbols (Symbols.cpp) ---
     /// The built-in bit names: the processor's, or without one the default table.
     void SeedSymbolTable();
+    /// Enters the built-in bits that the part's header spells otherwise, or not at all.
+    void SeedBitSpellings();
     /// The names the source defines that neither the listing nor the equates gave.
     void AddSourceNames();
     bool ExtractLabelsAndEquates();

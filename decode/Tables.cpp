@@ -71,6 +71,21 @@ const std::array<TNameAlias, 4> ParallaxBits{{
     {"to", "status.not_to"},
 }};
 
+// Built-in bits of the Parallax assembler that a part's header spells otherwise or not at
+// all: NOT_RBPU for RBPU; TMR0IF and TMR0IE for the timer's interrupt bits on the newer
+// parts; no name for the page bits of the 12-bit parts with fewer pages (p16c54.inc has no
+// PA0), which stand by their place.
+const std::array<TBitSpelling, 8> ParallaxBitSpellings{{
+    {"rbpu", "option_reg.not_rbpu", 14},
+    {"t0if", "intcon.tmr0if", 14},
+    {"t0ie", "intcon.tmr0ie", 14},
+    {"rtif", "intcon.tmr0if", 14},
+    {"rtie", "intcon.tmr0ie", 14},
+    {"pa0", "status.5", 12},
+    {"pa1", "status.6", 12},
+    {"pa2", "status.7", 12},
+}};
+
 const std::array<std::string_view, 40> HelpTextHead = {
     "Marnolt was created to convert Parallax style mnemonics ",
     "to PIC style mnemonics for the 14 bit PIC series.",

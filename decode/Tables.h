@@ -24,6 +24,15 @@ inline constexpr std::string_view kDefineMark = "#define";
 extern const std::array<TNameAlias, 3> ParallaxRegisters;
 /// Bit names older Parallax sources use, with the register.bit they stand for.
 extern const std::array<TNameAlias, 4> ParallaxBits;
+/// A built-in bit of the Parallax assembler on the parts of one core, as a header without a
+/// bit of that name has it: register.bit, the bit a name of the header or a number.
+struct TBitSpelling {
+    std::string_view parallax; // lower case
+    std::string_view mpasm;
+    uint8_t coreBits;
+};
+/// The built-in bits that some parts' headers spell otherwise or leave unnamed.
+extern const std::array<TBitSpelling, 8> ParallaxBitSpellings;
 /// Processors (lower case, without "pic") whose header names full code protection
 /// "_CP_ALL" and defines no "_CP_ON".
 extern const std::array<std::string_view, 65> CpAllProcessors;

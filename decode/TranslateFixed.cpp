@@ -111,6 +111,11 @@ int32_t TForm1::ExtractDEVICE() {
         }
         if (Chip == nullptr) {
             TwelveBitPart = IsTwelveBitPart(std::string_view(ProcessorName).substr(3));
+            // Without the part's own header its registers, bits and settings are unknown:
+            // gpasm could not open the header, and the names could only be guessed.
+            FailReason = "no gputils header p" + LowerCase(fields[0]).substr(3) +
+                         ".inc gives the names of " + LowerCase(fields[0]);
+            return 0;
         }
         settings = 1;
     }

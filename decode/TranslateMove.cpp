@@ -108,6 +108,9 @@ bool StoreLine(TForm1& f, std::string& line) {
     if (EqualsLower(f.Operand1, "!option")) {
         line = "OPTION";
     } else if (EqualsLower(f.Operand1, "option")) {
+        if (!f.RejectWorkingRegister(f.Operand1)) {
+            return false; // a 12-bit part: OPTION is no file register
+        }
         line = "MOVWF option_reg";
     } else if (f.Operand1.starts_with('!')) {
         f.Operand1.erase(0, 1);

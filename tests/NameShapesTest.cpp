@@ -166,6 +166,41 @@ const std::vector<NameShape>& Shapes() {
          1},
         // An older bit name of a bit the part lacks (the 16C54 has no interrupts).
         {"bit_the_part_lacks", "\tdevice pic16c54\n\tnop\n\tclrb rtif\n", nullptr, {}, {}, 3},
+        // Built-in bits the header spells otherwise: NOT_RBPU, and TMR0IF and TMR0IE on the
+        // newer parts; on a 12-bit part with one page the page bits stand by their place.
+        {"rbpu_as_not_rbpu",
+         "\tdevice pic16f84\n\tclrb rbpu\n\tsetb rbpu\n\tsnb rbpu\n",
+         nullptr,
+         {{0, 0x1381}, {1, 0x1781}, {2, 0x1B81}},
+         {}},
+        {"timer_bits_of_the_newer_parts",
+         "\tdevice pic16f88\n\tclrb t0if\n\tsetb t0ie\n\tsb rtif\n\tclrb rtie\n\tclrb rbpu\n",
+         nullptr,
+         {{0, 0x110B}, {1, 0x168B}, {2, 0x1D0B}, {3, 0x128B}, {4, 0x1381}},
+         {}},
+        {"page_bits_by_their_place",
+         "\tdevice pic16c54\n\tsetb pa0\n\tclrb pa1\n\tsnb pa2\n",
+         nullptr,
+         {{0, 0x5A3}, {1, 0x4C3}, {2, 0x6E3}},
+         {}},
+        // OPTION is no file register of a 12-bit part: only the OPTION instruction writes it.
+        {"option_register_of_a_12_bit_part",
+         "\tdevice pic16c54\n\tmov !option,w\n\tmov option,w\n",
+         nullptr,
+         {},
+         {"p.src:3: cannot translate (OPTION is no file register of pic16c54: 'mov !option,w' "
+          "writes it): \tmov option,w"},
+         3},
+        {"option_bit_of_a_12_bit_part", "\tdevice pic16c54\n\tsetb option.7\n", nullptr, {}, {}, 2},
+        {"option_read_on_a_12_bit_part", "\tdevice pic16c54\n\tmov w,option\n", nullptr, {}, {}, 2},
+        // A part without a gputils header of its own: the names could only be guessed.
+        {"part_without_a_header",
+         "\tdevice pic16c52,xt_osc,wdt_off\n\tnop\n",
+         nullptr,
+         {},
+         {"p.src:1: cannot translate (no gputils header p16c52.inc gives the names of "
+          "pic16c52): \tdevice pic16c52,xt_osc,wdt_off"},
+         1},
         // A source written for a case-sensitive assembler: rd is port D and wr EECON1's bit,
         // RD and WR its own pins.
         {"case_sensitive",
