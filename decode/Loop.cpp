@@ -515,7 +515,7 @@ bool TForm1::ScopeLabelField(const TLineWord* word) {
                 LabelField.clear();
                 return false; // a local label without a name
             }
-            LabelField = ScopeLabel + "_" + LabelField.substr(1);
+            LabelField = ScopedName(std::string_view(LabelField).substr(1));
         } else {
             ScopeLabel = LabelField;
         }
@@ -554,7 +554,8 @@ void TForm1::TakeLoneLabel() {
     if (LabelField[0] != ':') {
         ScopeLabel = LabelField;
     } else if (LabelField.size() > 1) {
-        CurrentLine.replace(0, LabelField.size(), ScopeLabel + "_" + LabelField.substr(1));
+        CurrentLine.replace(0, LabelField.size(),
+                            ScopedName(std::string_view(LabelField).substr(1)));
     }
 }
 
@@ -660,7 +661,7 @@ bool TForm1::ExtractStorage(int32_t ds) {
     // into it.
     std::string name = Trim(code.substr(0, static_cast<size_t>(ds) - 1));
     if (name.size() > 1 && name[0] == ':') {
-        name = ScopeLabel + "_" + name.substr(1);
+        name = ScopedName(std::string_view(name).substr(1));
     }
     const std::string origin = "ORG $ + " + (IsSingleWord(size) ? size : "(" + size + ")");
     LabelField = name;

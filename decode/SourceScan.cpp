@@ -208,6 +208,9 @@ void TForm1::ScanSource() {
     renamedExact_.clear();
     renamedFolded_.clear();
     renameSlots_.clear();
+    localLabels_.clear();
+    renamedLocal_.clear();
+    renamedLocalFolded_.clear();
     restated_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
@@ -223,6 +226,7 @@ void TForm1::ScanSource() {
         size_t line;
     };
     std::vector<TDot> dots;
+    std::string scope; // the routine open, as the conversion opens them: by a label
     bool inCblock = false;
     size_t number = 0;
     size_t file = 0;
@@ -350,6 +354,11 @@ void TForm1::ScanSource() {
             // for first, in the table of line words: most labels have one behind them.
             label = IsKnownMnemonic(w.word[1]) || !chips::IsReservedByMpasm(first);
         }
+        if (label && IsName(first)) {
+            scope = first;
+        } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
+            localLabels_.push_back({scope, std::string(first.substr(1)), number, file});
+        }
         if ((equate || storage || label) && IsName(first)) {
             TDefinition* d = define(first, equate, equate || label);
             if (d != nullptr && equate) {
@@ -454,12 +463,16 @@ void TForm1::DecideWrittenNames() {
         caseSensitive_ = caseSensitive_ || definitions_[static_cast<size_t>(earliestOf[j])].name !=
                                                definitions_[j].name;
     }
+    caseSensitive_ = caseSensitive_ || HasLocalTwins();
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
-    const auto freeName = [&firstOf, &folded, &made](std::string name) {
+    const auto taken = [&firstOf, &folded, &made](std::string_view lower) {
+        return firstOf.Find(lower, folded) >= 0 || made.count(std::string(lower)) != 0;
+    };
+    const auto freeName = [&taken, &made](std::string name) {
         do {
             name += '_';
-        } while (firstOf.Find(LowerCase(name), folded) >= 0 || made.count(LowerCase(name)) != 0);
+        } while (taken(LowerCase(name)));
         made.insert(LowerCase(name));
         return name;
     };
@@ -496,9 +509,98 @@ void TForm1::DecideWrittenNames() {
                              d.file});
         }
     }
+    DecideLocalNames(taken, made);
     std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
         return a.file != b.file ? a.file < b.file : a.number < b.number;
     });
+}
+
+bool TForm1::HasLocalTwins() const {
+    // Local labels of one routine that differ only by case.
+    std::unordered_map<std::string, std::string_view> spelling;
+    for (const TLocalLabel& l : localLabels_) {
+        const auto [it, fresh] = spelling.emplace(l.scope + ":" + LowerCase(l.name), l.name);
+        if (!fresh && it->second != l.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken,
+                              std::unordered_set<std::string>& made) {
+    // A local label is written as its routine's name, "_" and its own: a name that must be
+    // none of the program's others, which gpasm -i reads without regard to case. The first
+    // definition of a scoped name keeps it; a later one, and one that another name of the
+    // source or of the header has, takes a new name.
+    std::unordered_map<std::string, const TLocalLabel*> writtenAs; // lower case
+    std::unordered_set<std::string> decided, groups;
+    for (const TLocalLabel& l : localLabels_) {
+        const std::string scope(WrittenName(l.scope));
+        const std::string folded = LocalKey(scope, l.name, false);
+        const bool first = groups.insert(folded).second;
+        if (!decided.insert(LocalKey(scope, l.name, caseSensitive_)).second) {
+            continue; // defined again
+        }
+        const std::string scoped = scope + "_" + l.name;
+        std::string reason;
+        bool exact = false;
+        if (const auto it = writtenAs.find(LowerCase(scoped)); it != writtenAs.end()) {
+            reason = LocalKey(it->second->scope, it->second->name, false) ==
+                             LocalKey(l.scope, l.name, false)
+                         ? "differs from ':" + it->second->name + "' only by case"
+                         : "is also the name of ':" + it->second->name + "' of '" +
+                               std::string(WrittenName(it->second->scope)) + "'";
+        } else if (taken(LowerCase(scoped))) {
+            reason = "is also a name of the source";
+        } else {
+            reason = RenameReason(LowerCase(scoped), exact);
+        }
+        if (reason.empty()) {
+            writtenAs.emplace(LowerCase(scoped), &l);
+            continue;
+        }
+        std::string written = scoped;
+        do {
+            written += '_';
+        } while (taken(LowerCase(written)) || writtenAs.count(LowerCase(written)) != 0);
+        made.insert(LowerCase(written));
+        writtenAs.emplace(LowerCase(written), &l);
+        renamedLocal_.emplace(LocalKey(scope, l.name, caseSensitive_), written);
+        if (first && caseSensitive_) {
+            renamedLocalFolded_.emplace(folded, written);
+        }
+        const std::string local = "':" + l.name + "' of '" + scope + "'";
+        Notes.push_back(
+            {l.line, TSeverity::Note,
+             (reason.starts_with("differs") ? local + " " : "'" + scoped + "' (" + local + ") ") +
+                 reason + ", written as '" + written + "'",
+             l.file});
+    }
+}
+
+std::string TForm1::LocalKey(std::string_view scope, std::string_view local, bool exact) const {
+    std::string key = std::string(scope) + ":" + std::string(local);
+    return exact ? key : LowerCase(key);
+}
+
+std::string TForm1::ScopedName(std::string_view local) const {
+    return ScopedName(ScopeLabel, local);
+}
+
+std::string TForm1::ScopedName(std::string_view scope, std::string_view local) const {
+    if (!renamedLocal_.empty()) {
+        if (const auto it = renamedLocal_.find(LocalKey(scope, local, caseSensitive_));
+            it != renamedLocal_.end()) {
+            return it->second;
+        }
+        // A spelling that no definition has is the first definition's, in any case.
+        if (const auto it = renamedLocalFolded_.find(LocalKey(scope, local, false));
+            caseSensitive_ && it != renamedLocalFolded_.end()) {
+            return it->second;
+        }
+    }
+    return std::string(scope) + "_" + std::string(local);
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {
@@ -849,7 +951,7 @@ void TForm1::TakeShortLine() {
     }
     const size_t at = static_cast<size_t>(word.data() - CurrentLine.data());
     if (word.size() == 2 && word[0] == ':' && at == 0) {
-        CurrentLine.replace(0, 2, ScopeLabel + "_" + std::string(1, word[1]));
+        CurrentLine.replace(0, 2, ScopedName(word.substr(1)));
         return;
     }
     // As the reading of the source has it: a directive alone is no label.

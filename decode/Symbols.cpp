@@ -155,9 +155,27 @@ std::string TForm1::LocalLoop(std::string_view text) const {
     if (colon == 0) {
         return std::string(text);
     }
-    std::string changed(text);
-    changed[static_cast<size_t>(colon) - 1] = '_';
-    return colon == 1 ? ScopeLabel + changed : changed;
+    // The local label of the open routine (:loop), or of the routine named in front of it
+    // (main:loop), and what stands around it (:loop+1).
+    const auto at = static_cast<size_t>(colon) - 1;
+    size_t start = at;
+    while (start > 0 && IsNameChar(text[start - 1])) {
+        --start;
+    }
+    if (start == at && at > 0) {
+        std::string changed(text);
+        changed[at] = '_';
+        return changed;
+    }
+    const size_t end =
+        static_cast<size_t>(std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                         text.end(), [](char c) { return !IsNameChar(c); }) -
+                            text.begin());
+    const std::string_view local = text.substr(at + 1, end - at - 1);
+    const std::string scoped = at == 0
+                                   ? ScopedName(local)
+                                   : ScopedName(WrittenName(text.substr(start, at - start)), local);
+    return std::string(text.substr(0, start)).append(scoped).append(text.substr(end));
 }
 
 bool TForm1::ExtractLabelsAndEquates() {

@@ -237,6 +237,19 @@ public:
     bool RestatesHeader(std::string_view name, std::string_view value) const;
     /// Decides which names the source defines MPASM cannot keep as written, and notes each.
     void DecideWrittenNames();
+    /// True when the source defines local labels of one routine that differ only by case: it
+    /// tells case apart.
+    bool HasLocalTwins() const;
+    /// Decides the scoped names of the local labels that would be another name of the
+    /// program (main_loop beside a label main_loop, twins under gpasm -i), and notes each;
+    /// taken holds the names of the source and the new names made so far (lower case).
+    void DecideLocalNames(const std::function<bool(std::string_view)>& taken,
+                          std::unordered_set<std::string>& made);
+    /// The name a local label (the name behind ":") of the open routine is written as:
+    /// ScopeLabel, "_" and the name, or the new name it was given.
+    std::string ScopedName(std::string_view local) const;
+    /// The name a local label of the routine of that (written) label is written as.
+    std::string ScopedName(std::string_view scope, std::string_view local) const;
     /// Why MPASM cannot keep the name (lower case) of a first definition, empty when it can;
     /// exact is set when only the definition's own spelling is renamed.
     std::string RenameReason(std::string_view folded, bool& exact) const;
@@ -579,6 +592,19 @@ private:
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
+    /// A local label's definition: the routine's label as the source spells it there, the
+    /// name behind ":", where.
+    struct TLocalLabel {
+        std::string scope, name;
+        size_t line, file;
+    };
+    std::vector<TLocalLabel> localLabels_;
+    /// The scoped names written otherwise, by routine and local name ("main:loop"; both
+    /// folded unless the source tells case apart); in a source that does, also by the folded
+    /// key, the first definition's, for a spelling no definition has.
+    std::unordered_map<std::string, std::string> renamedLocal_, renamedLocalFolded_;
+    /// The key of renamedLocal_ of a local label of the routine.
+    std::string LocalKey(std::string_view scope, std::string_view local, bool exact) const;
     /// Inside a cblock block of the conversion, whose names are all definitions; whether the
     /// source has a cblock at all.
     bool cblockOpen_ = false;

@@ -220,6 +220,46 @@ const std::vector<NameShape>& Shapes() {
          {"p.src:2: note: 'RD' is defined otherwise by the header of pic16f877, written as 'RD_'",
           "p.src:3: note: 'WR' is defined otherwise by the header of pic16f877, written as 'WR_'",
           "p.src:5: note: 'd4' differs from 'D4' only by case, written as 'd4_'"}},
+        // A local label's scoped name is none of the program's other names: not a label of
+        // the source, not a name of the header, not another routine's local label; local
+        // twins of one routine are told apart, and another spelling is the first twin's.
+        {"local_label_beside_its_scoped_name",
+         "\tdevice pic16f84\nmain\tnop\n:loop\tjmp :loop\nmain_loop\tnop\n\tjmp main_loop\n",
+         nullptr,
+         {{1, 0x2801}, {3, 0x2802}},
+         {"p.src:3: note: 'main_loop' (':loop' of 'main') is also a name of the source, written "
+          "as 'main_loop_'"}},
+        {"local_label_beside_its_scoped_name_listed",
+         "\tdevice pic16f84\nmain\tnop\n:loop\tjmp :loop\nmain_loop\tnop\n\tjmp main_loop\n",
+         "                    device pic16f84\r\n"
+         "0000- 0000          main    nop\r\n"
+         "0001- 2801          :loop   jmp     :loop\r\n"
+         "0002- 0000          main_loop       nop\r\n"
+         "0003- 2802                  jmp     main_loop\r\n"
+         "\r\n"
+         "0000 =0000          main            ; symbol\r\n"
+         "0002 =0002          main_loop       ; symbol\r\n",
+         {{1, 0x2801}, {3, 0x2802}},
+         {}},
+        {"local_twins",
+         "\tdevice pic16f84\nmain\n:Loop\tnop\n:loop\tjmp :Loop\n\tjmp :loop\n\tjmp :LOOP\n",
+         nullptr,
+         {{1, 0x2800}, {2, 0x2801}, {3, 0x2800}},
+         {"p.src:4: note: ':loop' of 'main' differs from ':Loop' only by case, written as "
+          "'main_loop_'"}},
+        {"local_label_named_as_the_header",
+         "\tdevice pic16f877\ni2c\tnop\n:start\tjmp :start\n:stop\tjmp :stop\n",
+         nullptr,
+         {{1, 0x2801}, {2, 0x2802}},
+         {"p.src:3: note: 'i2c_start' (':start' of 'i2c') is defined otherwise by the header of "
+          "pic16f877, written as 'i2c_start_'"}},
+        {"local_labels_of_one_scoped_name",
+         "\tdevice pic16f84\na_b\tnop\n:c\tjmp :c\na\tnop\n:b_c\tjmp :b_c\n\tjmp a_b:c\n"
+         "\tjmp a:b_c\n",
+         nullptr,
+         {{1, 0x2801}, {3, 0x2803}, {4, 0x2801}, {5, 0x2803}},
+         {"p.src:5: note: 'a_b_c' (':b_c' of 'a') is also the name of ':c' of 'a_b', written as "
+          "'a_b_c_'"}},
         // Without case twins, a name is the source's in every spelling, as always.
         {"case_insensitive",
          "\tdevice pic16f877\nWR equ re.1\nRTCC = 20h\n\tsetb wr\n\tinc rtcc\n",
