@@ -106,7 +106,7 @@ constexpr std::array<TDotSetting, 16> kDotSettings = {{
     {".pwrt", "on", {"_PWRTE_ON"}},
     {".pwrt", "off", {"_PWRTE_OFF"}},
     {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All"}},
-    {".protect", "off", {"_CP_OFF"}},
+    {".protect", "off", {"_CP_OFF", "_CPC_OFF & _CPU_OFF & _CPP_OFF"}},
     {".bod", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
     {".bor", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
@@ -136,6 +136,21 @@ constexpr std::array<TDeviceSetting, 14> kDeviceSettings = {{
     {"bor_off", ".bor", "off"},
 }};
 
+/// Whether the chip's header has the configuration name, or each of the names joined by
+/// " & " (the PIC14000 protects three areas apart).
+bool HeaderHasConfig(const chips::TChip& chip, std::string_view names) {
+    for (size_t at = 0;;) {
+        const size_t amp = std::min(names.find(" & ", at), names.size());
+        if (chips::FindConfig(chip, names.substr(at, amp - at)) == nullptr) {
+            return false;
+        }
+        if (amp == names.size()) {
+            return true;
+        }
+        at = amp + 3;
+    }
+}
+
 /// The configuration name of a dot directive's setting for the chip (the first spelling the
 /// chip's header has; without a chip, the first); empty when the setting is unknown.
 std::string DotConfigName(std::string_view directive, std::string_view value,
@@ -145,7 +160,7 @@ std::string DotConfigName(std::string_view directive, std::string_view value,
             continue;
         }
         for (const std::string_view name : s.names) {
-            if (!name.empty() && (chip == nullptr || chips::FindConfig(*chip, name) != nullptr)) {
+            if (!name.empty() && (chip == nullptr || HeaderHasConfig(*chip, name))) {
                 return std::string(name);
             }
         }

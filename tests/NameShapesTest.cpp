@@ -158,6 +158,12 @@ const std::vector<NameShape>& Shapes() {
          nullptr,
          {{0, 0x0000}, {0x8007, 0x3FFB}},
          {}},
+        // The PIC14000 protects three areas apart: PROTECT_OFF leaves all three open.
+        {"protect_off_of_three_areas",
+         "\tdevice pic14000,hs_osc,wdt_off,pwrt_on,protect_off\n\tnop\n",
+         nullptr,
+         {{0, 0x0000}, {0x2007, 0x3FFE & 0x3FFB & 0x3FF7}},
+         {}},
         {"setting_the_part_lacks",
          "\tdevice pic16f628,rc_osc\n\tnop\n",
          nullptr,
