@@ -376,7 +376,7 @@ std::string DataItems(std::string_view operand, const TForm1& form) {
             item.substr(1, item.size() - 2).find_first_of("'\"") == std::string_view::npos) {
             items.append("\"").append(item.substr(1, item.size() - 2)).append("\"");
         } else {
-            items += form.MpasmExpression(item);
+            items += form.MpasmValue(item);
         }
         at = end + 1;
     }
@@ -405,6 +405,11 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
         outcome = TLineOutcome::Failed;
         return true;
     }
+    if (EqualsLower(word, "org") && !operand.empty()) {
+        // ORG is copied, its address in MPASM's spelling.
+        RewriteEquateValue(static_cast<size_t>(operand.data() - CurrentLine.data()));
+        return false;
+    }
     if ((!eeorg && !eedata && !reset) || operand.empty()) {
         return false;
     }
@@ -426,7 +431,7 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     }
     LabelField.clear();
     if (eeorg) {
-        column1(kEepromOrigin, "2100h + (" + MpasmExpression(operand) + ")", comment);
+        column1(kEepromOrigin, "2100h + (" + MpasmValue(operand) + ")", comment);
         eepromOriginSet_ = true;
         return true;
     }
@@ -445,7 +450,7 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
         // RESET: a jump at the last program word of the 12-bit parts.
         AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
         CommentField = comment;
-        AddFormattedLine("GOTO " + OriginWritten(MpasmExpression(operand), kCodeOrigin), 1);
+        AddFormattedLine("GOTO " + OriginWritten(MpasmValue(operand), kCodeOrigin), 1);
     }
     CommentField.clear();
     AddFormattedLine({"org ", kCodeOrigin}, 2);
@@ -651,7 +656,7 @@ TLineOutcome TForm1::ExtractEquate() {
 
 bool TForm1::ExtractStorage(int32_t ds) {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
-    const std::string size = Trim(code.substr(static_cast<size_t>(ds) + 1));
+    const std::string size = MpasmValue(Trim(code.substr(static_cast<size_t>(ds) + 1)));
     if (size.empty()) {
         return false;
     }
@@ -696,8 +701,11 @@ void TForm1::KeepLineAddress(std::string& out, size_t start, size_t words) const
         }
         const char before = i > start ? out[i - 1] : ' ';
         const char after = i + 1 < out.size() ? out[i + 1] : ' ';
-        const bool plain = std::string_view(" ,+(").find(before) != std::string_view::npos &&
-                           std::string_view(" ,+-);").find(after) != std::string_view::npos;
+        // Behind a byte operator the difference is one term: "High $-1" is (High $)-1.
+        const bool plain =
+            std::string_view(" ,+(").find(before) != std::string_view::npos &&
+            std::string_view(" ,+-);").find(after) != std::string_view::npos &&
+            !EndsWithByteOperator(TrimBlanksView(std::string_view(out).substr(start, i - start)));
         const std::string with = plain ? back : "(" + back + ")";
         out.replace(i, 1, with);
         i += with.size() - 1;
@@ -711,7 +719,7 @@ void TForm1::RewriteEquateValue(size_t from) {
     if (value.empty()) {
         return;
     }
-    const std::string written = MpasmExpression(value);
+    const std::string written = MpasmValue(value);
     if (written != value) {
         const auto at = static_cast<size_t>(value.data() - CurrentLine.data());
         const auto change =

@@ -191,7 +191,8 @@ public:
     /// address of the line's first word: the Parallax assembler's "$". out holds the line
     /// being written from start, which words of the translation come before.
     void KeepLineAddress(std::string& out, size_t start, size_t words) const;
-    /// The value of a copied equate, from position from of CurrentLine, in MPASM's spelling.
+    /// The value of a copied equate or ORG, from position from of CurrentLine, in MPASM's
+    /// spelling (MpasmValue).
     void RewriteEquateValue(size_t from);
     /// The words a PAGESEL writes for the processor of the run.
     size_t PageSelectWords() const;
@@ -356,6 +357,9 @@ public:
     /// An expression in MPASM's spelling: every number notation of the Parallax assembler,
     /// indexed names as sums, the Parallax assembler's register names as the header's.
     std::string MpasmExpression(std::string_view x) const;
+    /// MpasmExpression, and the high and low byte marks as MPASM's operators: a value that
+    /// a directive takes (ORG, DS, an equate, EEDATA).
+    std::string MpasmValue(std::string_view x) const;
     std::string TestForHiLoOperator(std::string_view x) const;
     int32_t TestForMathExpr(std::string_view x, int32_t start) const;
     bool ExtractBitData(std::string_view operand);

@@ -91,6 +91,24 @@ const std::vector<MeaningCase>& Cases() {
           {8, 0x3403},  //   <tbl
           {9, 0x3402}}, //   1+>tbl
          {}},
+        // A word that starts with a letter is a name, also one of hex digits and an "h"; ORG,
+        // DS, equates and EEDATA read every notation and mark that operands read.
+        {"numbers",
+         {"--without-listing"},
+         {{0, 0x3001},       // mov AH,#1 with AH at 0Dh
+          {1, 0x008D},       //   MOVWF 0Dh, not PCLATH
+          {2, 0x0A8D},       // inc AH
+          {3, 0x300E},       // mov w,#ch: the address of ch
+          {4, 0x158D},       // setb LED with LED = AH.3
+          {5, 0x3001},       // mov w,#hi with hi = <300
+          {6, 0x302C},       // mov w,#lo with lo = >300
+          {7, 0x3410},       // retw deh,...: deh at 0Ch + 1 + 1 + 10b
+          {9, 0x3400},       //   <$: the high byte of 7, not that byte less 2
+          {16, 0x2810},      // jmp $ behind org 1_0000b
+          {0x2100, 0x0001},  // eedata <300,
+          {0x2101, 0x002C},  //   >300,
+          {0x2102, 0x0010}}, //   deh
+         {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
     };
