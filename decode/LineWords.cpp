@@ -99,8 +99,10 @@ constexpr TLineWord kLineWords[] = {
     {".pwrt", D, kDot, nullptr, &F::TakeDotSetting}, {".protect", D, kDot, nullptr, &F::TakeDotSetting},
     {".bod", D, kDot, nullptr, &F::TakeDotSetting},  {".bor", D, kDot, nullptr, &F::TakeDotSetting},
     // MPASM's directives.
-    {"list", D, kDirective, nullptr, nullptr},       {"nolist", D, kDirective, nullptr, nullptr},
-    {"radix", D, kDirective, nullptr, nullptr},      {"errorlevel", D, kDirective, nullptr, nullptr},
+    {"list", D, kDirective, nullptr, &F::TakeRadixDirective},
+    {"nolist", D, kDirective, nullptr, nullptr},
+    {"radix", D, kDirective, nullptr, &F::TakeRadixDirective},
+    {"errorlevel", D, kDirective, nullptr, nullptr},
     {"processor", D, kDirective, nullptr, nullptr},  {"__config", D, kDirective, nullptr, nullptr},
     {"__idlocs", D, kDirective, nullptr, nullptr},   {"__badram", D, kDirective, nullptr, nullptr},
     {"__maxram", D, kDirective, nullptr, nullptr},   {"config", D, kDirective, nullptr, nullptr},

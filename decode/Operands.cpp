@@ -635,6 +635,34 @@ bool TForm1::HasPort(size_t index) const {
     return (ports_ >> index & 1U) != 0;
 }
 
+bool TForm1::TakeRadixDirective(TLineOutcome& outcome) {
+    // RADIX names the radix alone; LIST names it in its option R= among others.
+    const std::string_view operand = DirectiveOperand();
+    const bool list = EqualsLower(Word(0), "list");
+    for (size_t at = 0; at <= operand.size();) {
+        const size_t comma = std::min(operand.find(',', at), operand.size());
+        std::string_view radix = TrimBlanksView(operand.substr(at, comma - at));
+        at = comma + 1;
+        if (list) {
+            const size_t equals = radix.find('=');
+            if (equals == kNone || !EqualsLower(TrimBlanksView(radix.substr(0, equals)), "r")) {
+                continue;
+            }
+            radix = TrimBlanksView(radix.substr(equals + 1));
+        }
+        if (!radix.empty() && !EqualsLower(radix, "dec") && !EqualsLower(radix, "decimal")) {
+            FailReason = "a radix other than decimal: the output reads plain numbers as "
+                         "decimal; mark each number's radix instead (10h, 1010b)";
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
+        if (!list) {
+            break;
+        }
+    }
+    return false;
+}
+
 std::string TForm1::FormatNumber(std::string_view x) const {
     std::string number;
     AppendNumber(*this, x, number);

@@ -258,6 +258,9 @@ public:
     bool TakeIncludeDirective(TLineOutcome& outcome);
     /// ID, written as __IDLOCS.
     bool TakeIdDirective(TLineOutcome& outcome);
+    /// RADIX or LIST R= of a radix other than decimal fails: the output reads the numbers
+    /// it writes, and those the source writes plainly, in the radix of its first line.
+    bool TakeRadixDirective(TLineOutcome& outcome);
     /// Writes the line under conversion as a comment.
     TLineOutcome CommentLine();
     /// The operand of a directive: the code behind its first word, up to a quoted ";".

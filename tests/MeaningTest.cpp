@@ -314,6 +314,14 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"RESET on a 14-bit part", "\tdevice pic16c84\n\treset st\nst\tnop\n", 1,
          "p.src:2: cannot translate (RESET belongs to the 12-bit parts): \treset st"},
         {"a DOS end of file", "\tdevice pic16f84\r\n\tnop\r\n\x1a", 0, ""},
+        {"a hexadecimal radix", "\tdevice pic16f84\n\tradix hex\nlim = 10\n\tmov w,#10\n", 1,
+         "p.src:2: cannot translate (a radix other than decimal: the output reads plain numbers "
+         "as decimal; mark each number's radix instead (10h, 1010b)): \tradix hex"},
+        {"an octal radix by LIST", "\tdevice pic16f84\n\tlist p=16f84, r = OCT\n\tmov w,#10\n", 1,
+         "p.src:2: cannot translate (a radix other than decimal: the output reads plain numbers "
+         "as decimal; mark each number's radix instead (10h, 1010b)): \tlist p=16f84, r = OCT"},
+        {"the decimal radix", "\tdevice pic16f84\n\tradix decimal\n\tlist r=dec\n\tmov w,#10\n", 0,
+         ""},
         {"cblock names", "\tdevice pic16f84\n\tcblock 0x0c\n\tcnt\n\ttmp:2\n\tendc\n\tinc cnt\n", 0,
          ""},
     };
