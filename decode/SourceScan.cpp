@@ -2,6 +2,7 @@
 // it is given; the settings of dot directives; the names MPASM cannot keep as written.
 #include "TForm1.h"
 
+#include "IncludeFile.h"
 #include "LineWords.h"
 #include "Tables.h"
 #include "Text.h"
@@ -80,7 +81,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
     const char c = LowerChar(next);
     return c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.' ||
            EqualsLower(first, "cblock") || EqualsLower(first, "device") ||
-           EqualsLower(first, "include");
+           EqualsLower(first, "include") || EqualsLower(first, "list") ||
+           EqualsLower(first, "processor");
 }
 
 /// A dot directive's setting and the configuration names that may stand for it, in the order
@@ -154,20 +156,46 @@ std::string DotConfigName(std::string_view directive, std::string_view value,
     return {};
 }
 
-/// The processor a file name of an include stands for ("16f84.h", "p16f877.h"), or nullptr.
-const chips::TChip* ProcessorFile(std::string_view operand) {
-    std::string_view file = TrimView(operand);
-    if (file.size() >= 2 && (file[0] == '\'' || file[0] == '"' || file[0] == '<')) {
-        file = file.substr(1, file.size() - 2);
-    }
+/// The processor a file name of an include stands for ("16f84.h", "p16f877.h", and with
+/// mpasm MPASM's "p16f84.inc" too), or nullptr.
+const chips::TChip* ProcessorFile(std::string_view operand, bool mpasm = false) {
+    std::string_view file = text::IncludeOperandName(operand);
     const size_t slash = file.find_last_of("/\\");
     if (slash != std::string_view::npos) {
         file.remove_prefix(slash + 1);
+    }
+    if (mpasm && file.size() > 5 && LowerChar(file[0]) == 'p' &&
+        EqualsLower(file.substr(file.size() - 4), ".inc")) {
+        return chips::FindChip(file.substr(1, file.size() - 5));
     }
     if (file.size() < 3 || !EqualsLower(file.substr(file.size() - 2), ".h")) {
         return nullptr;
     }
     return chips::FindChip(file.substr(0, file.size() - 2));
+}
+
+/// The processor MPASM's "LIST P=16F84" or "PROCESSOR 16F84" names (first: the directive,
+/// operands: what follows it), or nullptr.
+const chips::TChip* ListedProcessor(std::string_view first, std::string_view operands) {
+    std::string_view part;
+    if (EqualsLower(first, "processor")) {
+        part = TrimView(operands.substr(0, std::min(operands.find(';'), operands.size())));
+    } else {
+        // LIST's options, "p=16f84" among them, in any order.
+        while (!operands.empty() && part.empty()) {
+            const size_t comma = std::min(operands.find(','), operands.size());
+            const std::string_view option = TrimView(operands.substr(0, comma));
+            if (option.size() > 1 && LowerChar(option[0]) == 'p' &&
+                TrimView(option.substr(1)).starts_with('=')) {
+                part = TrimView(TrimView(option.substr(1)).substr(1));
+            }
+            operands.remove_prefix(std::min(comma + 1, operands.size()));
+        }
+    }
+    if (StartsWithLower(part, "pic")) {
+        part.remove_prefix(3);
+    }
+    return part.empty() ? nullptr : chips::FindChip(part);
 }
 
 /// A number in a notation of the Parallax assembler ("81h", "$81", "129", "%1010",
@@ -255,6 +283,10 @@ void TForm1::ScanSource() {
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
+        const std::string spaced = SpacedEquate(line);
+        if (!spaced.empty()) {
+            line = spaced; // LED=rb.3 is LED = rb.3
+        }
         number = currentSourceLine_;
         file = currentFile_;
         includedLineCount_ += file != 0 ? 1 : 0;
@@ -265,7 +297,7 @@ void TForm1::ScanSource() {
              !MayDefineBehindBlank(head.word[0], WordByteAt(line, head.firstEnd)))) {
             return true;
         }
-        const TWords w = WordsOf(line, 2);
+        const TWords w = WordsOf(line, 3);
         const std::string_view first = w.word[0];
         if (inCblock) {
             if (EqualsLower(first, "endc")) {
@@ -290,8 +322,9 @@ void TForm1::ScanSource() {
         // The directives this reading looks for begin with one of a few characters; most
         // lines begin with none of them.
         const char c0 = LowerChar(first[0]);
-        if (!equate && (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' ||
-                        (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd'))) {
+        if (!equate &&
+            (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' || c0 == 'l' ||
+             c0 == 'p' || (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd'))) {
             if (EqualsLower(first, "cblock")) {
                 inCblock = true;
                 sourceHasCblock_ = true;
@@ -317,11 +350,23 @@ void TForm1::ScanSource() {
                 }
                 return true;
             }
-            if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
-                // Only an include that names no file of the program may name the processor.
-                if (const chips::TChip* chip = ProcessorFile(w.AfterFirst());
+            const bool mpasmInclude = EqualsLower(first, "#include");
+            if (EqualsLower(first, "include") || EqualsLower(first, ".include") || mpasmInclude) {
+                // Only an include that names no file of the program may name the processor:
+                // a processor's header, MPASM's own or another assembler's.
+                if (const chips::TChip* chip = ProcessorFile(w.AfterFirst(), true);
                     chip != nullptr && sourceProcessor_.empty() &&
-                    include.kind == TIncludeKind::Processor) {
+                    (mpasmInclude || include.kind == TIncludeKind::Processor ||
+                     include.kind == TIncludeKind::Kept)) {
+                    sourceProcessor_ = "pic" + std::string(chip->name);
+                    sourceProcessorLine_ = number;
+                    sourceProcessorFile_ = file;
+                }
+                return true;
+            }
+            if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
+                if (const chips::TChip* chip = ListedProcessor(first, w.AfterFirst());
+                    chip != nullptr && sourceProcessor_.empty()) {
                     sourceProcessor_ = "pic" + std::string(chip->name);
                     sourceProcessorLine_ = number;
                     sourceProcessorFile_ = file;
@@ -336,12 +381,12 @@ void TForm1::ScanSource() {
         // A name the line defines: an equate's, a storage's, or a label in column 1.
         const bool storage = EqualsLower(w.word[1], "ds");
         bool label = false;
-        // In column 1 a word is a label unless it is a mnemonic; an instruction without
-        // operands with a mnemonic behind it is one too (Sleep ret).
+        // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
+        // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
         const auto isLabelWord = [&w](std::string_view word) {
             const TLineWord* const row = FindLineWord(word);
             return row == nullptr || row->kind == TWordKind::Word ||
-                   ((row->marks & kNoOperand) != 0 && IsKnownMnemonic(w.word[1]));
+                   IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
         };
         if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
             !IsParallaxDirective(first)) {
