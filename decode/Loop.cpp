@@ -275,6 +275,7 @@ void TForm1::ConvertLineText(std::string_view line) {
     } const pending{*this};
     lineOpen_ = true;
     lineStart_ = OutputLines.size();
+    LineAsRead = line;
     SplitComment(line);
     TLineOutcome outcome = TLineOutcome::Copied;
     if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
