@@ -247,15 +247,15 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         report.proven = false;
         report.summary = SummaryWithRefusedLines(sourceName, assembly, report);
     }
-    if (disagreement.words > 0 && !report.gpasmMissing) {
-        // The output may agree with the listing word for word and still not be the source's.
+    if (disagreement.words > 0 && report.proven) {
+        // The output agrees with the listing word for word, and is still not the source's: the
+        // words the converter took from the listing (page bits) are of another source.
         for (TDiagnostic& d : disagreement.diagnostics) {
             report.messages.push_back(FormatDiagnostic(d));
             report.diagnostics.push_back(std::move(d));
         }
-        const std::string differs = "the listing and the source disagree on " +
-                                    Counted(disagreement.words, "word", "words");
-        report.reason = report.reason.empty() ? differs : differs + "; " + report.reason;
+        report.reason = "the listing and the source disagree on " +
+                        Counted(disagreement.words, "word", "words");
         report.summary = sourceName + ": not verified: " + report.reason;
         report.proven = false;
     }
