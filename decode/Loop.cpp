@@ -1,6 +1,7 @@
 // The conversion loop over the source lines and the column layout of the output.
 #include "TForm1.h"
 
+#include "IncludeFile.h"
 #include "Isa.h"
 #include "OtherTools.h"
 #include "Tables.h"
@@ -25,15 +26,31 @@ std::string_view CodePart(const std::string& line, int32_t codeLength) {
         0, std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0))));
 }
 
-/// Where the comment of a line starts (1-based), 0 for none: its first ";", except one
-/// that is a quoted character (#';').
+/// Where the comment of a line starts (1-based), 0 for none: its first ";" outside a quoted
+/// text ('a;b', "x;y", #';'). A quote opens a text that the same mark closes; a quote with no
+/// partner behind it is an ordinary character.
 int32_t CommentStart(std::string_view line) {
-    for (size_t at = line.find(';'); at != std::string_view::npos; at = line.find(';', at + 1)) {
-        if (at == 0 || at + 1 >= line.size() || line[at - 1] != '\'' || line[at + 1] != '\'') {
-            return static_cast<int32_t>(at) + 1;
-        }
+    size_t at = line.find(';');
+    if (at == std::string_view::npos) {
+        return 0;
     }
-    return 0;
+    // Most lines hold no quote in front of their comment.
+    size_t quote = std::min(line.substr(0, at).find('\''), line.substr(0, at).find('"'));
+    while (quote < at) {
+        const size_t close = line.find(line[quote], quote + 1);
+        if (close == std::string_view::npos) {
+            quote = std::min(line.find('\'', quote + 1), line.find('"', quote + 1));
+            continue;
+        }
+        if (close > at) {
+            at = line.find(';', close + 1);
+            if (at == std::string_view::npos) {
+                return 0;
+            }
+        }
+        quote = std::min(line.find('\'', close + 1), line.find('"', close + 1));
+    }
+    return static_cast<int32_t>(at) + 1;
 }
 
 /// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
@@ -276,7 +293,8 @@ void TForm1::ConvertLineText(std::string_view line) {
     lineOpen_ = true;
     lineStart_ = OutputLines.size();
     LineAsRead = line;
-    SplitComment(line);
+    const std::string spaced = SpacedEquate(line);
+    SplitComment(spaced.empty() ? line : std::string_view(spaced));
     TLineOutcome outcome = TLineOutcome::Copied;
     if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
         // A NUL byte in front of the comment ends gpasm's reading of the line, or of the
@@ -733,11 +751,8 @@ void TForm1::RewriteDirective() {
     }
     std::string text(d->replacement);
     if (d->fileName) {
-        std::string_view file = operand;
-        if (file.size() >= 2 && (file[0] == '\'' || file[0] == '"') && file.back() == file[0]) {
-            file = file.substr(1, file.size() - 2);
-        }
-        text.append(" \"").append(file).append("\"");
+        // The name as the file's lookup reads it: in quotes of either kind or in <>.
+        text.append(" \"").append(text::IncludeOperandName(operand)).append("\"");
     } else {
         text.append(" ").append(operand);
     }

@@ -99,11 +99,10 @@ const TLineWord* TForm1::RecogniseWords() {
     // The first word's row, whatever its kind: a directive's handler needs it too.
     parts_.firstRow = FindLineWord(first);
     parts_.firstRowKnown = true;
-    // "Sleep ret": a word in column 1 with a mnemonic behind it that could not be its
-    // operand is the label of that mnemonic, whatever its spelling.
+    // "Sleep ret", "test mov w,#1": a word in column 1 with a mnemonic behind it that is no
+    // operand of it is the label of that mnemonic, whatever its spelling.
     const TLineWord* const firstRow = Mnemonic(parts_.firstRow);
-    const bool label = parts_.words[0].at == 0 && firstRow != nullptr &&
-                       (firstRow->marks & kNoOperand) != 0 && FindMnemonic(second) != nullptr;
+    const bool label = parts_.words[0].at == 0 && IsLabelBeforeMnemonic(firstRow, second, Word(2));
     if (firstRow != nullptr && !label) {
         OperandStart = static_cast<int32_t>(parts_.words[0].at + first.size()) + 1;
         MicrochipLine = firstRow->kind == TWordKind::Microchip;

@@ -555,6 +555,15 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// The reading for names: what it carries from line to line, and its steps.
+    struct TScanState;
+    void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
+    void ScanCblockLine(TScanState& scan, std::string_view line);
+    /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
+    /// MPASM's names of the processor, the dot settings); false when the line is none.
+    bool ScanDirectiveLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
+    /// The processor of the run, from the option and the source, and the dot settings' names.
+    void ChooseProcessor(const TScanState& scan);
     /// Enters an equate of the source with the value the source gives it.
     void AddSourceEquate(const TDefinition& d);
     /// The names defined by #define, which the assembler expands (lower case).

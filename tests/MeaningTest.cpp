@@ -298,6 +298,16 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"a DOS end of file", "\tdevice pic16f84\r\n\tnop\r\n\x1a", 0, ""},
         {"cblock names", "\tdevice pic16f84\n\tcblock 0x0c\n\tcnt\n\ttmp:2\n\tendc\n\tinc cnt\n", 0,
          ""},
+        {"semicolons in texts", "\tdevice pic16f84\n\tretw 'a;b'\n\teedata 'x;y'\t; data\n", 0, ""},
+        {"equates without blanks", "\tdevice pic16f84\nLED=rb.3\nX= 5\n\tsetb LED\n\tmov w,#X\n", 0,
+         ""},
+        {"MPASM's header in angle brackets", "\tinclude <p16f84.inc>\n\tsetb rp0\n", 0, ""},
+        {"the processor of LIST P", "\tLIST P=16F84\n\tsetb rp0\n", 0, ""},
+        {"the processor of PROCESSOR", "\tprocessor 16f628\n\tsetb rp0\n\tmov w,cmcon\n", 0, ""},
+        {"labels spelled like instructions with operands",
+         "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
+         "sub\tnop\n\tret\n",
+         0, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
