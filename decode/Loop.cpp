@@ -292,6 +292,7 @@ void TForm1::ConvertLineText(std::string_view line) {
     } const pending{*this};
     lineOpen_ = true;
     lineStart_ = OutputLines.size();
+    LineAsRead = line;
     const std::string spaced = SpacedEquate(line);
     SplitComment(spaced.empty() ? line : std::string_view(spaced));
     TLineOutcome outcome = TLineOutcome::Copied;

@@ -388,6 +388,9 @@ public:
     /// branches and skips (FindLInstructs), or both, each line handed to both in turn; false,
     /// after the message, when the listing is missing or, read for labels, empty.
     bool ReadListing(bool labels, bool branches);
+    /// Why the long-branch group whose first entry is LongTable[group] is not of the line
+    /// under conversion: its listing line names another target. Empty when it may be.
+    std::string ForeignListingLine(size_t group) const;
     std::string ExtractLHexCode(std::string_view w) const;
     /// The cores a listing's words are read by.
     std::vector<isa::TCore> ListingCores() const;
@@ -488,6 +491,8 @@ public:
 
     // --- state ---
     std::string CurrentLine;
+    /// The line under conversion as the source has it, before any of its names is renamed.
+    std::string_view LineAsRead;
     std::string LabelField;
     std::string Operand1;
     std::string Operand2;
@@ -526,6 +531,10 @@ public:
     /// Entry indices of the groups of each kind in LongTable, in table order, so that a
     /// search from LongCursor is a binary search rather than a walk.
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
+    /// For each group of LongTable (its first entry's index / 3), the target its listing
+    /// line names: the text behind the keyword, in lower case and without blanks; empty for
+    /// a skip, and where the words stand behind the text.
+    std::vector<std::string> LongTargets;
     /// How many SKIP instructions of this run have taken their group.
     int32_t SkipCursor = 0;
     /// Whether the run under way converts from the source alone: asked for by
