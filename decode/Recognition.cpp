@@ -109,7 +109,11 @@ const TLineWord* TForm1::RecogniseWords() {
         return firstRow;
     }
     LabelField = first;
-
+    // A directive behind blanks is the line's word: what follows it is its operand, whatever
+    // its spelling (radix dec, org sub).
+    if (parts_.firstRow != nullptr && parts_.words[0].at > 0) {
+        return nullptr;
+    }
     if (const TLineWord* const row = FindMnemonic(second)) {
         OperandStart = static_cast<int32_t>(parts_.words[1].at + second.size()) + 1;
         MicrochipLine = row->kind == TWordKind::Microchip;

@@ -61,6 +61,9 @@ TEST(Recognition, Table) {
         {"sub nop", "nop", false, "sub", 8},
         {"call test", "call", false, "", 5},
         {"jmp add", "jmp", false, "", 4},
+        // A directive behind blanks keeps its operand, whatever its spelling.
+        {"  radix dec", "", false, "radix", -7},
+        {"  org sub", "", false, "org", -7},
     };
     for (const auto& r : rows) {
         const auto got = Recognise(r.line);
