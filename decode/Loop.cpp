@@ -417,10 +417,17 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     const bool eeorg = EqualsLower(word, "eeorg");
     const bool eedata = EqualsLower(word, "eedata");
     const bool reset = EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits == 12;
-    const std::string_view operand = (AfterWord(k));
+    const std::string_view operand = AfterWord(k);
     if (EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits != 12) {
         // The 14-bit parts start at 0; MPASM has no RESET to copy.
         FailReason = "RESET belongs to the 12-bit parts";
+        outcome = TLineOutcome::Failed;
+        return true;
+    }
+    if ((eeorg || eedata) && !operand.empty() && Chip != nullptr &&
+        chips::FindRegister(*Chip, "eecon1") == nullptr) {
+        // A part without the data EEPROM's registers has none: its words would go nowhere.
+        FailReason = "the " + text::UpperCase(Chip->name) + " has no data EEPROM that EEDATA can fill";
         outcome = TLineOutcome::Failed;
         return true;
     }

@@ -311,6 +311,8 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"$ in MPASM's two-word branches", "\tdevice pic16f877\n\torg 7feh\n\tbnz $\n\tbc $+3\n", 0,
          ""},
         {"RESET to its own origin", "\tdevice pic16c54\n\torg 5\n\tnop\n\treset $\n", 0, ""},
+        {"EEDATA on a part without a data EEPROM", "\tdevice pic16c71\n\tnop\n\teedata 1,2\n", 1,
+         "p.src:3: cannot translate (the 16C71 has no data EEPROM that EEDATA can fill): \teedata 1,2"},
         {"RESET on a 14-bit part", "\tdevice pic16c84\n\treset st\nst\tnop\n", 1,
          "p.src:2: cannot translate (RESET belongs to the 12-bit parts): \treset st"},
         {"a DOS end of file", "\tdevice pic16f84\r\n\tnop\r\n\x1a", 0, ""},
