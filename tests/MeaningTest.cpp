@@ -312,7 +312,11 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          ""},
         {"RESET to its own origin", "\tdevice pic16c54\n\torg 5\n\tnop\n\treset $\n", 0, ""},
         {"EEDATA on a part without a data EEPROM", "\tdevice pic16c71\n\tnop\n\teedata 1,2\n", 1,
-         "p.src:3: cannot translate (the 16C71 has no data EEPROM that EEDATA can fill): \teedata 1,2"},
+         "p.src:3: cannot translate (the 16C71 has no data EEPROM that EEDATA can fill): \teedata "
+         "1,2"},
+        {"a bit the part lacks", "\tdevice pic16c54\n\tsetb rp0\n", 1,
+         "p.src:2: cannot translate ('rp0' is no bit of the pic16c54: a bit is written "
+         "register.bit or named by an equate): \tsetb rp0"},
         {"RESET on a 14-bit part", "\tdevice pic16c84\n\treset st\nst\tnop\n", 1,
          "p.src:2: cannot translate (RESET belongs to the 12-bit parts): \treset st"},
         {"a DOS end of file", "\tdevice pic16f84\r\n\tnop\r\n\x1a", 0, ""},
