@@ -99,8 +99,10 @@ constexpr TLineWord kLineWords[] = {
     {".pwrt", D, kDot, nullptr, &F::TakeDotSetting}, {".protect", D, kDot, nullptr, &F::TakeDotSetting},
     {".bod", D, kDot, nullptr, &F::TakeDotSetting},  {".bor", D, kDot, nullptr, &F::TakeDotSetting},
     // MPASM's directives.
-    {"list", D, kDirective, nullptr, nullptr},       {"nolist", D, kDirective, nullptr, nullptr},
-    {"radix", D, kDirective, nullptr, nullptr},      {"errorlevel", D, kDirective, nullptr, nullptr},
+    {"list", D, kDirective, nullptr, &F::TakeRadixDirective},
+    {"nolist", D, kDirective, nullptr, nullptr},
+    {"radix", D, kDirective, nullptr, &F::TakeRadixDirective},
+    {"errorlevel", D, kDirective, nullptr, nullptr},
     {"processor", D, kDirective, nullptr, nullptr},  {"__config", D, kDirective, nullptr, nullptr},
     {"__idlocs", D, kDirective, nullptr, nullptr},   {"__badram", D, kDirective, nullptr, nullptr},
     {"__maxram", D, kDirective, nullptr, nullptr},   {"config", D, kDirective, nullptr, nullptr},
@@ -227,6 +229,50 @@ bool IsParallaxDirective(std::string_view word) {
 
 bool IsDotDirective(std::string_view word) {
     return HasMark(word, kDotSetting);
+}
+
+bool IsLabelBeforeMnemonic(const TLineWord* first, std::string_view second,
+                           std::string_view third) {
+    if (first == nullptr || first->kind == TWordKind::Word) {
+        return false;
+    }
+    const TLineWord* const next = FindLineWord(second);
+    if (next == nullptr || next->kind == TWordKind::Word) {
+        return false;
+    }
+    return (first->marks & kNoOperand) != 0 || (next->marks & kNoOperand) != 0 || !third.empty();
+}
+
+std::string SpacedEquate(std::string_view line) {
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.substr(0, equals).find(';') != line.npos) {
+        return {}; // most lines
+    }
+    // The name in column 1: further right, the word is read as an instruction's place.
+    size_t at = 0;
+    const size_t name = at;
+    while (at < equals && text::IsNameChar(line[at])) {
+        ++at;
+    }
+    const size_t nameEnd = at;
+    while (at < equals && (line[at] == ' ' || line[at] == '\t')) {
+        ++at;
+    }
+    const bool spacedBefore = nameEnd < equals;
+    const bool spacedAfter =
+        equals + 1 >= line.size() || line[equals + 1] == ' ' || line[equals + 1] == '\t';
+    if (at != equals || nameEnd == name || (line[name] >= '0' && line[name] <= '9') ||
+        (spacedBefore && spacedAfter) || (equals + 1 < line.size() && line[equals + 1] == '=')) {
+        return {};
+    }
+    std::string spaced(line.substr(0, nameEnd));
+    spaced += " = ";
+    size_t value = equals + 1;
+    while (value < line.size() && (line[value] == ' ' || line[value] == '\t')) {
+        ++value;
+    }
+    spaced += line.substr(value);
+    return spaced;
 }
 
 } // namespace marnolt

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace marnolt {
@@ -58,5 +59,14 @@ bool IsKnownDirective(std::string_view word);
 bool IsParallaxDirective(std::string_view word);
 /// True when the word, in any case, is a dot setting.
 bool IsDotDirective(std::string_view word);
+/// A line whose equate, its name in column 1, has no blank on a side of its "=" (LED=rb.3,
+/// X= 5, X =5), with the "=" a word of its own (LED = rb.3), as the Parallax assembler reads
+/// it; empty when the line is no such equate.
+std::string SpacedEquate(std::string_view line);
+/// True when a mnemonic in column 1 (its row first, the line's next two words second and
+/// third) is a label, because a mnemonic follows it that is no operand of it: the first takes
+/// no operand (Sleep ret), or the second takes none (sub nop), or the second has operands of
+/// its own behind it (test mov w,#1). "call test" is a call of test.
+bool IsLabelBeforeMnemonic(const TLineWord* first, std::string_view second, std::string_view third);
 
 } // namespace marnolt

@@ -80,19 +80,37 @@ MarkedWords WordsBehindMarker(std::string_view s, int32_t marker) {
     return w;
 }
 
-/// Appends one group of three entries and notes where it starts.
-void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second) {
+/// The target a line names behind its keyword, which stands at the 1-based position at of
+/// the lower-case line s (tabs already blanks): up to the comment, without blanks.
+std::string TargetBehind(std::string_view s, int32_t at, std::string_view keyword) {
+    std::string_view rest = s.substr(static_cast<size_t>(at) + keyword.size() - 2);
+    rest = rest.substr(0, std::min(rest.find(';'), rest.size()));
+    std::string target;
+    for (const char c : rest) {
+        if (c != ' ') {
+            target += c;
+        }
+    }
+    return target;
+}
+
+/// Appends one group of three entries and notes where it starts, and the target its
+/// listing line names.
+void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second,
+              std::string target = {}) {
     (form.*kind.groups).push_back(static_cast<int32_t>(form.LongTable.size()));
     form.LongTable.emplace_back(kind.kind);
     form.LongTable.push_back(std::move(first));
     form.LongTable.push_back(std::move(second));
+    form.LongTargets.push_back(std::move(target));
 }
 
 /// Records a long call, long jump or page set from the lower-case line s (tabs already
 /// blanks). Gives the text that a page-set line leaves for the skip test, or nullopt
 /// when the line is finished.
 std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, std::string_view s) {
-    if (CodeKeyword(s, kind.keyword) == 0) {
+    const int32_t at = CodeKeyword(s, kind.keyword);
+    if (at == 0) {
         return std::nullopt;
     }
     const int32_t marker = Pos("- ", s);
@@ -102,7 +120,9 @@ std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, s
     const MarkedWords w = WordsBehindMarker(s, marker);
     const bool noSecond =
         w.rest.empty() || w.rest[0] == 'l' || (kind.jumpWordEnds && w.rest[0] == '2');
-    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4));
+    // The line's text stands behind its words; a line of another shape names no target.
+    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4),
+             marker < at ? TargetBehind(s, at, kind.keyword) : std::string());
     return w.rest;
 }
 
@@ -294,6 +314,7 @@ bool TForm1::ReadListing(bool labels, bool branches) {
         LSetGroups.clear();
         SkipGroups.clear();
         SkipCursor = 0;
+        LongTargets.clear();
     }
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
@@ -324,6 +345,33 @@ bool TForm1::ReadListing(bool labels, bool branches) {
         return false;
     }
     return true;
+}
+
+std::string TForm1::ForeignListingLine(size_t group) const {
+    if (group / 3 >= LongTargets.size() || group >= LongTable.size()) {
+        return {}; // a table filled otherwise than from a listing
+    }
+    const std::string& listed = LongTargets[group / 3];
+    const LongLine* kind = nullptr;
+    for (const LongLine* k : {&kLCallLine, &kLJmpLine, &kLSetLine}) {
+        kind = LongTable[group] == k->kind ? k : kind;
+    }
+    if (listed.empty() || kind == nullptr) {
+        return {};
+    }
+    // The line as the source has it: its names before any renaming, as the listing
+    // prints them.
+    std::string s(1, ' ');
+    s += LowerCase(LineAsRead.empty() ? CurrentLine : LineAsRead);
+    s += ' ';
+    TabsToBlanks(s);
+    const int32_t at = CodeKeyword(s, kind->keyword);
+    const std::string target = at > 0 ? TargetBehind(s, at, kind->keyword) : std::string();
+    if (target == listed) {
+        return {};
+    }
+    return "the listing has " + text::UpperCase(kind->keyword.substr(1, kind->keyword.size() - 2)) +
+           " '" + listed + "' here: it is not the listing of this source";
 }
 
 std::string TForm1::HexToBin(char c) const {

@@ -1,6 +1,7 @@
 // The conversion loop over the source lines and the column layout of the output.
 #include "TForm1.h"
 
+#include "IncludeFile.h"
 #include "Isa.h"
 #include "OtherTools.h"
 #include "Tables.h"
@@ -25,15 +26,31 @@ std::string_view CodePart(const std::string& line, int32_t codeLength) {
         0, std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0))));
 }
 
-/// Where the comment of a line starts (1-based), 0 for none: its first ";", except one
-/// that is a quoted character (#';').
+/// Where the comment of a line starts (1-based), 0 for none: its first ";" outside a quoted
+/// text ('a;b', "x;y", #';'). A quote opens a text that the same mark closes; a quote with no
+/// partner behind it is an ordinary character.
 int32_t CommentStart(std::string_view line) {
-    for (size_t at = line.find(';'); at != std::string_view::npos; at = line.find(';', at + 1)) {
-        if (at == 0 || at + 1 >= line.size() || line[at - 1] != '\'' || line[at + 1] != '\'') {
-            return static_cast<int32_t>(at) + 1;
-        }
+    size_t at = line.find(';');
+    if (at == std::string_view::npos) {
+        return 0;
     }
-    return 0;
+    // Most lines hold no quote in front of their comment.
+    size_t quote = std::min(line.substr(0, at).find('\''), line.substr(0, at).find('"'));
+    while (quote < at) {
+        const size_t close = line.find(line[quote], quote + 1);
+        if (close == std::string_view::npos) {
+            quote = std::min(line.find('\'', quote + 1), line.find('"', quote + 1));
+            continue;
+        }
+        if (close > at) {
+            at = line.find(';', close + 1);
+            if (at == std::string_view::npos) {
+                return 0;
+            }
+        }
+        quote = std::min(line.find('\'', close + 1), line.find('"', close + 1));
+    }
+    return static_cast<int32_t>(at) + 1;
 }
 
 /// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
@@ -275,7 +292,9 @@ void TForm1::ConvertLineText(std::string_view line) {
     } const pending{*this};
     lineOpen_ = true;
     lineStart_ = OutputLines.size();
-    SplitComment(line);
+    LineAsRead = line;
+    const std::string spaced = SpacedEquate(line);
+    SplitComment(spaced.empty() ? line : std::string_view(spaced));
     TLineOutcome outcome = TLineOutcome::Copied;
     if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
         // A NUL byte in front of the comment ends gpasm's reading of the line, or of the
@@ -376,7 +395,7 @@ std::string DataItems(std::string_view operand, const TForm1& form) {
             item.substr(1, item.size() - 2).find_first_of("'\"") == std::string_view::npos) {
             items.append("\"").append(item.substr(1, item.size() - 2)).append("\"");
         } else {
-            items += form.MpasmExpression(item);
+            items += form.MpasmValue(item);
         }
         at = end + 1;
     }
@@ -398,12 +417,24 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     const bool eeorg = EqualsLower(word, "eeorg");
     const bool eedata = EqualsLower(word, "eedata");
     const bool reset = EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits == 12;
-    const std::string_view operand = (AfterWord(k));
+    const std::string_view operand = AfterWord(k);
     if (EqualsLower(word, "reset") && Chip != nullptr && Chip->coreBits != 12) {
         // The 14-bit parts start at 0; MPASM has no RESET to copy.
         FailReason = "RESET belongs to the 12-bit parts";
         outcome = TLineOutcome::Failed;
         return true;
+    }
+    if ((eeorg || eedata) && !operand.empty() && Chip != nullptr &&
+        chips::FindRegister(*Chip, "eecon1") == nullptr) {
+        // A part without the data EEPROM's registers has none: its words would go nowhere.
+        FailReason = "the " + text::UpperCase(Chip->name) + " has no data EEPROM that EEDATA can fill";
+        outcome = TLineOutcome::Failed;
+        return true;
+    }
+    if (EqualsLower(word, "org") && !operand.empty()) {
+        // ORG is copied, its address in MPASM's spelling.
+        RewriteEquateValue(static_cast<size_t>(operand.data() - CurrentLine.data()));
+        return false;
     }
     if ((!eeorg && !eedata && !reset) || operand.empty()) {
         return false;
@@ -426,7 +457,7 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     }
     LabelField.clear();
     if (eeorg) {
-        column1(kEepromOrigin, "2100h + (" + MpasmExpression(operand) + ")", comment);
+        column1(kEepromOrigin, "2100h + (" + MpasmValue(operand) + ")", comment);
         eepromOriginSet_ = true;
         return true;
     }
@@ -445,7 +476,7 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
         // RESET: a jump at the last program word of the 12-bit parts.
         AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
         CommentField = comment;
-        AddFormattedLine("GOTO " + OriginWritten(MpasmExpression(operand), kCodeOrigin), 1);
+        AddFormattedLine("GOTO " + OriginWritten(MpasmValue(operand), kCodeOrigin), 1);
     }
     CommentField.clear();
     AddFormattedLine({"org ", kCodeOrigin}, 2);
@@ -652,7 +683,7 @@ TLineOutcome TForm1::ExtractEquate() {
 
 bool TForm1::ExtractStorage(int32_t ds) {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
-    const std::string size = Trim(code.substr(static_cast<size_t>(ds) + 1));
+    const std::string size = MpasmValue(Trim(code.substr(static_cast<size_t>(ds) + 1)));
     if (size.empty()) {
         return false;
     }
@@ -697,8 +728,11 @@ void TForm1::KeepLineAddress(std::string& out, size_t start, size_t words) const
         }
         const char before = i > start ? out[i - 1] : ' ';
         const char after = i + 1 < out.size() ? out[i + 1] : ' ';
-        const bool plain = std::string_view(" ,+(").find(before) != std::string_view::npos &&
-                           std::string_view(" ,+-);").find(after) != std::string_view::npos;
+        // Behind a byte operator the difference is one term: "High $-1" is (High $)-1.
+        const bool plain =
+            std::string_view(" ,+(").find(before) != std::string_view::npos &&
+            std::string_view(" ,+-);").find(after) != std::string_view::npos &&
+            !EndsWithByteOperator(TrimBlanksView(std::string_view(out).substr(start, i - start)));
         const std::string with = plain ? back : "(" + back + ")";
         out.replace(i, 1, with);
         i += with.size() - 1;
@@ -712,7 +746,7 @@ void TForm1::RewriteEquateValue(size_t from) {
     if (value.empty()) {
         return;
     }
-    const std::string written = MpasmExpression(value);
+    const std::string written = MpasmValue(value);
     if (written != value) {
         const auto at = static_cast<size_t>(value.data() - CurrentLine.data());
         const auto change =
@@ -733,11 +767,8 @@ void TForm1::RewriteDirective() {
     }
     std::string text(d->replacement);
     if (d->fileName) {
-        std::string_view file = operand;
-        if (file.size() >= 2 && (file[0] == '\'' || file[0] == '"') && file.back() == file[0]) {
-            file = file.substr(1, file.size() - 2);
-        }
-        text.append(" \"").append(file).append("\"");
+        // The name as the file's lookup reads it: in quotes of either kind or in <>.
+        text.append(" \"").append(text::IncludeOperandName(operand)).append("\"");
     } else {
         text.append(" ").append(operand);
     }

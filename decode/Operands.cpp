@@ -94,8 +94,9 @@ std::string SuffixNotation(std::string_view x) {
 }
 
 /// Appends the Microchip notation of a number written plainly or with a suffix "h" or "b";
-/// any other text as it is.
-void AppendSuffixNumber(std::string_view x, std::string& out) {
+/// any other text as it is. A number starts with a digit ("ah" and "ch" are names), unless
+/// it is known to be a number: the hex digits of "$FF" written "FFh".
+void AppendSuffixNumber(std::string_view x, std::string& out, bool known = false) {
     if (All(x, IsDigit)) {
         out.append("d'").append(x).append("'");
         return;
@@ -106,7 +107,8 @@ void AppendSuffixNumber(std::string_view x, std::string& out) {
         // Binary numbers longer than eight digits keep all their digits.
         const size_t pad = digits.size() < 8 ? 8 - digits.size() : 0;
         out.append("b'").append(pad, '0').append(digits).append("'");
-    } else if (last == 'h' && !digits.empty() && All(digits, IsHexDigit)) {
+    } else if (last == 'h' && !digits.empty() && (known || IsDigit(digits[0])) &&
+               All(digits, IsHexDigit)) {
         const bool odd = digits.size() == 1 || digits.size() == 3;
         out.append(odd ? "0x0" : "0x").append(digits);
     } else {
@@ -133,7 +135,7 @@ inline bool AppendNewNotation(std::string_view x, std::string& out) {
     if (suffixed.empty()) {
         return false;
     }
-    AppendSuffixNumber(suffixed, out);
+    AppendSuffixNumber(suffixed, out, true);
     return true;
 }
 
@@ -368,10 +370,10 @@ void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
 }
 
 /// True for the plainest operands: a name of letters, digits and ":" (local labels) that
-/// starts with no digit and ends in no "h" (a hex number may start with a letter).
-/// FinishOperand changes such a name only when it is a Parallax register's.
+/// starts with no digit ("ah" is a name, 0Ah the number). FinishOperand changes such a
+/// name only when it is a Parallax register's.
 bool IsPlainName(std::string_view x) {
-    if (x.empty() || IsDigit(x[0]) || LowerChar(x.back()) == 'h') {
+    if (x.empty() || IsDigit(x[0])) {
         return false;
     }
     for (const char c : x) {
@@ -382,18 +384,12 @@ bool IsPlainName(std::string_view x) {
     return true;
 }
 
-/// True for a number of letters and digits alone: one that starts with a digit, or hex
-/// digits with their "h". No port, register or expression is written so, and only its
-/// notation changes.
+/// True for a number of letters and digits alone, one that starts with a digit. No port,
+/// register or expression is written so, and only its notation changes.
 bool IsPlainNumber(std::string_view x) {
-    if (x.empty() || !All(x, [](char c) {
-            return (kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0;
-        })) {
-        return false;
-    }
-    const std::string_view digits = x.substr(0, x.size() - 1);
-    return IsDigit(x[0]) ||
-           (LowerChar(x.back()) == 'h' && !digits.empty() && All(digits, IsHexDigit));
+    return !x.empty() && IsDigit(x[0]) && All(x, [](char c) {
+        return (kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0;
+    });
 }
 
 /// Finishes an operand in its own string, as FinishOperand would. Plain names, the
@@ -416,20 +412,6 @@ void FinishInPlace(const TForm1& form, std::string& operand) {
         AppendFinished(form, operand, finished);
     }
     operand = std::move(finished);
-}
-
-} // namespace
-
-namespace {
-
-/// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
-bool EndsWithByteOperator(std::string_view s) {
-    size_t start = s.size();
-    while (start > 0 && IsNameChar(s[start - 1])) {
-        --start;
-    }
-    const std::string_view word = s.substr(start);
-    return EqualsLower(word, "high") || EqualsLower(word, "low") || EqualsLower(word, "upper");
 }
 
 } // namespace
@@ -585,6 +567,16 @@ std::string TForm1::MpasmExpression(std::string_view x) const {
     return expression;
 }
 
+std::string TForm1::MpasmValue(std::string_view x) const {
+    std::string expression = MpasmExpression(x);
+    if (std::none_of(expression.begin(), expression.end(), IsAngle)) {
+        return expression;
+    }
+    std::string value;
+    AppendHiLo(expression, value);
+    return value;
+}
+
 bool TForm1::RejectWorkingRegister(std::string_view operand) {
     // The watchdog has no register; a name the source gives it is the source's register.
     // Nor has OPTION on the 12-bit parts, where only the OPTION instruction writes it.
@@ -648,6 +640,34 @@ bool TForm1::HasPort(size_t index) const {
         portsChip_ = Chip;
     }
     return (ports_ >> index & 1U) != 0;
+}
+
+bool TForm1::TakeRadixDirective(TLineOutcome& outcome) {
+    // RADIX names the radix alone; LIST names it in its option R= among others.
+    const std::string_view operand = DirectiveOperand();
+    const bool list = EqualsLower(Word(0), "list");
+    for (size_t at = 0; at <= operand.size();) {
+        const size_t comma = std::min(operand.find(',', at), operand.size());
+        std::string_view radix = TrimBlanksView(operand.substr(at, comma - at));
+        at = comma + 1;
+        if (list) {
+            const size_t equals = radix.find('=');
+            if (equals == kNone || !EqualsLower(TrimBlanksView(radix.substr(0, equals)), "r")) {
+                continue;
+            }
+            radix = TrimBlanksView(radix.substr(equals + 1));
+        }
+        if (!radix.empty() && !EqualsLower(radix, "dec") && !EqualsLower(radix, "decimal")) {
+            FailReason = "a radix other than decimal: the output reads plain numbers as "
+                         "decimal; mark each number's radix instead (10h, 1010b)";
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
+        if (!list) {
+            break;
+        }
+    }
+    return false;
 }
 
 std::string TForm1::FormatNumber(std::string_view x) const {

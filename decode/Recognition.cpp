@@ -99,18 +99,21 @@ const TLineWord* TForm1::RecogniseWords() {
     // The first word's row, whatever its kind: a directive's handler needs it too.
     parts_.firstRow = FindLineWord(first);
     parts_.firstRowKnown = true;
-    // "Sleep ret": a word in column 1 with a mnemonic behind it that could not be its
-    // operand is the label of that mnemonic, whatever its spelling.
+    // "Sleep ret", "test mov w,#1": a word in column 1 with a mnemonic behind it that is no
+    // operand of it is the label of that mnemonic, whatever its spelling.
     const TLineWord* const firstRow = Mnemonic(parts_.firstRow);
-    const bool label = parts_.words[0].at == 0 && firstRow != nullptr &&
-                       (firstRow->marks & kNoOperand) != 0 && FindMnemonic(second) != nullptr;
+    const bool label = parts_.words[0].at == 0 && IsLabelBeforeMnemonic(firstRow, second, Word(2));
     if (firstRow != nullptr && !label) {
         OperandStart = static_cast<int32_t>(parts_.words[0].at + first.size()) + 1;
         MicrochipLine = firstRow->kind == TWordKind::Microchip;
         return firstRow;
     }
     LabelField = first;
-
+    // A directive behind blanks is the line's word: what follows it is its operand, whatever
+    // its spelling (radix dec, org sub).
+    if (parts_.firstRow != nullptr && parts_.words[0].at > 0) {
+        return nullptr;
+    }
     if (const TLineWord* const row = FindMnemonic(second)) {
         OperandStart = static_cast<int32_t>(parts_.words[1].at + second.size()) + 1;
         MicrochipLine = row->kind == TWordKind::Microchip;

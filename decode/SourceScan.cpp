@@ -2,6 +2,7 @@
 // it is given; the settings of dot directives; the names MPASM cannot keep as written.
 #include "TForm1.h"
 
+#include "IncludeFile.h"
 #include "LineWords.h"
 #include "Tables.h"
 #include "Text.h"
@@ -80,7 +81,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
     const char c = LowerChar(next);
     return c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.' ||
            EqualsLower(first, "cblock") || EqualsLower(first, "device") ||
-           EqualsLower(first, "include");
+           EqualsLower(first, "include") || EqualsLower(first, "list") ||
+           EqualsLower(first, "processor");
 }
 
 /// A dot directive's setting and the configuration names that may stand for it, in the order
@@ -169,20 +171,46 @@ std::string DotConfigName(std::string_view directive, std::string_view value,
     return {};
 }
 
-/// The processor a file name of an include stands for ("16f84.h", "p16f877.h"), or nullptr.
-const chips::TChip* ProcessorFile(std::string_view operand) {
-    std::string_view file = TrimView(operand);
-    if (file.size() >= 2 && (file[0] == '\'' || file[0] == '"' || file[0] == '<')) {
-        file = file.substr(1, file.size() - 2);
-    }
+/// The processor a file name of an include stands for ("16f84.h", "p16f877.h", and with
+/// mpasm MPASM's "p16f84.inc" too), or nullptr.
+const chips::TChip* ProcessorFile(std::string_view operand, bool mpasm = false) {
+    std::string_view file = text::IncludeOperandName(operand);
     const size_t slash = file.find_last_of("/\\");
     if (slash != std::string_view::npos) {
         file.remove_prefix(slash + 1);
+    }
+    if (mpasm && file.size() > 5 && LowerChar(file[0]) == 'p' &&
+        EqualsLower(file.substr(file.size() - 4), ".inc")) {
+        return chips::FindChip(file.substr(1, file.size() - 5));
     }
     if (file.size() < 3 || !EqualsLower(file.substr(file.size() - 2), ".h")) {
         return nullptr;
     }
     return chips::FindChip(file.substr(0, file.size() - 2));
+}
+
+/// The processor MPASM's "LIST P=16F84" or "PROCESSOR 16F84" names (first: the directive,
+/// operands: what follows it), or nullptr.
+const chips::TChip* ListedProcessor(std::string_view first, std::string_view operands) {
+    std::string_view part;
+    if (EqualsLower(first, "processor")) {
+        part = TrimView(operands.substr(0, std::min(operands.find(';'), operands.size())));
+    } else {
+        // LIST's options, "p=16f84" among them, in any order.
+        while (!operands.empty() && part.empty()) {
+            const size_t comma = std::min(operands.find(','), operands.size());
+            const std::string_view option = TrimView(operands.substr(0, comma));
+            if (option.size() > 1 && LowerChar(option[0]) == 'p' &&
+                TrimView(option.substr(1)).starts_with('=')) {
+                part = TrimView(TrimView(option.substr(1)).substr(1));
+            }
+            operands.remove_prefix(std::min(comma + 1, operands.size()));
+        }
+    }
+    if (StartsWithLower(part, "pic")) {
+        part.remove_prefix(3);
+    }
+    return part.empty() ? nullptr : chips::FindChip(part);
 }
 
 /// A number in a notation of the Parallax assembler ("81h", "$81", "129", "%1010",
@@ -217,6 +245,45 @@ int64_t PlainNumber(std::string_view s) {
 
 } // namespace
 
+/// What the reading for names carries from line to line.
+struct TForm1::TScanState {
+    struct TDot {
+        std::string directive, value;
+        size_t line;
+    };
+    std::vector<TDot> dots;
+    std::string scope; // the routine open, as the conversion opens them: by a label
+    bool inCblock = false;
+    size_t number = 0; // the line being read, and its file
+    size_t file = 0;
+    size_t lines = 0;
+    /// A definition that repeats an earlier one of the same name and kind (equate, label,
+    /// other) changes nothing that is decided from them, and is not kept. A small table by
+    /// hash holds the latest definition kept in each slot: it finds at once the repeats of a
+    /// name defined again and again, and costs a program of many names one look per name.
+    struct TLatest {
+        size_t hash = 0; // of the name, so that a different name is told apart here
+        int32_t at = -1; // in definitions_; -1: none yet
+    };
+    std::vector<TLatest> latest = std::vector<TLatest>(4096);
+
+    /// Enters a definition of the line being read; nullptr when it repeats the latest one.
+    TDefinition* Define(TForm1& form, std::string_view name, bool equate, bool listed) {
+        const size_t kind = equate ? 0 : listed ? 1 : 2;
+        const size_t hash = std::hash<std::string_view>{}(name);
+        TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
+        if (slot.at >= 0 && slot.hash == hash) {
+            const TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
+            if (d.name == name && d.equate == equate && d.listed == listed) {
+                return nullptr;
+            }
+        }
+        slot = {hash, static_cast<int32_t>(form.definitions_.size())};
+        return &form.definitions_.emplace_back(
+            TDefinition{std::string(name), number, {}, equate, listed, file});
+    }
+};
+
 void TForm1::ScanSource() {
     definitions_.clear();
     defines_.clear();
@@ -235,158 +302,151 @@ void TForm1::ScanSource() {
     sourceProcessorFile_ = 0;
     dotConfig_.clear();
     Chip = nullptr;
-
-    struct TDot {
-        std::string directive, value;
-        size_t line;
-    };
-    std::vector<TDot> dots;
-    std::string scope; // the routine open, as the conversion opens them: by a label
-    bool inCblock = false;
-    size_t number = 0;
-    size_t file = 0;
     includedLineCount_ = 0;
     scannedSource_.clear();
-    size_t lines = 0;
-    // A definition that repeats an earlier one of the same name and kind (equate, label,
-    // other) changes nothing that is decided from them, and is not kept. A small table by
-    // hash holds the latest definition kept in each slot: it finds at once the repeats of a
-    // name defined again and again, and costs a program of many names one look per name.
-    struct TLatest {
-        size_t hash = 0; // of the name, so that a different name is told apart here
-        int32_t at = -1; // in definitions_; -1: none yet
-    };
-    std::vector<TLatest> latest(4096);
-    const auto define = [&](std::string_view name, bool equate, bool listed) -> TDefinition* {
-        const size_t kind = equate ? 0 : listed ? 1 : 2;
-        const size_t hash = std::hash<std::string_view>{}(name);
-        TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
-        if (slot.at >= 0 && slot.hash == hash) {
-            const TDefinition& d = definitions_[static_cast<size_t>(slot.at)];
-            if (d.name == name && d.equate == equate && d.listed == listed) {
-                return nullptr;
-            }
-        }
-        slot = {hash, static_cast<int32_t>(definitions_.size())};
-        return &definitions_.emplace_back(
-            TDefinition{std::string(name), number, {}, equate, listed, file});
-    };
+
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
+    TScanState scan;
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
-        number = currentSourceLine_;
-        file = currentFile_;
-        includedLineCount_ += file != 0 ? 1 : 0;
-        ++lines;
-        const TWords head = WordsOf(line, 1);
-        if (head.word[0].empty() ||
-            (!inCblock && !head.firstInColumn1 &&
-             !MayDefineBehindBlank(head.word[0], WordByteAt(line, head.firstEnd)))) {
-            return true;
-        }
-        const TWords w = WordsOf(line, 2);
-        const std::string_view first = w.word[0];
-        if (inCblock) {
-            if (EqualsLower(first, "endc")) {
-                inCblock = false;
-                return true;
-            }
-            // Each name of a cblock, "name" or "name:size", several to a line.
-            std::string_view names = line.substr(0, std::min(line.find(';'), line.size()));
-            while (!names.empty()) {
-                const size_t comma = std::min(names.find(','), names.size());
-                std::string_view name = TrimView(names.substr(0, comma));
-                name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
-                if (IsName(name)) {
-                    define(name, false, false);
-                }
-                names.remove_prefix(std::min(comma + 1, names.size()));
-            }
-            return true;
-        }
-        // An equate may take the name of a directive (include = 1, cblock = 1).
-        const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
-        // The directives this reading looks for begin with one of a few characters; most
-        // lines begin with none of them.
-        const char c0 = LowerChar(first[0]);
-        if (!equate && (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' ||
-                        (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd'))) {
-            if (EqualsLower(first, "cblock")) {
-                inCblock = true;
-                sourceHasCblock_ = true;
-                return true;
-            }
-            if (EqualsLower(first, "#define")) {
-                if (IsName(w.word[1])) {
-                    defines_.insert(LowerCase(w.word[1]));
-                    define(w.word[1], false, false);
-                }
-                return true;
-            }
-            const bool device = EqualsLower(first, "device") || EqualsLower(w.word[1], "device");
-            if (device) {
-                const std::string_view operand =
-                    EqualsLower(first, "device") ? w.word[1] : WordsOf(line).word[2];
-                const std::string_view part =
-                    operand.substr(0, std::min(operand.find(','), operand.size()));
-                if (sourceProcessor_.empty() && StartsWithLower(part, "pic")) {
-                    sourceProcessor_ = LowerCase(part);
-                    sourceProcessorLine_ = number;
-                    sourceProcessorFile_ = file;
-                }
-                return true;
-            }
-            if (EqualsLower(first, "include") || EqualsLower(first, ".include")) {
-                // Only an include that names no file of the program may name the processor.
-                if (const chips::TChip* chip = ProcessorFile(w.AfterFirst());
-                    chip != nullptr && sourceProcessor_.empty() &&
-                    include.kind == TIncludeKind::Processor) {
-                    sourceProcessor_ = "pic" + std::string(chip->name);
-                    sourceProcessorLine_ = number;
-                    sourceProcessorFile_ = file;
-                }
-                return true;
-            }
-            if (IsDotDirective(first)) {
-                dots.push_back({std::string(first), std::string(w.word[1]), number});
-                return true;
-            }
-        }
-        // A name the line defines: an equate's, a storage's, or a label in column 1.
-        const bool storage = EqualsLower(w.word[1], "ds");
-        bool label = false;
-        // In column 1 a word is a label unless it is a mnemonic; an instruction without
-        // operands with a mnemonic behind it is one too (Sleep ret).
-        const auto isLabelWord = [&w](std::string_view word) {
-            const TLineWord* const row = FindLineWord(word);
-            return row == nullptr || row->kind == TWordKind::Word ||
-                   ((row->marks & kNoOperand) != 0 && IsKnownMnemonic(w.word[1]));
-        };
-        if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
-            !IsParallaxDirective(first)) {
-            // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
-            // be one of MPASM's own directives written in column 1. The mnemonic is looked
-            // for first, in the table of line words: most labels have one behind them.
-            label = IsKnownMnemonic(w.word[1]) || !chips::IsReservedByMpasm(first);
-        }
-        if (label && IsName(first)) {
-            scope = first;
-        } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
-            localLabels_.push_back({scope, std::string(first.substr(1)), number, file});
-        }
-        if ((equate || storage || label) && IsName(first)) {
-            TDefinition* d = define(first, equate, equate || label);
-            if (d != nullptr && equate) {
-                for (const char c : w.AfterFirst().substr(w.word[1].size())) {
-                    if (!IsBlankOrControl(c)) {
-                        d->value += c;
-                    }
-                }
-            }
-        }
+        const std::string spaced = SpacedEquate(line);
+        ScanLine(scan, spaced.empty() ? line : std::string_view(spaced), include);
         return true;
     });
+    ChooseProcessor(scan);
+    scannedLineCount_ = scan.lines;
+    scannedSource_ = SourceFileName;
+    DecideWrittenNames();
+    std::stable_sort(Notes.begin(), Notes.end(),
+                     [](const TNote& a, const TNote& b) { return a.number < b.number; });
+}
 
+void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include) {
+    scan.number = currentSourceLine_;
+    scan.file = currentFile_;
+    includedLineCount_ += scan.file != 0 ? 1 : 0;
+    ++scan.lines;
+    const TWords head = WordsOf(line, 1);
+    if (head.word[0].empty() ||
+        (!scan.inCblock && !head.firstInColumn1 &&
+         !MayDefineBehindBlank(head.word[0], WordByteAt(line, head.firstEnd)))) {
+        return;
+    }
+    if (scan.inCblock) {
+        ScanCblockLine(scan, line);
+        return;
+    }
+    const TWords w = WordsOf(line, 3);
+    const std::string_view first = w.word[0];
+    // An equate may take the name of a directive (include = 1, cblock = 1).
+    const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
+    // The directives this reading looks for begin with one of a few characters; most
+    // lines begin with none of them.
+    const char c0 = LowerChar(first[0]);
+    if (!equate &&
+        (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' || c0 == 'l' || c0 == 'p' ||
+         (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd')) &&
+        ScanDirectiveLine(scan, line, include)) {
+        return;
+    }
+    // A name the line defines: an equate's, a storage's, or a label in column 1.
+    const bool storage = EqualsLower(w.word[1], "ds");
+    bool label = false;
+    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
+    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
+    const auto isLabelWord = [&w](std::string_view word) {
+        const TLineWord* const row = FindLineWord(word);
+        return row == nullptr || row->kind == TWordKind::Word ||
+               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
+    };
+    if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
+        !IsParallaxDirective(first)) {
+        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
+        // be one of MPASM's own directives written in column 1. The mnemonic is looked
+        // for first, in the table of line words: most labels have one behind them.
+        label = IsKnownMnemonic(w.word[1]) || !chips::IsReservedByMpasm(first);
+    }
+    if (label && IsName(first)) {
+        scan.scope = first;
+    } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
+        localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
+    }
+    if ((equate || storage || label) && IsName(first)) {
+        TDefinition* d = scan.Define(*this, first, equate, equate || label);
+        if (d != nullptr && equate) {
+            for (const char c : w.AfterFirst().substr(w.word[1].size())) {
+                if (!IsBlankOrControl(c)) {
+                    d->value += c;
+                }
+            }
+        }
+    }
+}
+
+void TForm1::ScanCblockLine(TScanState& scan, std::string_view line) {
+    if (EqualsLower(WordsOf(line, 1).word[0], "endc")) {
+        scan.inCblock = false;
+        return;
+    }
+    // Each name of a cblock, "name" or "name:size", several to a line.
+    std::string_view names = line.substr(0, std::min(line.find(';'), line.size()));
+    while (!names.empty()) {
+        const size_t comma = std::min(names.find(','), names.size());
+        std::string_view name = TrimView(names.substr(0, comma));
+        name = TrimView(name.substr(0, std::min(name.find(':'), name.size())));
+        if (IsName(name)) {
+            scan.Define(*this, name, false, false);
+        }
+        names.remove_prefix(std::min(comma + 1, names.size()));
+    }
+}
+
+bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
+                               const TIncludeLine& include) {
+    const TWords w = WordsOf(line, 2);
+    const std::string_view first = w.word[0];
+    const auto names = [&](const chips::TChip* chip, std::string part) {
+        if (sourceProcessor_.empty() && (chip != nullptr || !part.empty())) {
+            sourceProcessor_ = chip != nullptr ? "pic" + std::string(chip->name) : part;
+            sourceProcessorLine_ = scan.number;
+            sourceProcessorFile_ = scan.file;
+        }
+    };
+    if (EqualsLower(first, "cblock")) {
+        scan.inCblock = true;
+        sourceHasCblock_ = true;
+    } else if (EqualsLower(first, "#define")) {
+        if (IsName(w.word[1])) {
+            defines_.insert(LowerCase(w.word[1]));
+            scan.Define(*this, w.word[1], false, false);
+        }
+    } else if (EqualsLower(first, "device") || EqualsLower(w.word[1], "device")) {
+        const std::string_view operand =
+            EqualsLower(first, "device") ? w.word[1] : WordsOf(line).word[2];
+        const std::string_view part =
+            operand.substr(0, std::min(operand.find(','), operand.size()));
+        if (StartsWithLower(part, "pic")) {
+            names(nullptr, LowerCase(part));
+        }
+    } else if (EqualsLower(first, "include") || EqualsLower(first, ".include") ||
+               EqualsLower(first, "#include")) {
+        // Only an include that names no file of the program may name the processor: a
+        // processor's header, MPASM's own or another assembler's.
+        if (first[0] == '#' || include.kind == TIncludeKind::Processor ||
+            include.kind == TIncludeKind::Kept) {
+            names(ProcessorFile(w.AfterFirst(), true), {});
+        }
+    } else if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
+        names(ListedProcessor(first, w.AfterFirst()), {});
+    } else if (IsDotDirective(first)) {
+        scan.dots.push_back({std::string(first), std::string(w.word[1]), scan.number});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ChooseProcessor(const TScanState& scan) {
     // The processor: the one asked for, else the one the source names.
     const std::string& wanted = ProcessorOption.empty() ? sourceProcessor_ : ProcessorOption;
     Chip = wanted.empty() ? nullptr : chips::FindChip(wanted);
@@ -403,19 +463,13 @@ void TForm1::ScanSource() {
                              ProcessorName + " as --processor gives",
                          sourceProcessorFile_});
     }
-    for (const TDot& dot : dots) {
+    for (const TScanState::TDot& dot : scan.dots) {
         const std::string name = DotConfigName(dot.directive, dot.value, Chip);
         if (!name.empty() &&
             std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
             dotConfig_.push_back(name);
         }
     }
-
-    scannedLineCount_ = lines;
-    scannedSource_ = SourceFileName;
-    DecideWrittenNames();
-    std::stable_sort(Notes.begin(), Notes.end(),
-                     [](const TNote& a, const TNote& b) { return a.number < b.number; });
 }
 
 bool TForm1::HeaderDefines(std::string_view folded) const {

@@ -191,7 +191,8 @@ public:
     /// address of the line's first word: the Parallax assembler's "$". out holds the line
     /// being written from start, which words of the translation come before.
     void KeepLineAddress(std::string& out, size_t start, size_t words) const;
-    /// The value of a copied equate, from position from of CurrentLine, in MPASM's spelling.
+    /// The value of a copied equate or ORG, from position from of CurrentLine, in MPASM's
+    /// spelling (MpasmValue).
     void RewriteEquateValue(size_t from);
     /// The words a PAGESEL writes for the processor of the run.
     size_t PageSelectWords() const;
@@ -270,6 +271,9 @@ public:
     bool TakeIncludeDirective(TLineOutcome& outcome);
     /// ID, written as __IDLOCS.
     bool TakeIdDirective(TLineOutcome& outcome);
+    /// RADIX or LIST R= of a radix other than decimal fails: the output reads the numbers
+    /// it writes, and those the source writes plainly, in the radix of its first line.
+    bool TakeRadixDirective(TLineOutcome& outcome);
     /// Writes the line under conversion as a comment.
     TLineOutcome CommentLine();
     /// The operand of a directive: the code behind its first word, up to a quoted ";".
@@ -371,6 +375,9 @@ public:
     /// An expression in MPASM's spelling: every number notation of the Parallax assembler,
     /// indexed names as sums, the Parallax assembler's register names as the header's.
     std::string MpasmExpression(std::string_view x) const;
+    /// MpasmExpression, and the high and low byte marks as MPASM's operators: a value that
+    /// a directive takes (ORG, DS, an equate, EEDATA).
+    std::string MpasmValue(std::string_view x) const;
     std::string TestForHiLoOperator(std::string_view x) const;
     int32_t TestForMathExpr(std::string_view x, int32_t start) const;
     bool ExtractBitData(std::string_view operand);
@@ -396,6 +403,9 @@ public:
     /// branches and skips (FindLInstructs), or both, each line handed to both in turn; false,
     /// after the message, when the listing is missing or, read for labels, empty.
     bool ReadListing(bool labels, bool branches);
+    /// Why the long-branch group whose first entry is LongTable[group] is not of the line
+    /// under conversion: its listing line names another target. Empty when it may be.
+    std::string ForeignListingLine(size_t group) const;
     std::string ExtractLHexCode(std::string_view w) const;
     /// The cores a listing's words are read by.
     std::vector<isa::TCore> ListingCores() const;
@@ -496,6 +506,8 @@ public:
 
     // --- state ---
     std::string CurrentLine;
+    /// The line under conversion as the source has it, before any of its names is renamed.
+    std::string_view LineAsRead;
     std::string LabelField;
     std::string Operand1;
     std::string Operand2;
@@ -534,6 +546,10 @@ public:
     /// Entry indices of the groups of each kind in LongTable, in table order, so that a
     /// search from LongCursor is a binary search rather than a walk.
     std::vector<int32_t> LCallGroups, LJmpGroups, LSetGroups, SkipGroups;
+    /// For each group of LongTable (its first entry's index / 3), the target its listing
+    /// line names: the text behind the keyword, in lower case and without blanks; empty for
+    /// a skip, and where the words stand behind the text.
+    std::vector<std::string> LongTargets;
     /// How many SKIP instructions of this run have taken their group.
     int32_t SkipCursor = 0;
     /// Whether the run under way converts from the source alone: asked for by
@@ -561,6 +577,15 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// The reading for names: what it carries from line to line, and its steps.
+    struct TScanState;
+    void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
+    void ScanCblockLine(TScanState& scan, std::string_view line);
+    /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
+    /// MPASM's names of the processor, the dot settings); false when the line is none.
+    bool ScanDirectiveLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
+    /// The processor of the run, from the option and the source, and the dot settings' names.
+    void ChooseProcessor(const TScanState& scan);
     /// Enters an equate of the source with the value the source gives it.
     void AddSourceEquate(const TDefinition& d);
     /// The names defined by #define, which the assembler expands (lower case).

@@ -23,6 +23,16 @@ using text::TrimBlanksView;
 using text::TrimView;
 using text::UpperChar;
 
+/// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
+inline bool EndsWithByteOperator(std::string_view s) {
+    size_t start = s.size();
+    while (start > 0 && IsNameChar(s[start - 1])) {
+        --start;
+    }
+    const std::string_view word = s.substr(start);
+    return EqualsLower(word, "high") || EqualsLower(word, "low") || EqualsLower(word, "upper");
+}
+
 /// Position (1-based) of the first occurrence of needle in s, or 0.
 inline int32_t Pos(std::string_view needle, std::string_view s) {
     const auto at = s.find(needle);

@@ -118,8 +118,19 @@ constexpr std::array<std::string_view, 4> kBitInstructions{"BCF ", "BSF ", "BTFS
 /// and reaches the bit lookup as written.
 int32_t BitOperation(TForm1& f, BitKind kind) {
     const std::string_view instruction = kBitInstructions[kind];
-    if (!f.ExtractSingleParameter() || !f.ExtractBitData(f.Operand1) ||
-        !f.RejectWorkingRegisterBit()) {
+    if (!f.ExtractSingleParameter()) {
+        return 0;
+    }
+    if (!f.ExtractBitData(f.Operand1)) {
+        if (f.FailReason.empty()) {
+            // A name no definition, built-in name or header of the part gives a bit.
+            f.FailReason = "'" + f.Operand1 + "' is no bit" +
+                           (f.Chip != nullptr ? " of the " + f.ProcessorName : std::string()) +
+                           ": a bit is written register.bit or named by an equate";
+        }
+        return 0;
+    }
+    if (!f.RejectWorkingRegisterBit()) {
         return 0;
     }
     f.AddFormattedLine({instruction, f.BitText()}, 1);

@@ -66,8 +66,13 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
         return 0;
     }
     const auto i = static_cast<size_t>(*next);
-    // The group counts as used even when its first word turns out not to decode.
+    // The group counts as used even when its first word turns out not to decode, or its
+    // listing line turns out to be of another line.
     form.LongCursor = *next + 2;
+    if (std::string foreign = form.ForeignListingLine(i); !foreign.empty()) {
+        form.FailReason = std::move(foreign);
+        return 0;
+    }
     const std::string& word = form.LongTable[i + 1];
     const std::string first = form.ExtractLHexCode(word);
     if (first.empty()) {

@@ -81,7 +81,7 @@ int TrisPort(const TForm1& f, std::string_view port) {
         }
     }
     int base = 10;
-    if (name.size() > 1 && name.back() == 'h') {
+    if (name.size() > 1 && name.back() == 'h' && name[0] >= '0' && name[0] <= '9') {
         base = 16;
         name.pop_back();
     } else if (name.size() > 1 && name[0] == '$') {

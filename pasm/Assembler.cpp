@@ -249,7 +249,8 @@ public:
         }
         for (const std::string& key : order_) {
             const TSymbolEntry& e = symbols_.at(key);
-            result_.symbols.push_back({e.name, e.value.value, e.kind, e.value.bit, e.line});
+            result_.symbols.push_back(
+                {e.name, e.value.value, e.kind, e.value.bit, e.line, e.owner});
         }
         result_.chip = chip_;
         result_.coreBits = static_cast<uint8_t>(core_);
@@ -328,11 +329,11 @@ private:
             return;
         }
         if (place_.file.empty()) {
-            result_.errors.push_back({mainLine_, text});
+            result_.errors.push_back({mainLine_, text, {}, 0, 0, seq_});
         } else {
             const std::string where = place_.file + ":" + std::to_string(place_.line) + ": ";
             result_.errors.push_back(
-                {mainLine_, where + text, place_.path, place_.line, where.size()});
+                {mainLine_, where + text, place_.path, place_.line, where.size(), seq_});
         }
     }
 
@@ -348,6 +349,9 @@ private:
             }
             place_.line = i + 1;
             ++seq_;
+            if (pass_ == 2 && depth_ > 0) {
+                result_.included.push_back({mainLine_, seq_, std::string(lines[i])});
+            }
             Line(lines[i]);
         }
     }
@@ -694,8 +698,8 @@ private:
             Error("address " + Hex(lineAddress_ + size - 1) + " is beyond the program memory");
         }
         if (pass_ == 2 && !lineFailed_) {
-            result_.lines.push_back(
-                {mainLine_, static_cast<uint32_t>(lineAddress_), words_, place_.path, place_.line});
+            result_.lines.push_back({mainLine_, static_cast<uint32_t>(lineAddress_), words_,
+                                     place_.path, place_.line, seq_});
         }
         origin_ = std::min(origin_ + size, kMostOrigin + 1);
     }
@@ -722,8 +726,9 @@ private:
                 words_.assign(static_cast<size_t>(v.value), core_ == 12 ? 0xFFF : 0x3FFF);
                 return;
             }
-            if (pass_ == 2 && depth_ == 0) {
-                result_.storage.push_back({mainLine_, static_cast<uint32_t>(origin_)});
+            if (pass_ == 2) {
+                result_.storage.push_back(
+                    {depth_ == 0 ? mainLine_ : 0, static_cast<uint32_t>(origin_), seq_});
             }
             if (v.value < 0 || origin_ + v.value > kMostOrigin + 1) {
                 Error("DS size " + std::to_string(v.value) + " out of range");
@@ -921,7 +926,7 @@ private:
         words_.clear();
         if (pass_ == 2 && !lineFailed_) {
             result_.lines.push_back(
-                {mainLine_, chip_->programWords - 1, words, place_.path, place_.line});
+                {mainLine_, chip_->programWords - 1, words, place_.path, place_.line, seq_});
         }
     }
 

@@ -20,6 +20,8 @@ struct TMessage {
     std::string file = {};
     size_t fileLine = 0;
     size_t textAt = 0;
+    /// The line it is of, counted through every file in the order read (from 1).
+    size_t seq = 0;
 };
 
 /// The program words one source line assembled to, from its first address on.
@@ -29,6 +31,7 @@ struct TLineWords {
     std::vector<uint16_t> words;
     std::string file = {}; // an included file's words: that file, as found; else empty
     size_t fileLine = 0;   // the line of that file (of the main file, for its own words)
+    size_t seq = 0;        // the line, counted through every file in the order read
 };
 
 /// What defined a symbol.
@@ -45,12 +48,21 @@ struct TSymbol {
     TSymbolKind kind = TSymbolKind::Equate;
     int bit = -1;    // the bit of a bit value ("red = rb.6")
     size_t line = 0; // the line of the main source file, 0 for a name of an included file
+    size_t seq = 0;  // the line that defined it, counted through every file in the order read
 };
 
-/// Where a DS line of the main source file stands.
+/// Where a DS line stands.
 struct TLineOrigin {
-    size_t line;
+    size_t line; // the line of the main source file, 0 for a line of an included file
     uint32_t address;
+    size_t seq = 0; // the line, counted through every file in the order read
+};
+
+/// A line of an included file, as it is read.
+struct TIncludedLine {
+    size_t line; // the INCLUDE line of the main source file it is read through
+    size_t seq;  // the line, counted through every file in the order read
+    std::string text;
 };
 
 struct TAssembleOptions {
@@ -73,6 +85,8 @@ struct TAssembly {
     std::vector<TSymbol> symbols;
     /// The origins of the DS lines, for the listing.
     std::vector<TLineOrigin> storage;
+    /// The lines of the included files, in the order read, for the listing.
+    std::vector<TIncludedLine> included;
     /// Errors: an undefined name, a value out of range, a line that is no instruction ...
     std::vector<TMessage> errors;
     /// Lines passed over that are worth a word: a directive of another tool (XTAL).

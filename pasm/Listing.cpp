@@ -3,6 +3,8 @@
 #include "Assembler.h"
 #include "Expression.h"
 
+#include <unordered_map>
+
 namespace marnolt::pasm {
 
 namespace {
@@ -64,59 +66,93 @@ void AddLine(std::string& out, std::string prefix, std::string_view source) {
     out += kLineEnd;
 }
 
+/// What the listing shows of one line read: its errors, its words, an equate's value, a DS
+/// line's origin.
+struct TListedLine {
+    std::vector<const TMessage*> errors;
+    std::vector<const TLineWords*> words;
+    const TSymbol* equate = nullptr;
+    int64_t storage = -1;
+};
+
+/// Writes one line read: a comment line for each error, then the line behind its first run
+/// of words (or an equate's value, a DS line's origin), then its further runs (a RESET's) on
+/// lines of their own.
+void AddListedLine(std::string& out, const TListedLine& listed, std::string_view source) {
+    // The errors, each in a comment line in front of its line: the words a reader takes
+    // stand in front of a ";".
+    for (const TMessage* e : listed.errors) {
+        out += std::string(kErrorMark) + e->text + std::string(kLineEnd);
+    }
+    std::string prefix;
+    size_t firstWords = 0;
+    if (listed.equate != nullptr) {
+        prefix = "0000 =" + Hex4(listed.equate->value);
+    } else if (!listed.words.empty()) {
+        prefix = WordsText(*listed.words[0]);
+        firstWords = 1;
+    } else if (listed.storage >= 0) {
+        prefix = Hex4(listed.storage);
+    }
+    AddLine(out, std::move(prefix), source);
+    for (size_t k = firstWords; k < listed.words.size(); ++k) {
+        AddLine(out, WordsText(*listed.words[k]), {});
+    }
+}
+
 } // namespace
 
 std::string ListingText(const TAssembly& assembly, std::string_view sourceText) {
+    // The lines of the main file by their number; an included file's lines by the count of
+    // lines read, each listed where it is read, behind the INCLUDE line it is read through.
     const std::vector<std::string_view> lines = SplitLines(sourceText);
     const size_t n = lines.size();
-    std::vector<std::vector<const TLineWords*>> words(n + 1);
+    std::vector<TListedLine> mainLines(n + 1);
+    std::vector<std::vector<const TIncludedLine*>> includedAt(n + 1);
+    std::unordered_map<size_t, TListedLine> included;
+    for (const TIncludedLine& l : assembly.included) {
+        if (l.line >= 1 && l.line <= n) {
+            includedAt[l.line].push_back(&l);
+            included.try_emplace(l.seq);
+        }
+    }
+    // The entry of the line a thing belongs to: of the main file by its line, of an included
+    // file by its count; nullptr for neither.
+    const auto entry = [&](bool ofIncluded, size_t line, size_t seq) -> TListedLine* {
+        if (ofIncluded) {
+            const auto at = included.find(seq);
+            return at != included.end() ? &at->second : nullptr;
+        }
+        return line >= 1 && line <= n ? &mainLines[line] : nullptr;
+    };
     for (const TLineWords& w : assembly.lines) {
-        if (w.line >= 1 && w.line <= n) {
-            words[w.line].push_back(&w);
+        if (TListedLine* l = entry(!w.file.empty(), w.line, w.seq)) {
+            l->words.push_back(&w);
         }
     }
-    std::vector<const TSymbol*> equates(n + 1, nullptr);
     for (const TSymbol& s : assembly.symbols) {
-        if (s.kind == TSymbolKind::Equate && s.line >= 1 && s.line <= n) {
-            equates[s.line] = &s;
+        if (TListedLine* l = entry(s.line == 0, s.line, s.seq);
+            l != nullptr && s.kind == TSymbolKind::Equate) {
+            l->equate = &s;
         }
     }
-    std::vector<int64_t> storage(n + 1, -1);
     for (const TLineOrigin& o : assembly.storage) {
-        if (o.line >= 1 && o.line <= n) {
-            storage[o.line] = o.address;
+        if (TListedLine* l = entry(o.line == 0, o.line, o.seq)) {
+            l->storage = o.address;
         }
     }
-
-    // The errors, each in a comment line in front of its line: the words a reader takes stand
-    // in front of a ";".
-    std::vector<std::vector<const TMessage*>> errors(n + 1);
     std::string out;
     for (const TMessage& e : assembly.errors) {
-        if (e.line >= 1 && e.line <= n) {
-            errors[e.line].push_back(&e);
+        if (TListedLine* l = entry(!e.file.empty(), e.line, e.seq)) {
+            l->errors.push_back(&e);
         } else {
             out += std::string(kErrorMark) + e.text + std::string(kLineEnd);
         }
     }
     for (size_t i = 1; i <= n; ++i) {
-        for (const TMessage* e : errors[i]) {
-            out += std::string(kErrorMark) + e->text + std::string(kLineEnd);
-        }
-        std::string prefix;
-        size_t firstWords = 0;
-        if (equates[i] != nullptr) {
-            prefix = "0000 =" + Hex4(equates[i]->value);
-        } else if (!words[i].empty()) {
-            prefix = WordsText(*words[i][0]);
-            firstWords = 1;
-        } else if (storage[i] >= 0) {
-            prefix = Hex4(storage[i]);
-        }
-        AddLine(out, std::move(prefix), lines[i - 1]);
-        // Words of a line beyond its first run (an INCLUDE's, a RESET's) on lines of their own.
-        for (size_t k = firstWords; k < words[i].size(); ++k) {
-            AddLine(out, WordsText(*words[i][k]), {});
+        AddListedLine(out, mainLines[i], lines[i - 1]);
+        for (const TIncludedLine* l : includedAt[i]) {
+            AddListedLine(out, included.at(l->seq), l->text);
         }
     }
     out += kLineEnd;

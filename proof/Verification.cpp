@@ -2,9 +2,12 @@
 // expected of the source (its listing, or the assembler of the source) against gpasm's.
 #include "Verification.h"
 
+#include "Isa.h"
 #include "SharedText.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace marnolt {
 
@@ -94,6 +97,87 @@ verify::TExpectedLine ExpectedOf(pasm::TLineWords& line) {
     return {line.fileLine, line.address, std::move(line.words), std::move(line.file)};
 }
 
+/// A word as a listing prints it: four hex digits.
+std::string Hex4(uint16_t word) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (size_t i = 4; i-- > 0; word = static_cast<uint16_t>(word >> 4)) {
+        s[i] = kDigits[word & 0xF];
+    }
+    return s;
+}
+
+/// Whether the listed word at address is the word the assembler of the source made there,
+/// or, for the assembler's SKIP word, which skips the next word wherever it stands, a word
+/// that skips it here: the Parallax assembler's test of PCL bit 0, which reads the address
+/// of the next word (BTFSS at an even address, BTFSC at an odd one).
+bool AgreesWith(uint16_t listed, uint16_t made, uint32_t address, isa::TCore core) {
+    if (listed == made) {
+        return true;
+    }
+    const std::optional<isa::TDecoded> own = isa::Decode(made, core);
+    const bool skip = own && own->instruction->operands == isa::TOperands::Bit &&
+                      own->fields.b == 7 &&
+                      ((own->instruction->mnemonic == "btfsc" && own->fields.f == 0x0A) ||
+                       (own->instruction->mnemonic == "btfss" && own->fields.f == 0x04));
+    const std::optional<isa::TDecoded> d = isa::Decode(listed, core);
+    if (!skip || !d || d->instruction->operands != isa::TOperands::Bit || d->fields.f != 0x02 ||
+        d->fields.b != 0) {
+        return false;
+    }
+    const bool odd = (address & 1) != 0;
+    return (d->instruction->mnemonic == "btfss" && !odd) ||
+           (d->instruction->mnemonic == "btfsc" && odd);
+}
+
+/// The words where the listing and the assembler of the source disagree, when the
+/// assembler took every line: the listing, made of another source, gave the converter
+/// words the output then repeats. One report a line, at the line of the source.
+struct TListingDisagreement {
+    std::vector<TDiagnostic> diagnostics;
+    size_t words = 0;
+};
+
+TListingDisagreement ListingAgainstSource(const std::vector<verify::TExpectedLine>& listing,
+                                          const pasm::TAssembly& assembly,
+                                          const std::string& sourceName) {
+    TListingDisagreement found;
+    if (!assembly.errors.empty()) {
+        return found; // its words past a refused line may stand elsewhere
+    }
+    std::map<uint32_t, uint16_t> listed;
+    for (const verify::TExpectedLine& line : listing) {
+        for (size_t i = 0; i < line.words.size(); ++i) {
+            listed.emplace(static_cast<uint32_t>(line.address + i), line.words[i]);
+        }
+    }
+    const isa::TCore core = assembly.coreBits == 12 ? isa::TCore::Twelve : isa::TCore::Fourteen;
+    const auto shown = [&assembly](uint16_t word) {
+        return Hex4(word) + " (" + verify::Disassemble(word, assembly.coreBits) + ")";
+    };
+    for (const pasm::TLineWords& line : assembly.lines) {
+        bool reported = false;
+        for (size_t i = 0; i < line.words.size(); ++i) {
+            const auto at = listed.find(static_cast<uint32_t>(line.address + i));
+            const auto address = static_cast<uint32_t>(line.address + i);
+            if (at == listed.end() || AgreesWith(at->second, line.words[i], address, core)) {
+                continue;
+            }
+            ++found.words;
+            if (!reported) {
+                reported = true;
+                TDiagnostic& d = found.diagnostics.emplace_back();
+                d.place = line.file.empty() ? TPlace{sourceName, line.line}
+                                            : TPlace{line.file, line.fileLine};
+                d.origin = TOrigin::Verifier;
+                d.text = "the listing has " + shown(at->second) + ", the source assembles to " +
+                         shown(line.words[i]) + ": the listing is not of this source";
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 pasm::TAssembly AssembleSource(const TForm1& form) {
@@ -129,11 +213,14 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         const TForm1::TProgramFile& f = form.ProgramFiles[k];
         request.includedOutputs.push_back({f.outputName, f.path, f.outputSourceLines});
     }
+    TListingDisagreement disagreement;
     if (request.fromListing) {
         request.expected = verify::ListingWords(form.LookedForListing());
         // The words a listing line does not show are compared with the assembler's. Its
         // errors are not the program's: the Parallax assembler took the program.
-        for (pasm::TLineWords& line : AssembleSource(form).lines) {
+        pasm::TAssembly source = AssembleSource(form);
+        disagreement = ListingAgainstSource(request.expected, source, sourceName);
+        for (pasm::TLineWords& line : source.lines) {
             request.assembled.push_back(ExpectedOf(line));
         }
     } else {
@@ -159,6 +246,18 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         // The lines in error are the program's own faults; every other word was compared.
         report.proven = false;
         report.summary = SummaryWithRefusedLines(sourceName, assembly, report);
+    }
+    if (disagreement.words > 0 && report.proven) {
+        // The output agrees with the listing word for word, and is still not the source's: the
+        // words the converter took from the listing (page bits) are of another source.
+        for (TDiagnostic& d : disagreement.diagnostics) {
+            report.messages.push_back(FormatDiagnostic(d));
+            report.diagnostics.push_back(std::move(d));
+        }
+        report.reason = "the listing and the source disagree on " +
+                        Counted(disagreement.words, "word", "words");
+        report.summary = sourceName + ": not verified: " + report.reason;
+        report.proven = false;
     }
     result.proven = report.proven && assembly.errors.empty();
     return result;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace marnolt::test {
@@ -354,6 +355,56 @@ TEST(Include, ADifferingWordIsReportedAtTheIncludedFilesLine) {
     EXPECT_NE(run.out.find("board.src: not verified: 1 of 31 program words differ"),
               std::string::npos)
         << run.out;
+}
+
+// --write-listing lists an included file's lines where they are read, each with its own
+// text and words, as the Parallax assembler's listing does: a conversion with that listing
+// then finds every long branch of every file, and is proven.
+TEST(Include, AWrittenListingListsTheIncludedLinesWhereTheyAreRead) {
+    TempDir dir;
+    WriteFile(dir / "sub.def", "\tnop\r\nlim\t=\t5\t; a limit\r\n\tlcall\tfar\r\n"
+                               "\tmov\tw,#nosuch\r\n");
+    WriteFile(dir / "prog.src", "\tDEVICE\tPIC16F877,XT_OSC,WDT_OFF\r\n\torg\t0\r\n"
+                                "\tINCLUDE\t'sub.def'\r\n\tlcall\tfar\r\n\torg\t800h\r\n"
+                                "far\tret\r\n");
+    RunCommand(dir.path(), {"--without-listing", "--write-listing=prog.lst", "prog.src"});
+    EXPECT_EQ(ReadFile(dir / "prog.lst"),
+              "                            DEVICE  PIC16F877,XT_OSC,WDT_OFF\r\n"
+              "                            org     0\r\n"
+              "                            INCLUDE 'sub.def'\r\n"
+              "0000- 0000                  nop\r\n"
+              "0000 =0005          lim     =       5       ; a limit\r\n"
+              "0001- 158A 120A 2000         lcall   far\r\n"
+              ";*** error: sub.def:4: undefined name 'nosuch'\r\n"
+              "                            mov     w,#nosuch\r\n"
+              "0005- 158A 120A 2000         lcall   far\r\n"
+              "                            org     800h\r\n"
+              "0800- 0008          far     ret\r\n"
+              "\r\n"
+              "0800 =0800          far             ; symbol\r\n");
+
+    WriteFile(dir / "sub.def", "\tnop\r\nlim\t=\t5\t; a limit\r\n\tlcall\tfar\r\n");
+    RunCommand(dir.path(), {"--without-listing", "--write-listing=prog.lst", "prog.src"});
+    const CommandResult run = RunCommand(dir.path(), {"--verify", "prog.src"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("prog.src: verified: 8 of 8 program words"), std::string::npos)
+        << run.out;
+
+    // The listing of a program of five files, as the Parallax assembler lists it: but for
+    // the runs of blanks, the same text.
+    const fs::path board = kRoot / "tests/fixtures/program/board";
+    for (const auto& e : fs::directory_iterator(board)) {
+        WriteFile(dir / e.path().filename().string(), ReadFile(e.path().string()));
+    }
+    RunCommand(dir.path(),
+               {"--without-listing", "--write-listing=made.lst", "-o", "made.asm", "board.src"});
+    const auto blanksOnce = [](std::string text) {
+        text.erase(std::unique(text.begin(), text.end(),
+                               [](char a, char b) { return a == ' ' && b == ' '; }),
+                   text.end());
+        return text;
+    };
+    EXPECT_EQ(blanksOnce(ReadFile(dir / "made.lst")), blanksOnce(ReadFile(board / "board.lst")));
 }
 
 // --verify assembles the set, and reports gpasm's messages in an include file at the

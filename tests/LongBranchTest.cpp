@@ -91,6 +91,33 @@ TEST(LongBranch, FailuresAndTheCursor) {
     EXPECT_EQ(Body({"  lset a"}, Listing({"no branches here"})), Rejected("  lset a"));
 }
 
+TEST(LongBranch, AListingLineOfAnotherTargetIsNotTaken) {
+    // The listing line shows the source line it was made of: a group is this line's only
+    // where it names the same target, in any case and spacing. Else the words belong to
+    // another source (a listing left from before the source changed), and the line fails.
+    const struct {
+        std::string src;
+        std::string lst;
+        bool taken;
+    } rows[] = {
+        {"  lcall far2", "0000- 158A 120A 2000  LCALL far", false},
+        {"  ljmp far", "0000- 158A 120A 2800  LJMP far2", false},
+        {"  lset :a", "0000- 158A 120A  LSET :b", false},
+        {"  lcall far+1", "0000- 158A 120A 2000  LCALL far", false},
+        {"  lcall  Far + 1 ; far", "0000- 158A 120A 2001  lcall far+1", true},
+        {"\tlcall\tfar\t; x", "0000- 158A 120A 2000          lcall   far     ; y", true},
+        // The listing prints a name as the source spells it, before MPASM's renaming.
+        {"  lcall data\r\ndata nop", "0000- 158A 120A 2000  lcall data", true},
+        // A listing line whose words stand behind its text names no target to hold against.
+        {"  lcall far2", "  lcall far 0000- 158A 120A", true},
+    };
+    for (const auto& r : rows) {
+        const auto c = Convert(r.src + "\r\n", (r.lst + "\r\n").c_str());
+        EXPECT_EQ(c.errorCount, r.taken ? 0 : 1) << r.src;
+        EXPECT_EQ(c.asmText.find("BSF 0x0A, 3h") != std::string::npos, r.taken) << r.src;
+    }
+}
+
 TEST(LongBranch, EverySkipTakesItsOwnWord) {
     const std::string lst =
         Listing({"0006- 1C02  SKIP", "0007- 158A 2000  LCALL a", "0009- 1802  skip ; odd",

@@ -169,7 +169,10 @@ TEST(Loop, EquatesComeFirst) {
             {"mov equ 5", copied("mov equ 5")},
             {"Nop = 3", copied("Nop_ = 3")},
             {"count = 0Ch", copied("count = 0Ch")},
-            {"x =5", copied("x =5")},
+            // An "=" without blanks around it is the equate's all the same.
+            {"x =5", copied("x = 5")},
+            {"x=5 ; five", copied("x = 5 ; five")},
+            {"lamp2=RB.5", define("lamp2 portb,d'5'")},
             {"x = .5", copied("x = .5"), "the assembler of the source reads no MPASM decimal"},
             {"x = 5.", copied("x = 5."), "a number of neither assembler: copied for the user"},
             {"dot = '.'", copied("dot = '.'")},

@@ -91,6 +91,24 @@ const std::vector<MeaningCase>& Cases() {
           {8, 0x3403},  //   <tbl
           {9, 0x3402}}, //   1+>tbl
          {}},
+        // A word that starts with a letter is a name, also one of hex digits and an "h"; ORG,
+        // DS, equates and EEDATA read every notation and mark that operands read.
+        {"numbers",
+         {"--without-listing"},
+         {{0, 0x3001},       // mov AH,#1 with AH at 0Dh
+          {1, 0x008D},       //   MOVWF 0Dh, not PCLATH
+          {2, 0x0A8D},       // inc AH
+          {3, 0x300E},       // mov w,#ch: the address of ch
+          {4, 0x158D},       // setb LED with LED = AH.3
+          {5, 0x3001},       // mov w,#hi with hi = <300
+          {6, 0x302C},       // mov w,#lo with lo = >300
+          {7, 0x3410},       // retw deh,...: deh at 0Ch + 1 + 1 + 10b
+          {9, 0x3400},       //   <$: the high byte of 7, not that byte less 2
+          {16, 0x2810},      // jmp $ behind org 1_0000b
+          {0x2100, 0x0001},  // eedata <300,
+          {0x2101, 0x002C},  //   >300,
+          {0x2102, 0x0010}}, //   deh
+         {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
     };
@@ -293,11 +311,35 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"$ in MPASM's two-word branches", "\tdevice pic16f877\n\torg 7feh\n\tbnz $\n\tbc $+3\n", 0,
          ""},
         {"RESET to its own origin", "\tdevice pic16c54\n\torg 5\n\tnop\n\treset $\n", 0, ""},
+        {"EEDATA on a part without a data EEPROM", "\tdevice pic16c71\n\tnop\n\teedata 1,2\n", 1,
+         "p.src:3: cannot translate (the 16C71 has no data EEPROM that EEDATA can fill): \teedata "
+         "1,2"},
+        {"a bit the part lacks", "\tdevice pic16c54\n\tsetb rp0\n", 1,
+         "p.src:2: cannot translate ('rp0' is no bit of the pic16c54: a bit is written "
+         "register.bit or named by an equate): \tsetb rp0"},
         {"RESET on a 14-bit part", "\tdevice pic16c84\n\treset st\nst\tnop\n", 1,
          "p.src:2: cannot translate (RESET belongs to the 12-bit parts): \treset st"},
         {"a DOS end of file", "\tdevice pic16f84\r\n\tnop\r\n\x1a", 0, ""},
+        {"a hexadecimal radix", "\tdevice pic16f84\n\tradix hex\nlim = 10\n\tmov w,#10\n", 1,
+         "p.src:2: cannot translate (a radix other than decimal: the output reads plain numbers "
+         "as decimal; mark each number's radix instead (10h, 1010b)): \tradix hex"},
+        {"an octal radix by LIST", "\tdevice pic16f84\n\tlist p=16f84, r = OCT\n\tmov w,#10\n", 1,
+         "p.src:2: cannot translate (a radix other than decimal: the output reads plain numbers "
+         "as decimal; mark each number's radix instead (10h, 1010b)): \tlist p=16f84, r = OCT"},
+        {"the decimal radix", "\tdevice pic16f84\n\tradix decimal\n\tlist r=dec\n\tmov w,#10\n", 0,
+         ""},
         {"cblock names", "\tdevice pic16f84\n\tcblock 0x0c\n\tcnt\n\ttmp:2\n\tendc\n\tinc cnt\n", 0,
          ""},
+        {"semicolons in texts", "\tdevice pic16f84\n\tretw 'a;b'\n\teedata 'x;y'\t; data\n", 0, ""},
+        {"equates without blanks", "\tdevice pic16f84\nLED=rb.3\nX= 5\n\tsetb LED\n\tmov w,#X\n", 0,
+         ""},
+        {"MPASM's header in angle brackets", "\tinclude <p16f84.inc>\n\tsetb rp0\n", 0, ""},
+        {"the processor of LIST P", "\tLIST P=16F84\n\tsetb rp0\n", 0, ""},
+        {"the processor of PROCESSOR", "\tprocessor 16f628\n\tsetb rp0\n\tmov w,cmcon\n", 0, ""},
+        {"labels spelled like instructions with operands",
+         "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
+         "sub\tnop\n\tret\n",
+         0, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -56,6 +56,14 @@ TEST(Recognition, Table) {
         {"  device pic16c84", "device", false, "", 9},
         {"lbl skpnz", "skpnz", true, "lbl", 10},
         {"abc ; mov x", "", false, "abc", -7},
+        // A mnemonic in column 1 before a mnemonic that is no operand of it is a label.
+        {"test mov w,#1", "mov", false, "test", 9},
+        {"sub nop", "nop", false, "sub", 8},
+        {"call test", "call", false, "", 5},
+        {"jmp add", "jmp", false, "", 4},
+        // A directive behind blanks keeps its operand, whatever its spelling.
+        {"  radix dec", "", false, "radix", -7},
+        {"  org sub", "", false, "org", -7},
     };
     for (const auto& r : rows) {
         const auto got = Recognise(r.line);

@@ -218,6 +218,44 @@ TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
     EXPECT_NE(quiet.err.find("blink.src: not verified: 1 of "), std::string::npos) << quiet.err;
 }
 
+TEST(VerifyCliFaults, AListingOfAnotherSourceIsNeverProven) {
+    // Each listing was made before one line of the source changed; every word of the output
+    // the converter writes from the source itself is the listing's all the same.
+    TempDir dir;
+    const std::string head = "\tDEVICE\tPIC16F877,XT_OSC,WDT_OFF\r\n";
+    // The target changed: the long call's listing line names the old one, whose page bits
+    // the converter must not take for the new.
+    WriteFile(dir / "target.src", head + "\torg\t0\r\n\tlcall\tfar2\r\n\torg\t800h\r\n"
+                                         "far\tret\r\n\torg\t1000h\r\nfar2\tret\r\n");
+    WriteFile(dir / "target.lst", "0000- 158A 120A 2000         lcall   far\r\n"
+                                  "0800- 0008          far     ret\r\n"
+                                  "1000- 0008          far2    ret\r\n\r\n"
+                                  "0800 =0800          far             ; symbol\r\n"
+                                  "1000 =1000          far2            ; symbol\r\n");
+    const CommandResult target = RunCommand(dir.path(), {"--verify", "target.src"});
+    EXPECT_EQ(target.status, 1);
+    EXPECT_NE(target.err.find("target.src:3: cannot translate (the listing has LCALL 'far' here: "
+                              "it is not the listing of this source): \tlcall\tfar2\n"),
+              std::string::npos)
+        << target.err;
+    EXPECT_NE(target.out.find("target.src: not verified: "), std::string::npos) << target.out;
+
+    // The target's value changed: the long call reads the same, its page bits do not, and
+    // the output agrees with the listing word for word. The assembler of the source tells.
+    WriteFile(dir / "value.src", head + "far\t=\t1000h\r\n\torg\t0\r\n\tlcall\tfar\r\n"
+                                        "\torg\t1000h\r\n\tret\r\n");
+    WriteFile(dir / "value.lst", "0000 =0800          far     =       800h\r\n"
+                                 "0000- 158A 120A 2000         lcall   far\r\n"
+                                 "1000- 0008                  ret\r\n");
+    const CommandResult value = RunCommand(dir.path(), {"--verify", "value.src"});
+    EXPECT_EQ(value.status, 1);
+    EXPECT_EQ(value.err, "value.src:4: verify: the listing has 158A (BSF 0Ah,3), the source "
+                         "assembles to 118A (BCF 0Ah,3): the listing is not of this source\n");
+    EXPECT_EQ(value.out, "value.src: 0 error(s) were detected during conversion.\n"
+                         "value.src: not verified: the listing and the source disagree on 2 "
+                         "words\n");
+}
+
 TEST(VerifyCliFaults, WordsPlantedInATitledListingAreFoundAtTheirSourceLines) {
     TempDir dir;
     WriteFile(dir / "titled.src", ReadFile(kRoot / "tests/fixtures/titled.src"));
