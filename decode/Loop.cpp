@@ -30,27 +30,35 @@ std::string_view CodePart(const std::string& line, int32_t codeLength) {
 /// text ('a;b', "x;y", #';'). A quote opens a text that the same mark closes; a quote with no
 /// partner behind it is an ordinary character.
 int32_t CommentStart(std::string_view line) {
-    size_t at = line.find(';');
+    const size_t at = line.find(';');
     if (at == std::string_view::npos) {
         return 0;
     }
     // Most lines hold no quote in front of their comment.
-    size_t quote = std::min(line.substr(0, at).find('\''), line.substr(0, at).find('"'));
-    while (quote < at) {
-        const size_t close = line.find(line[quote], quote + 1);
-        if (close == std::string_view::npos) {
-            quote = std::min(line.find('\'', quote + 1), line.find('"', quote + 1));
+    const std::string_view front = line.substr(0, at);
+    size_t i = std::min(front.find('\''), front.find('"'));
+    if (i == std::string_view::npos) {
+        return static_cast<int32_t>(at) + 1;
+    }
+    // One walk from the first quote; a quote without a partner has none later either.
+    bool partnerless[2] = {false, false};
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ';') {
+            return static_cast<int32_t>(i) + 1;
+        }
+        if (c != '\'' && c != '"') {
             continue;
         }
-        if (close > at) {
-            at = line.find(';', close + 1);
-            if (at == std::string_view::npos) {
-                return 0;
-            }
+        bool& none = partnerless[c == '"' ? 1 : 0];
+        const size_t close = none ? std::string_view::npos : line.find(c, i + 1);
+        if (close == std::string_view::npos) {
+            none = true; // an ordinary character
+        } else {
+            i = close;
         }
-        quote = std::min(line.find('\'', close + 1), line.find('"', close + 1));
     }
-    return static_cast<int32_t>(at) + 1;
+    return 0;
 }
 
 /// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
@@ -125,6 +133,12 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         const size_t b = std::min(text.find_first_not_of(' '), text.size());
         const size_t e = std::min(text.find(' ', b), text.size());
         lineRecords_.push_back({words, true, textAt + b, e - b});
+        // A "$" in a later word of a Parallax translation is the line's first word's
+        // address: the words of the records before this one come between.
+        if (lineDollar_ && lineWords_ > 0) {
+            KeepLineAddress(out, start, lineWords_);
+        }
+        lineWords_ += words;
     }
     OutputLines.CloseLine();
 }
@@ -133,6 +147,7 @@ void TForm1::AddOutputLine(std::string_view text) {
     OutputLines.push_back(text);
     if (lineOpen_) {
         lineRecords_.push_back({1, false, 0, 0});
+        ++lineWords_;
     }
 }
 
@@ -160,31 +175,13 @@ std::string_view TForm1::WrongCoreInstruction() const {
 void TForm1::DropLineOutput() {
     OutputLines.Truncate(lineStart_);
     lineRecords_.clear();
+    lineWords_ = 0;
     lineDollar_ = false;
 }
 
 void TForm1::CommitLineOutput() {
-    if (lineDollar_ && lineRecords_.size() > 1) {
-        // The lines are laid out again, each "$" in a later word written from the words of
-        // the lines before it.
-        std::vector<std::string> lines;
-        for (size_t k = 0; k < lineRecords_.size(); ++k) {
-            lines.emplace_back(OutputLines[lineStart_ + k]);
-        }
-        OutputLines.Truncate(lineStart_);
-        size_t before = 0;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            std::string& out = OutputLines.OpenLine();
-            const size_t start = out.size();
-            out.append(lines[k]);
-            if (before > 0 && lineRecords_[k].instruction) {
-                KeepLineAddress(out, start, before);
-            }
-            OutputLines.CloseLine();
-            before += lineRecords_[k].words;
-        }
-    }
     lineRecords_.clear();
+    lineWords_ = 0;
     lineDollar_ = false;
     lineOpen_ = false;
 }
@@ -427,7 +424,8 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     if ((eeorg || eedata) && !operand.empty() && Chip != nullptr &&
         chips::FindRegister(*Chip, "eecon1") == nullptr) {
         // A part without the data EEPROM's registers has none: its words would go nowhere.
-        FailReason = "the " + text::UpperCase(Chip->name) + " has no data EEPROM that EEDATA can fill";
+        FailReason =
+            "the " + text::UpperCase(Chip->name) + " has no data EEPROM that EEDATA can fill";
         outcome = TLineOutcome::Failed;
         return true;
     }

@@ -682,6 +682,8 @@ private:
     };
     size_t lineStart_ = 0;
     std::vector<TWrittenLine> lineRecords_;
+    /// The program words of the line's records so far.
+    size_t lineWords_ = 0;
     /// Whether a source line is under conversion, so that what is written is recorded;
     /// whether the line is a Parallax translation whose "$" is the address of the line's
     /// first word.
@@ -690,8 +692,7 @@ private:
     /// The first instruction of the line's translation that the 12-bit core does not
     /// have, when the processor is one of those parts; empty otherwise.
     std::string_view WrongCoreInstruction() const;
-    /// Hands the line's output to OutputLines, "$" written as the line's address where a
-    /// later word of a Parallax translation holds it; empties the line's output.
+    /// Commits the line's output: it stays in OutputLines, and its records go.
     void CommitLineOutput();
     /// Drops what the line under conversion has written so far.
     void DropLineOutput();
