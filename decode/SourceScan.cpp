@@ -293,6 +293,7 @@ void TForm1::ScanSource() {
     localLabels_.clear();
     renamedLocal_.clear();
     renamedLocalFolded_.clear();
+    renamedLocalBits_.assign(kRenamedLocalBits, false);
     restated_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
@@ -596,6 +597,46 @@ bool TForm1::HasLocalTwins() const {
     return false;
 }
 
+std::vector<bool> TForm1::BuiltinNameBits() const {
+    // Every name RenameReason may find, by the folded hash of its spelling.
+    std::vector<bool> bits(kRenamedLocalBits);
+    const auto mark = [&bits](std::string_view name) {
+        bits[RenamedLocalBit(name, {}) & (kRenamedLocalBits - 1)] = true;
+    };
+    for (const std::string_view word : chips::MpasmReservedWords()) {
+        mark(word);
+    }
+    for (const std::string_view name : Defaultmemo) {
+        mark(name);
+    }
+    for (const TNameAlias& alias : ParallaxRegisters) {
+        mark(alias.parallax);
+    }
+    for (const TNameAlias& alias : ParallaxBits) {
+        mark(alias.parallax);
+    }
+    for (const TBitSpelling& bit : ParallaxBitSpellings) {
+        mark(bit.parallax);
+    }
+    if (Chip != nullptr) {
+        mark("w");
+        mark("f");
+        for (const chips::TChipRegister& r : Chip->registers) {
+            mark(r.name);
+        }
+        for (const chips::TChipBit& b : Chip->bits) {
+            mark(b.name);
+        }
+        for (const chips::TChipConfig& c : Chip->configs) {
+            mark(c.name);
+        }
+        for (const chips::TChipAddress& a : Chip->addresses) {
+            mark(a.name);
+        }
+    }
+    return bits;
+}
+
 void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken,
                               std::unordered_set<std::string>& made) {
     // A local label is written as its routine's name, "_" and its own: a name that must be
@@ -603,31 +644,49 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
     // definition of a scoped name keeps it; a later one, and one that another name of the
     // source or of the header has, takes a new name.
     std::unordered_map<std::string, const TLocalLabel*> writtenAs; // lower case
-    std::unordered_set<std::string> decided, groups;
+    writtenAs.reserve(localLabels_.size());
+    std::unordered_set<std::string> groups; // a source that tells case apart: the folded keys
+    std::string scoped;
+    // Most scoped names are no built-in name: their bit in the table of built-in names is
+    // clear, and they need no reason looked for.
+    const std::vector<bool> builtin =
+        localLabels_.empty() ? std::vector<bool>() : BuiltinNameBits();
     for (const TLocalLabel& l : localLabels_) {
-        const std::string scope(WrittenName(l.scope));
-        const std::string folded = LocalKey(scope, l.name, false);
-        const bool first = groups.insert(folded).second;
-        if (!decided.insert(LocalKey(scope, l.name, caseSensitive_)).second) {
-            continue; // defined again
+        const std::string_view scope = WrittenName(l.scope);
+        if (!renamedLocal_.empty() && renamedLocalBits_[RenamedLocalBit(scope, l.name)] &&
+            renamedLocal_.count(LocalKey(scope, l.name, caseSensitive_)) != 0) {
+            continue; // defined again, and written otherwise already
         }
-        const std::string scoped = scope + "_" + l.name;
+        const std::string folded = caseSensitive_ ? LocalKey(scope, l.name, false) : "";
+        const bool first = caseSensitive_ && groups.insert(folded).second;
+        scoped.assign(scope).append("_").append(l.name);
+        const std::string lower = LowerCase(scoped);
+        const auto [at, fresh] = writtenAs.try_emplace(lower, &l);
         std::string reason;
         bool exact = false;
-        if (const auto it = writtenAs.find(LowerCase(scoped)); it != writtenAs.end()) {
-            reason = LocalKey(it->second->scope, it->second->name, false) ==
-                             LocalKey(l.scope, l.name, false)
-                         ? "differs from ':" + it->second->name + "' only by case"
-                         : "is also the name of ':" + it->second->name + "' of '" +
-                               std::string(WrittenName(it->second->scope)) + "'";
-        } else if (taken(LowerCase(scoped))) {
+        if (!fresh) {
+            const TLocalLabel& other = *at->second;
+            const std::string_view otherScope = WrittenName(other.scope);
+            const bool same =
+                caseSensitive_ ? otherScope == scope && other.name == l.name
+                               : EqualsLower(otherScope, scope) && EqualsLower(other.name, l.name);
+            if (same) {
+                continue; // defined again
+            }
+            reason = LocalKey(other.scope, other.name, false) == LocalKey(l.scope, l.name, false)
+                         ? "differs from ':" + other.name + "' only by case"
+                         : "is also the name of ':" + other.name + "' of '" +
+                               std::string(otherScope) + "'";
+        } else if (taken(lower)) {
             reason = "is also a name of the source";
-        } else {
-            reason = RenameReason(LowerCase(scoped), exact);
+        } else if (builtin[RenamedLocalBit(lower, {})]) {
+            reason = RenameReason(lower, exact);
         }
         if (reason.empty()) {
-            writtenAs.emplace(LowerCase(scoped), &l);
             continue;
+        }
+        if (fresh) {
+            writtenAs.erase(at); // the name it is written as stands for it instead
         }
         std::string written = scoped;
         do {
@@ -636,10 +695,11 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
         made.insert(LowerCase(written));
         writtenAs.emplace(LowerCase(written), &l);
         renamedLocal_.emplace(LocalKey(scope, l.name, caseSensitive_), written);
+        renamedLocalBits_[RenamedLocalBit(scope, l.name)] = true;
         if (first && caseSensitive_) {
             renamedLocalFolded_.emplace(folded, written);
         }
-        const std::string local = "':" + l.name + "' of '" + scope + "'";
+        const std::string local = "':" + l.name + "' of '" + std::string(scope) + "'";
         Notes.push_back(
             {l.line, TSeverity::Note,
              (reason.starts_with("differs") ? local + " " : "'" + scoped + "' (" + local + ") ") +
@@ -657,8 +717,21 @@ std::string TForm1::ScopedName(std::string_view local) const {
     return ScopedName(ScopeLabel, local);
 }
 
+size_t TForm1::RenamedLocalBit(std::string_view scope, std::string_view local) {
+    uint32_t h = 2166136261u;
+    const auto add = [&h](std::string_view part) {
+        for (const char c : part) {
+            h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+        }
+    };
+    add(scope);
+    add(":");
+    add(local);
+    return (h ^ (h >> 16)) & (kRenamedLocalBits - 1);
+}
+
 std::string TForm1::ScopedName(std::string_view scope, std::string_view local) const {
-    if (!renamedLocal_.empty()) {
+    if (!renamedLocal_.empty() && renamedLocalBits_[RenamedLocalBit(scope, local)]) {
         if (const auto it = renamedLocal_.find(LocalKey(scope, local, caseSensitive_));
             it != renamedLocal_.end()) {
             return it->second;

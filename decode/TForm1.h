@@ -628,6 +628,14 @@ private:
     /// folded unless the source tells case apart); in a source that does, also by the folded
     /// key, the first definition's, for a spelling no definition has.
     std::unordered_map<std::string, std::string> renamedLocal_, renamedLocalFolded_;
+    /// A bit for the folded hash of each routine and local name written otherwise, so that
+    /// the scoping of a local label looks the maps up only when its bit is set.
+    std::vector<bool> renamedLocalBits_ = std::vector<bool>(kRenamedLocalBits);
+    static constexpr size_t kRenamedLocalBits = size_t{1} << 14;
+    static size_t RenamedLocalBit(std::string_view scope, std::string_view local);
+    /// A bit (RenamedLocalBit of the name alone) for every built-in name RenameReason knows:
+    /// MPASM's reserved words, the Parallax names, the part's header names.
+    std::vector<bool> BuiltinNameBits() const;
     /// The key of renamedLocal_ of a local label of the routine.
     std::string LocalKey(std::string_view scope, std::string_view local, bool exact) const;
     /// Inside a cblock block of the conversion, whose names are all definitions; whether the
