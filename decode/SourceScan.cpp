@@ -667,9 +667,9 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
         if (!fresh) {
             const TLocalLabel& other = *at->second;
             const std::string_view otherScope = WrittenName(other.scope);
-            const bool same =
-                caseSensitive_ ? otherScope == scope && other.name == l.name
-                               : EqualsLower(otherScope, scope) && EqualsLower(other.name, l.name);
+            const bool same = caseSensitive_ ? otherScope == scope && other.name == l.name
+                                             : LocalKey(otherScope, other.name, false) ==
+                                                   LocalKey(scope, l.name, false);
             if (same) {
                 continue; // defined again
             }

@@ -356,5 +356,17 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
     }
 }
 
+// A local label that stands twice in its routine, alone and before an instruction, keeps its
+// name: it is the same label, not a twin to be renamed.
+TEST(MeaningParts, ALocalLabelWrittenTwiceKeepsItsName) {
+    TempDir dir;
+    WriteFile(dir / "p.src",
+              "\tdevice pic16f84\nInit1\tnop\n:wait\t\t; c\n:wait\tnop\n\tjmp :wait\n");
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", "p.src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile(dir / "p.asm").find("GOTO Init1_wait "), std::string::npos);
+}
+
 } // namespace
 } // namespace marnolt::test
