@@ -580,6 +580,8 @@ void TForm1::DecideWrittenNames() {
         }
     }
     DecideLocalNames(taken, made);
+    // The local labels are decided: the conversion looks up only the ones written otherwise.
+    localLabels_ = std::vector<TLocalLabel>();
     std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
         return a.file != b.file ? a.file < b.file : a.number < b.number;
     });
