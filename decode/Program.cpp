@@ -296,7 +296,8 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     const uint32_t number = currentSourceLine_;
     if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
                              labelEnd > 0 && line[0] != ':') {
-        ScopeLabel = std::string(line.substr(0, labelEnd)); // a label opens a routine
+        // A label opens a routine, under the name it is written as.
+        ScopeLabel = std::string(WrittenName(line.substr(0, labelEnd)));
     }
     const std::string text(line);
     const int32_t errorsBefore = ErrorCount;
@@ -365,7 +366,11 @@ void TForm1::WriteIncludeLine(std::string_view outputName) {
     size_t labelEnd = 0;
     IncludeOperand(CurrentLine, labelEnd);
     if (labelEnd > 0) {
-        OutputLines.push_back(std::string_view(CurrentLine).substr(0, labelEnd));
+        // The label as every use of it is written: renamed, or scoped when it is local.
+        const std::string_view label = std::string_view(CurrentLine).substr(0, labelEnd);
+        OutputLines.push_back(label.size() > 1 && label[0] == ':'
+                                  ? ScopedName(label.substr(1))
+                                  : std::string(WrittenName(label)));
         CurrentLine.replace(0, labelEnd, std::string(labelEnd, ' '));
     }
     const std::string_view code =

@@ -251,6 +251,24 @@ TEST(Include, AFileIncludedTwice) {
         << main;
 }
 
+// A label in front of an include is written as every use of it: a local one scoped, a
+// renamed one renamed.
+TEST(Include, ALabelInFrontOfAnIncludeIsWrittenAsItsUses) {
+    TempDir dir;
+    WriteFile(dir / "lib.h", "\tnop\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n"
+                                "main\tnop\r\n"
+                                ":x\tinclude 'lib.h'\r\n"
+                                "\tjmp :x\r\n"
+                                "Z\tinclude 'lib.h'\r\n"
+                                "\tjmp Z\r\n");
+    const CommandResult run = ConvertProgram(dir);
+    const std::string main = ReadFile(dir / "prog.asm");
+    EXPECT_NE(main.find("\r\nmain_x\r\n"), std::string::npos) << main;
+    EXPECT_NE(main.find("\r\nZ_\r\n"), std::string::npos) << main << run.err;
+    EXPECT_NE(main.find("GOTO Z_ "), std::string::npos) << main;
+}
+
 // The lines of a file included twice fail once: the second reading is written nowhere,
 // and nothing of it is counted or reported again.
 TEST(Include, AFailedLineOfAFileIncludedTwiceCountsOnce) {
