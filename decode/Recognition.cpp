@@ -102,7 +102,10 @@ const TLineWord* TForm1::RecogniseWords() {
     // "Sleep ret", "test mov w,#1": a word in column 1 with a mnemonic behind it that is no
     // operand of it is the label of that mnemonic, whatever its spelling.
     const TLineWord* const firstRow = Mnemonic(parts_.firstRow);
-    const bool label = parts_.words[0].at == 0 && IsLabelBeforeMnemonic(firstRow, second, Word(2));
+    // So is one in front of a storage directive (option ds 1).
+    const bool label =
+        parts_.words[0].at == 0 && (IsLabelBeforeMnemonic(firstRow, second, Word(2)) ||
+                                    (!second.empty() && parts_.storage == parts_.words[1].at));
     if (firstRow != nullptr && !label) {
         OperandStart = static_cast<int32_t>(parts_.words[0].at + first.size()) + 1;
         MicrochipLine = firstRow->kind == TWordKind::Microchip;

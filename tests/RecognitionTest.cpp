@@ -61,6 +61,7 @@ TEST(Recognition, Table) {
         {"sub nop", "nop", false, "sub", 8},
         {"call test", "call", false, "", 5},
         {"jmp add", "jmp", false, "", 4},
+        {"option ds 1", "", false, "option", -7},
         // A directive behind blanks keeps its operand, whatever its spelling.
         {"  radix dec", "", false, "radix", -7},
         {"  org sub", "", false, "org", -7},
