@@ -91,6 +91,12 @@ std::string_view TForm1::AfterWord(size_t k) const {
     return TrimBlanksView(std::string_view(CurrentLine).substr(from, n - from));
 }
 
+std::string_view TForm1::OperandText() const {
+    const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    const size_t from = std::min(static_cast<size_t>(std::max(OperandStart, 1)) - 1, n);
+    return TrimView(std::string_view(CurrentLine).substr(from, n - from));
+}
+
 const TLineWord* TForm1::RecogniseWords() {
     MicrochipLine = false;
     LabelField.clear();

@@ -329,6 +329,9 @@ public:
     std::string_view Word(size_t k) const;
     /// The code part behind word k, without the blanks around it.
     std::string_view AfterWord(size_t k) const;
+    /// The operands of the line's instruction as the source writes them (from OperandStart),
+    /// without the blanks around them.
+    std::string_view OperandText() const;
     /// ExtractParallaxInstruction from the parts FindLineParts found: the first word's row is
     /// looked up once, and the second word's when the first is no mnemonic.
     const TLineWord* RecogniseWords();

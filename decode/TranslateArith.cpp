@@ -124,7 +124,7 @@ int32_t BitOperation(TForm1& f, BitKind kind) {
     if (!f.ExtractBitData(f.Operand1)) {
         if (f.FailReason.empty()) {
             // A name no definition, built-in name or header of the part gives a bit.
-            f.FailReason = "'" + f.Operand1 + "' is no bit" +
+            f.FailReason = "'" + std::string(f.OperandText()) + "' is no bit" +
                            (f.Chip != nullptr ? " of the " + f.ProcessorName : std::string()) +
                            ": a bit is written register.bit or named by an equate";
         }
