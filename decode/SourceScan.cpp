@@ -95,7 +95,7 @@ struct TDotSetting {
 
 /// Every spelling of the gputils headers, older parts' first. An RC oscillator is the one
 /// with its clock out on OSC2, as on the parts the Parallax assembler knew.
-constexpr std::array<TDotSetting, 16> kDotSettings = {{
+constexpr std::array<TDotSetting, 18> kDotSettings = {{
     {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP"}},
     {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT"}},
     {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS"}},
@@ -115,13 +115,16 @@ constexpr std::array<TDotSetting, 16> kDotSettings = {{
     {".bor", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
     {".protect", "half", {"_CP_50", "_CP_HALF"}},
     {".protect", "3_qtr", {"_CP_75", "_CP_3_QTR"}},
+    // The 12C50x parts' own oscillators.
+    {".osc", "intrc", {"_IntRC_OSC", "_OSC_IntRC", "_INTRC_OSC", "_FOSC_INTRC"}},
+    {".osc", "extrc", {"_ExtRC_OSC", "_OSC_ExtRC", "_EXTRC_OSC", "_FOSC_EXTRC"}},
 }};
 
 /// The settings of DEVICE and the dot directive and value each stands for.
 struct TDeviceSetting {
     std::string_view setting, directive, value;
 };
-constexpr std::array<TDeviceSetting, 14> kDeviceSettings = {{
+constexpr std::array<TDeviceSetting, 16> kDeviceSettings = {{
     {"xt_osc", ".osc", "xt"},
     {"hs_osc", ".osc", "hs"},
     {"lp_osc", ".osc", "lp"},
@@ -136,6 +139,8 @@ constexpr std::array<TDeviceSetting, 14> kDeviceSettings = {{
     {"protect_3_qtr", ".protect", "3_qtr"},
     {"bor_on", ".bor", "on"},
     {"bor_off", ".bor", "off"},
+    {"intrc_osc", ".osc", "intrc"},
+    {"extrc_osc", ".osc", "extrc"},
 }};
 
 /// Whether the chip's header has the configuration name, or each of the names joined by

@@ -298,6 +298,8 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"RETFIE on a 12-bit part", "\tdevice pic16c54\n\treti\n", 1,
          "p.src:2: cannot translate (RETFIE is no instruction of the 12-bit parts): \treti"},
         {"a quoted semicolon", "\tdevice pic16f84\n\tmov w,#';'\t; x\n\tretw ';',1\n", 0, ""},
+        {"the 12C50x's own oscillators", "\tDEVICE PIC12C508,INTRC_OSC,WDT_OFF\n\tnop\n", 0, ""},
+        {"an external RC on a 12C509", "\tdevice pic12c509,extrc_osc,protect_off\n\tnop\n", 0, ""},
         {"brown-out and half protection", "\tdevice pic16c74a,xt_osc,bor_on,protect_half\n\tnop\n",
          0, ""},
         {"complemented literals",
