@@ -449,6 +449,11 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
                 EndsWithByteOperator(s)) {
                 s += ' ';
             }
+            // Nor may "7 - -1" become "7--1", which MPASM reads as a decrement.
+            if (i < text.size() && (text[i] == '-' || text[i] == '+') && !s.empty() &&
+                s.back() == text[i]) {
+                s += ' ';
+            }
             continue;
         }
         // A quote without a partner behind it is an ordinary character; it can only be

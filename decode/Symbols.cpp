@@ -268,7 +268,23 @@ std::string TForm1::EquateValue(const std::string& expr, const std::string& hex)
         if (d == 1 || d == Length(expr)) {
             return hex;
         }
-        const int32_t m = TestForMathExpr(expr, d);
+        // A bit in parentheses is one term: rb.(1+2) moves no operator.
+        int32_t from = d;
+        if (expr[static_cast<size_t>(d)] == '(') {
+            int depth = 0;
+            size_t k = static_cast<size_t>(d);
+            for (; k < expr.size(); ++k) {
+                depth += expr[k] == '(' ? 1 : expr[k] == ')' ? -1 : 0;
+                if (depth == 0) {
+                    break;
+                }
+            }
+            if (k == expr.size()) {
+                return expr;
+            }
+            from = static_cast<int32_t>(k) + 2;
+        }
+        const int32_t m = TestForMathExpr(expr, from);
         if (m == 0) {
             return expr;
         }
