@@ -851,6 +851,14 @@ private:
     /// RP0 and RP1 of STATUS, or bits 5 and 6 of FSR on the 12-bit core.
     void BankSelect(int64_t address) {
         int banks = chip_ != nullptr ? chip_->banks : 0;
+        if (banks == 0 && chip_ != nullptr && core_ == 14) {
+            // A part gpasm describes no banks of: as many as its registers reach into.
+            uint32_t highest = 0;
+            for (const chips::TChipRegister& r : chip_->registers) {
+                highest = std::max<uint32_t>(highest, r.address);
+            }
+            banks = highest < 0x80 ? 1 : highest < 0x100 ? 2 : 4;
+        }
         if (banks == 0) {
             banks = core_ == 14 ? 4 : 1;
         }

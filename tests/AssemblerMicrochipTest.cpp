@@ -59,6 +59,8 @@ const std::vector<TMicrochipRow> kRows = {
     {"16f84", "\tbanksel 0x25\n\tbanksel 0x85\n\tbankisel 0x125\n\tbankisel 0x25\n"},
     {"16f877", "\tbanksel 0x25\n\tbanksel 0xA5\n\tbanksel 0x125\n\tbanksel 0x1A5\n"},
     {"16f628a", "\tbanksel 0x125\n\tbanksel 0xA0\n"},
+    // A part gpasm describes no banks of: as many as its registers reach into.
+    {"16c62", "\tbanksel 0x20\n\tbanksel 0xA0\n"},
     {"16f877", "\tpagesel 0\n\tpagesel 0x800\n\tpagesel 0x1000\n\tpagesel 0x1800\n"},
     {"16f877", "far equ 0x1805\n\tpagesel far\n\tcall far\n\tbankisel 0x125\n"},
     {"16f84", "\tpagesel 0x200\n\tnop\n"},
