@@ -589,7 +589,8 @@ private:
             // "name = value" or "name EQU value" with the name further right
             std::string_view after = rest;
             const std::string next = Lower(NextWord(after));
-            if (next == "=" || next == "equ" || next == "set") {
+            // "clr set" clears a register named set: MPASM's SET follows no instruction.
+            if (next == "=" || next == "equ" || (next == "set" && !IsOperation(Lower(mnemonic)))) {
                 label = mnemonic;
                 mnemonic = NextWord(rest);
             }
