@@ -132,7 +132,7 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         const std::string_view text = std::string_view(out).substr(start + textAt, textSize);
         const size_t b = std::min(text.find_first_not_of(' '), text.size());
         const size_t e = std::min(text.find(' ', b), text.size());
-        lineRecords_.push_back({words, true, textAt + b, e - b});
+        lineRecords_.push_back({textAt + b, e - b});
         // A "$" in a later word of a Parallax translation is the line's first word's
         // address: the words of the records before this one come between.
         if (lineDollar_ && lineWords_ > 0) {
@@ -146,7 +146,7 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
 void TForm1::AddOutputLine(std::string_view text) {
     OutputLines.push_back(text);
     if (lineOpen_) {
-        lineRecords_.push_back({1, false, 0, 0});
+        lineRecords_.push_back({});
         ++lineWords_;
     }
 }
@@ -159,8 +159,8 @@ std::string_view TForm1::WrongCoreInstruction() const {
     // form the manual gives for those parts only fails on a 12-bit one.
     for (size_t k = 0; k < lineRecords_.size(); ++k) {
         const TWrittenLine& r = lineRecords_[k];
-        if (!r.instruction) {
-            continue;
+        if (r.mnemonicSize == 0) {
+            continue; // a line kept as it stands
         }
         const std::string_view word =
             OutputLines[lineStart_ + k].substr(r.mnemonicAt, r.mnemonicSize);

@@ -20,6 +20,20 @@ namespace {
 bool IsNameStart(char c) {
     return IsNameChar(c) && (c < '0' || c > '9');
 }
+/// FNV-1a over the word's lower-case bytes, going on from h (a hash of the text before it).
+uint32_t FoldedHashFrom(uint32_t h, std::string_view word) {
+    for (const char c : word) {
+        h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+    }
+    return h;
+}
+
+/// A hash of the word's lower-case bytes, its bits mixed for a table's index.
+uint32_t FoldedHash(std::string_view word) {
+    const uint32_t h = FoldedHashFrom(2166136261u, word);
+    return h ^ (h >> 15);
+}
+
 bool IsName(std::string_view s) {
     return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
 }
@@ -608,7 +622,7 @@ std::vector<bool> TForm1::BuiltinNameBits() const {
     // Every name RenameReason may find, by the folded hash of its spelling.
     std::vector<bool> bits(kRenamedLocalBits);
     const auto mark = [&bits](std::string_view name) {
-        bits[RenamedLocalBit(name, {}) & (kRenamedLocalBits - 1)] = true;
+        bits[FoldedHash(name) & (kRenamedLocalBits - 1)] = true;
     };
     for (const std::string_view word : chips::MpasmReservedWords()) {
         mark(word);
@@ -686,7 +700,7 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
                                std::string(otherScope) + "'";
         } else if (taken(lower)) {
             reason = "is also a name of the source";
-        } else if (builtin[RenamedLocalBit(lower, {})]) {
+        } else if (builtin[FoldedHash(lower) & (kRenamedLocalBits - 1)]) {
             reason = RenameReason(lower, exact);
         }
         if (reason.empty()) {
@@ -725,16 +739,8 @@ std::string TForm1::ScopedName(std::string_view local) const {
 }
 
 size_t TForm1::RenamedLocalBit(std::string_view scope, std::string_view local) {
-    uint32_t h = 2166136261u;
-    const auto add = [&h](std::string_view part) {
-        for (const char c : part) {
-            h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
-        }
-    };
-    add(scope);
-    add(":");
-    add(local);
-    return (h ^ (h >> 16)) & (kRenamedLocalBits - 1);
+    const uint32_t h = FoldedHashFrom(FoldedHashFrom(FoldedHash(scope), ":"), local);
+    return (h ^ (h >> 15)) & (kRenamedLocalBits - 1);
 }
 
 std::string TForm1::ScopedName(std::string_view scope, std::string_view local) const {
@@ -913,19 +919,6 @@ bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i
     }
     return (alone && EqualsLower(word, "wdt")) ||
            (i > from && text[i - 1] == '!' && EqualsLower(word, "option"));
-}
-
-} // namespace
-
-namespace {
-
-/// A hash of the word's lower-case bytes (FNV-1a).
-uint32_t FoldedHash(std::string_view word) {
-    uint32_t h = 2166136261u;
-    for (const char c : word) {
-        h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
-    }
-    return h ^ (h >> 15);
 }
 
 } // namespace

@@ -636,7 +636,7 @@ private:
     std::vector<bool> renamedLocalBits_ = std::vector<bool>(kRenamedLocalBits);
     static constexpr size_t kRenamedLocalBits = size_t{1} << 14;
     static size_t RenamedLocalBit(std::string_view scope, std::string_view local);
-    /// A bit (RenamedLocalBit of the name alone) for every built-in name RenameReason knows:
+    /// A bit (by the folded hash of the name) for every built-in name RenameReason knows:
     /// MPASM's reserved words, the Parallax names, the part's header names.
     std::vector<bool> BuiltinNameBits() const;
     /// The key of renamedLocal_ of a local label of the routine.
@@ -683,17 +683,15 @@ private:
     /// done: then it is committed whole (CommitLineOutput), or dropped when the line fails
     /// (DropLineOutput). Nothing hands OutputLines on while a line is open.
     struct TWrittenLine {
-        /// The program words the line makes (PAGESEL: the processor's page bits).
-        size_t words = 1;
-        /// An instruction a translator wrote, rather than a line kept as it stands.
-        bool instruction = true;
-        /// Where its mnemonic stands in the line.
+        /// Where the mnemonic of an instruction a translator wrote stands in the line; size 0
+        /// for a line kept as it stands.
         size_t mnemonicAt = 0;
         size_t mnemonicSize = 0;
     };
     size_t lineStart_ = 0;
     std::vector<TWrittenLine> lineRecords_;
-    /// The program words of the line's records so far.
+    /// The program words the line's output lines make so far (PAGESEL: the processor's page
+    /// bits; a line kept as it stands: one).
     size_t lineWords_ = 0;
     /// Whether a source line is under conversion, so that what is written is recorded;
     /// whether the line is a Parallax translation whose "$" is the address of the line's
