@@ -198,6 +198,17 @@ void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
     }
 }
 
+/// True when AppendTerm writes the term otherwise than as it stands: a register name of the
+/// Parallax assembler (with form), or a term with a mark of a new-notation number, which
+/// AppendTerm then reads in full.
+inline bool TermChanges(std::string_view term, const TForm1* form) {
+    if (form != nullptr && !term.empty() && !IsDigit(term[0]) &&
+        !RegisterView(*form, term).empty()) {
+        return true;
+    }
+    return HasCharOf(term, kTermMark);
+}
+
 /// Where the term that starts at i ends: a name, a number, or "$" or "%" with the digits
 /// behind them.
 size_t TermEnd(std::string_view x, size_t i) {
@@ -259,25 +270,37 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         size_t parentheses;
     };
     std::vector<TOpenIndex> open;
+    // The text that stays as written goes over in runs, copied whole when a term that
+    // changes, or the end, is reached: x[copied, i) is the run not yet copied.
+    size_t copied = 0;
+    const auto copyTo = [&](size_t to) {
+        out.append(x.substr(copied, to - copied));
+        copied = to;
+    };
     size_t i = 0;
     while (i < x.size()) {
         if (!open.empty() && open.back().close == i) {
+            copyTo(i);
             out.append(open.back().parentheses, ')');
             open.pop_back();
-            ++i;
+            copied = ++i;
             continue;
         }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
             // MPASM reads no '"' and no '\' as a quoted character: their codes stand instead.
             const std::string_view quoted = x.substr(i, q + 1 - i);
-            out.append(quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : quoted);
+            if (quoted == "'\"'" || quoted == "'\\'") {
+                copyTo(i);
+                out.append(quoted == "'\"'" ? "0x22" : "0x5C");
+                copied = q + 1;
+            }
             i = q + 1;
             continue;
         }
         // "$" and "%" begin a term only where no name runs into them.
         const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
         if (!IsNameChar(x[i]) && !prefix) {
-            out += x[i++];
+            ++i;
             continue;
         }
         const size_t e = TermEnd(x, i);
@@ -286,20 +309,27 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
             const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
                                SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
             const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
+            copyTo(i);
             out.append(group ? "(" : "");
             AppendTerm(x.substr(i, e - i), form, out);
             out.append(single ? "+" : "+(");
             open.push_back({close, size_t{group} + size_t{!single}});
-            i = e + 1;
+            copied = i = e + 1;
             continue;
         }
         // A name behind "." is a bit of the register in front, which keeps its own name; one
         // behind "!" names a port's direction register or OPTION, which MOV reads itself;
         // one behind ":" is a local label.
         const bool kept = i > 0 && (x[i - 1] == '.' || x[i - 1] == '!' || x[i - 1] == ':');
-        AppendTerm(x.substr(i, e - i), kept ? nullptr : form, out);
+        const std::string_view term = x.substr(i, e - i);
+        if (TermChanges(term, kept ? nullptr : form)) {
+            copyTo(i);
+            AppendTerm(term, kept ? nullptr : form, out);
+            copied = e;
+        }
         i = e;
     }
+    copyTo(x.size());
 }
 
 /// Appends FormatNumber(x).
@@ -392,26 +422,32 @@ bool IsPlainNumber(std::string_view x) {
     });
 }
 
-/// Finishes an operand in its own string, as FinishOperand would. Plain names, the
-/// commonest operands, change only when they name a Parallax register; plain numbers, the
-/// commonest of the rest, only by their notation.
-void FinishInPlace(const TForm1& form, std::string& operand) {
-    if (operand.empty()) {
+/// Appends FinishOperand(x). Plain names, the commonest operands, change only when they
+/// name a Parallax register; plain numbers, the commonest of the rest, only by their notation.
+void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
+    if (x.empty()) {
         return;
     }
-    if (IsPlainName(operand)) {
-        if (const std::string_view name = RegisterView(form, operand); !name.empty()) {
-            operand.assign(name);
-        }
-        return;
-    }
-    std::string finished;
-    if (IsPlainNumber(operand)) {
-        AppendSuffixNumber(operand, finished);
+    if (IsPlainName(x)) {
+        const std::string_view name = RegisterView(form, x);
+        out.append(name.empty() ? x : name);
+    } else if (IsPlainNumber(x)) {
+        AppendSuffixNumber(x, out);
     } else {
-        AppendFinished(form, operand, finished);
+        AppendFinished(form, x, out);
     }
-    operand = std::move(finished);
+}
+
+/// FinishOperand(x) into out, whose room is kept from line to line; x must not be a view of
+/// out.
+void FinishInto(const TForm1& form, std::string_view x, std::string& out) {
+    out.clear();
+    AppendOperand(form, x, out);
+}
+
+/// True when an operand holds "#" where none may stand (only in front of a literal).
+bool HoldsHash(std::string_view x) {
+    return std::find(x.begin(), x.end(), '#') != x.end();
 }
 
 } // namespace
@@ -424,9 +460,13 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
-    // Most operands hold neither, and are the line's own text.
-    size_t i = std::min(text.find(' '), text.find('\''));
-    if (i == kNone) {
+    // Most operands hold neither, and are the line's own text: one look at their few bytes
+    // tells.
+    size_t i = 0;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\'') {
+        ++i;
+    }
+    if (i == text.size()) {
         return text;
     }
     // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
@@ -473,11 +513,12 @@ std::string TForm1::FinishOperand(std::string_view x) const {
 }
 
 bool TForm1::ExtractSingleParameter() {
-    Operand1.assign(PrepareOperandText(operandText_));
-    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
+    const std::string_view s = PrepareOperandText(operandText_);
+    if (s.empty() || HoldsHash(s)) {
+        Operand1.assign(s);
         return false;
     }
-    FinishInPlace(*this, Operand1);
+    FinishInto(*this, s, Operand1);
     return true;
 }
 
@@ -485,11 +526,12 @@ int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
     const std::string_view s = PrepareOperandText(operandText_);
     const size_t c = FindComma(s, 0);
-    Operand1.assign(s, 0, c);
-    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
+    const std::string_view first = s.substr(0, c);
+    if (first.empty() || HoldsHash(first)) {
+        Operand1.assign(first);
         return 0;
     }
-    FinishInPlace(*this, Operand1);
+    FinishInto(*this, first, Operand1);
     size_t p = c + 1;
     if (p >= s.size()) {
         return 1;
@@ -498,11 +540,11 @@ int32_t TForm1::ExtractDualParameters() {
         ImmediateFlag = true;
         ++p;
     }
-    Operand2.assign(s, std::min(p, s.size()));
-    if (Operand2.empty()) {
+    const std::string_view second = s.substr(std::min(p, s.size()));
+    if (second.empty()) {
         return 1;
     }
-    FinishLiteral(Operand2);
+    FinishLiteral(second, Operand2);
     return 3;
 }
 
@@ -511,11 +553,12 @@ int32_t TForm1::ExtractTripleParameters() {
     Operand3.clear();
     const std::string_view s = PrepareOperandText(operandText_);
     const size_t c1 = FindComma(s, 0);
-    Operand1.assign(s, 0, c1);
-    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
+    const std::string_view first = s.substr(0, c1);
+    if (first.empty() || HoldsHash(first)) {
+        Operand1.assign(first);
         return 0;
     }
-    FinishInPlace(*this, Operand1);
+    FinishInto(*this, first, Operand1);
     size_t p = c1 + 1;
     if (p >= s.size()) {
         return 1;
@@ -525,31 +568,29 @@ int32_t TForm1::ExtractTripleParameters() {
         ++p;
     }
     const size_t c2 = FindComma(s, p);
-    Operand2.assign(s, std::min(p, s.size()), c2 - std::min(p, c2));
-    if (Operand2.empty()) {
+    const std::string_view second = s.substr(std::min(p, s.size()), c2 - std::min(p, c2));
+    if (second.empty()) {
         return 1;
     }
-    FinishLiteral(Operand2);
-    if (c2 < s.size()) {
-        Operand3.assign(s, c2 + 1);
-    }
-    if (Operand3.empty() || Operand3.find('#') != std::string::npos) {
+    FinishLiteral(second, Operand2);
+    const std::string_view third = c2 < s.size() ? s.substr(c2 + 1) : std::string_view();
+    if (third.empty() || HoldsHash(third)) {
+        Operand3.assign(third);
         return 3;
     }
-    FinishInPlace(*this, Operand3);
+    FinishInto(*this, third, Operand3);
     return 7;
 }
 
-void TForm1::FinishLiteral(std::string& operand) const {
+void TForm1::FinishLiteral(std::string_view x, std::string& out) const {
+    out.clear();
     // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
     // binds as tightly ("/3+1" is (~3)+1).
-    if (ImmediateFlag && operand.size() > 1 && operand[0] == '/') {
-        std::string literal = operand.substr(1);
-        FinishInPlace(*this, literal);
-        operand = "~" + literal;
-        return;
+    if (ImmediateFlag && x.size() > 1 && x[0] == '/') {
+        out += '~';
+        x.remove_prefix(1);
     }
-    FinishInPlace(*this, operand);
+    AppendOperand(*this, x, out);
 }
 
 bool TForm1::IsSourceName(std::string_view name) const {
@@ -729,8 +770,11 @@ bool TForm1::ExtractBitData(std::string_view operand) {
     if (dot == std::string_view::npos) {
         return false;
     }
-    BitRegister = FormatNumber(text.substr(0, dot));
-    BitIndex = FormatNumber(text.substr(dot + 1));
+    // Both are written into their own strings, whose room is kept from line to line.
+    BitRegister.clear();
+    AppendNumber(*this, text.substr(0, dot), BitRegister);
+    BitIndex.clear();
+    AppendNumber(*this, text.substr(dot + 1), BitIndex);
     return true;
 }
 

@@ -392,8 +392,8 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
-    /// Finishes a second operand; behind "#", a "/" is the literal's complement.
-    void FinishLiteral(std::string& operand) const;
+    /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
+    void FinishLiteral(std::string_view x, std::string& out) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
     /// The operand text of the line, trimmed and without blanks: a view of the line itself
