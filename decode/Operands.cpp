@@ -139,49 +139,58 @@ inline bool AppendNewNotation(std::string_view x, std::string& out) {
     return true;
 }
 
+/// A register name of the Parallax assembler: its MPASM name, and its place among those
+/// names (the ports by letter as "ra" to "re", then as "porta" to "porte", then the
+/// ParallaxRegisters), by which whether the source defines it is kept.
+struct TParallaxRegister {
+    std::string_view mpasm; // empty: x is no such name
+    size_t slot = 0;
+};
+
 /// The port that x names ("ra", "portb"), by the header's name or its address; empty when
 /// x names no port.
-inline std::string_view PortName(const TForm1& form, std::string_view x) {
+inline TParallaxRegister PortName(const TForm1& form, std::string_view x) {
     char port = 0;
+    size_t first = 0;
     if (x.size() == 2 && LowerChar(x[0]) == 'r') {
         port = LowerChar(x[1]);
     } else if (x.size() == 5 && StartsWithLower(x, "port")) {
         port = x[4]; // the port letter must be written in lower case
+        first = kPortNames.size();
     }
     if (port < 'a' || port > 'e') {
         return {};
     }
     const auto index = static_cast<size_t>(port - 'a');
-    return form.HasPort(index) ? kPortNames[index] : kPortAddresses[index];
-}
-
-/// The Parallax register that x names, in any case, or nullptr.
-inline const TNameAlias* FindParallaxRegister(std::string_view x) {
-    for (const TNameAlias& reg : ParallaxRegisters) {
-        if (EqualsLower(x, reg.parallax)) {
-            return &reg;
-        }
-    }
-    return nullptr;
+    return {form.HasPort(index) ? kPortNames[index] : kPortAddresses[index], first + index};
 }
 
 /// The MPASM name of a register the Parallax assembler names otherwise; empty if none.
-inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
+inline TParallaxRegister ParallaxRegister(const TForm1& form, std::string_view x) {
     if (x.size() > 8) {
         return {};
     }
-    if (const std::string_view port = PortName(form, x); !port.empty()) {
+    if (const TParallaxRegister port = PortName(form, x); !port.mpasm.empty()) {
         return port;
     }
-    const TNameAlias* reg = FindParallaxRegister(x);
-    return reg != nullptr ? reg->mpasm : std::string_view();
+    for (size_t k = 0; k < ParallaxRegisters.size(); ++k) {
+        if (EqualsLower(x, ParallaxRegisters[k].parallax)) {
+            return {ParallaxRegisters[k].mpasm, 2 * kPortNames.size() + k};
+        }
+    }
+    return {};
+}
+
+inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
+    return ParallaxRegister(form, x).mpasm;
 }
 
 /// ParallaxRegisterView, unless the source defines the name itself. The source's names are
-/// looked up only for the few names that are the Parallax assembler's.
+/// looked up only for the few names that are the Parallax assembler's, each once.
 inline std::string_view RegisterView(const TForm1& form, std::string_view x) {
-    const std::string_view name = ParallaxRegisterView(form, x);
-    return name.empty() || form.IsSourceName(x) ? std::string_view() : name;
+    const TParallaxRegister reg = ParallaxRegister(form, x);
+    return reg.mpasm.empty() || form.IsSourceRegister(reg.slot, x) ? std::string_view()
+                                                                   : reg.mpasm;
 }
 
 /// Appends one term of an expression: a new-notation number rewritten, a register name of
@@ -460,15 +469,12 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
-    // Most operands hold neither, and are the line's own text: one look at their few bytes
-    // tells.
-    size_t i = 0;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\'') {
-        ++i;
-    }
-    if (i == text.size()) {
+    // Most operands hold none, and are the line's own text: quotes matter only beside a
+    // blank.
+    if (text.find(' ') == kNone) {
         return text;
     }
+    size_t i = std::min(text.find(' '), text.find('\''));
     // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
     // part is copied as it stands.
     s.assign(text.substr(0, i));
@@ -598,6 +604,20 @@ bool TForm1::IsSourceName(std::string_view name) const {
     return at >= 0 && at >= BuiltinEnd;
 }
 
+bool TForm1::IsSourceRegister(size_t slot, std::string_view name) const {
+    // The symbol table holds still while the lines are converted, so each of the few names
+    // is looked up once; a table that has changed since is asked again.
+    if (sourceRegistersFor_ != std::pair(SymbolTable.size(), BuiltinEnd)) {
+        sourceRegisters_.fill(-1);
+        sourceRegistersFor_ = {SymbolTable.size(), BuiltinEnd};
+    }
+    int8_t& known = sourceRegisters_.at(slot);
+    if (known < 0) {
+        known = IsSourceName(name) ? 1 : 0;
+    }
+    return known == 1;
+}
+
 std::string TForm1::ParallaxRegisterName(std::string_view x) const {
     return std::string(ParallaxRegisterView(*this, x));
 }
@@ -669,7 +689,7 @@ std::string TForm1::BitText() const {
 }
 
 std::string TForm1::ExtractPortData(std::string_view x) const {
-    return std::string(PortName(*this, x));
+    return std::string(PortName(*this, x).mpasm);
 }
 
 bool TForm1::HasPort(size_t index) const {

@@ -38,6 +38,7 @@ bool TForm1::HasSourceEntry(std::string_view name) const {
 }
 
 void TForm1::AddSymbol(std::string name, std::string value) {
+    sourceRegistersFor_ = {0, -1}; // what IsSourceRegister knew may have changed
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));

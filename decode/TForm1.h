@@ -375,6 +375,9 @@ public:
     std::string MpasmRegisterName(std::string_view x) const;
     /// True when the source itself defines the name (label, equate, storage, #define ...).
     bool IsSourceName(std::string_view name) const;
+    /// IsSourceName of a register name of the Parallax assembler, by its place among those
+    /// names (slot), asked of the symbol table once for each.
+    bool IsSourceRegister(size_t slot, std::string_view name) const;
     /// An expression in MPASM's spelling: every number notation of the Parallax assembler,
     /// indexed names as sums, the Parallax assembler's register names as the header's.
     std::string MpasmExpression(std::string_view x) const;
@@ -754,6 +757,10 @@ private:
     // The ports A to E of portsChip_ as bits, found once for each processor HasPort is asked of.
     mutable const chips::TChip* portsChip_ = nullptr;
     mutable uint8_t ports_ = 0;
+    // Whether the source defines each register name of the Parallax assembler (-1: not yet
+    // asked), for the symbol table of sourceRegistersFor_ (its size and BuiltinEnd).
+    mutable std::array<int8_t, 13> sourceRegisters_{};
+    mutable std::pair<size_t, int32_t> sourceRegistersFor_{0, -1};
     // The output file of the run under way, while it is written.
     std::unique_ptr<TSaveFile> outputFile_;
     std::string outputFileName_;
