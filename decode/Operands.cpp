@@ -165,9 +165,22 @@ inline TParallaxRegister PortName(const TForm1& form, std::string_view x) {
     return {form.HasPort(index) ? kPortNames[index] : kPortAddresses[index], first + index};
 }
 
+/// The first letters (lower case) of the register names of the Parallax assembler: the
+/// ports' "r" and "port", and the ParallaxRegisters'. Most names begin otherwise, and are
+/// told apart by this one look.
+inline constexpr std::array<bool, 256> kRegisterInitials = [] {
+    std::array<bool, 256> initials{};
+    initials['r'] = initials['p'] = true;
+    for (const TNameAlias& reg : ParallaxRegisters) {
+        initials[static_cast<unsigned char>(reg.parallax[0])] = true;
+    }
+    return initials;
+}();
+
 /// The MPASM name of a register the Parallax assembler names otherwise; empty if none.
 inline TParallaxRegister ParallaxRegister(const TForm1& form, std::string_view x) {
-    if (x.size() > 8) {
+    if (x.empty() || x.size() > 8 ||
+        !kRegisterInitials[static_cast<unsigned char>(LowerChar(x[0]))]) {
         return {};
     }
     if (const TParallaxRegister port = PortName(form, x); !port.mpasm.empty()) {
@@ -189,8 +202,7 @@ inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_vie
 /// looked up only for the few names that are the Parallax assembler's, each once.
 inline std::string_view RegisterView(const TForm1& form, std::string_view x) {
     const TParallaxRegister reg = ParallaxRegister(form, x);
-    return reg.mpasm.empty() || form.IsSourceRegister(reg.slot, x) ? std::string_view()
-                                                                   : reg.mpasm;
+    return reg.mpasm.empty() || form.IsSourceRegister(reg.slot, x) ? std::string_view() : reg.mpasm;
 }
 
 /// Appends one term of an expression: a new-notation number rewritten, a register name of
