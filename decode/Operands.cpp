@@ -524,6 +524,14 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
     return s;
 }
 
+void TForm1::AppendFinishedOperand(std::string_view x, std::string& out) const {
+    AppendFinished(*this, x, out);
+}
+
+void TForm1::AppendFormattedNumber(std::string_view x, std::string& out) const {
+    AppendNumber(*this, x, out);
+}
+
 std::string TForm1::FinishOperand(std::string_view x) const {
     std::string finished;
     AppendFinished(*this, x, finished);

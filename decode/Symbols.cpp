@@ -179,6 +179,13 @@ std::string TForm1::LocalLoop(std::string_view text) const {
     return std::string(text.substr(0, start)).append(scoped).append(text.substr(end));
 }
 
+void TForm1::ScopeLocalLabel(std::string& operand) const {
+    // Most targets are plain labels, with no ":" to scope.
+    if (operand.find(':') != std::string::npos) {
+        operand = LocalLoop(operand);
+    }
+}
+
 bool TForm1::ExtractLabelsAndEquates() {
     return ReadListing(true, false);
 }
@@ -220,7 +227,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
             return;
         }
     }
-    const std::string hex = LowerCase(trimmed.substr(static_cast<size_t>(p), 4));
+    const std::string_view hex = trimmed.substr(static_cast<size_t>(p), 4);
 
     // Behind the value the words are split at blanks and tabs alike, read in place.
     std::string_view rest = trimmed.substr(static_cast<size_t>(p) + 4);
@@ -232,26 +239,25 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
     rest = TrimTabsAndBlanks(rest.substr(nameEnd));
     const size_t wordEnd = TabOrBlankIn(rest);
-    const std::string word = LowerCase(rest.substr(0, wordEnd));
-
-    std::string value = hex;
-    if (word == "=" || word == "equ") {
-        if (HasSourceEntry(name)) {
-            return; // defined again: the first definition stands, and its value
-        }
-        // The value without its blanks and tabs, copied in one go rather than a byte at a
-        // time onto the end of a string.
-        const std::string_view tail = rest.substr(wordEnd);
-        std::string expr(tail.size(), ' ');
-        expr.erase(std::remove_copy_if(tail.begin(), tail.end(), expr.begin(), IsTabOrBlank),
-                   expr.end());
-        if (const int32_t semi = Pos(";", expr); semi > 0) {
-            expr.resize(static_cast<size_t>(semi) - 1);
-        }
-        RenameNames(expr, 0, expr.size());
-        value = EquateValue(expr, hex);
+    const std::string_view word = rest.substr(0, wordEnd);
+    if (word != "=" && !EqualsLower(word, "equ")) {
+        AddSymbol(std::move(name), LowerCase(hex));
+        return;
     }
-    AddSymbol(std::move(name), LowerCase(value));
+    if (HasSourceEntry(name)) {
+        return; // defined again: the first definition stands, and its value
+    }
+    // The value without its blanks and tabs, copied in one go rather than a byte at a
+    // time onto the end of a string.
+    const std::string_view tail = rest.substr(wordEnd);
+    std::string expr(tail.size(), ' ');
+    expr.erase(std::remove_copy_if(tail.begin(), tail.end(), expr.begin(), IsTabOrBlank),
+               expr.end());
+    if (const int32_t semi = Pos(";", expr); semi > 0) {
+        expr.resize(static_cast<size_t>(semi) - 1);
+    }
+    RenameNames(expr, 0, expr.size());
+    AddSymbol(std::move(name), LowerCase(EquateValue(expr, LowerCase(hex))));
 }
 
 std::string TForm1::EquateValue(const std::string& expr, const std::string& hex) const {

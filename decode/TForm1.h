@@ -350,6 +350,8 @@ public:
     void ExtractSourceEquates();
     int32_t TestIfLabelExists(std::string_view name) const;
     std::string LocalLoop(std::string_view text) const;
+    /// LocalLoop of an operand, in place.
+    void ScopeLocalLabel(std::string& operand) const;
     /// Appends a name and value pair and indexes the name: the earliest entry wins, except
     /// that the source's entries take over the built-in ones.
     void AddSymbol(std::string name, std::string value);
@@ -399,6 +401,10 @@ public:
     void FinishLiteral(std::string_view x, std::string& out) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
+    /// Appends FinishOperand(x) to out.
+    void AppendFinishedOperand(std::string_view x, std::string& out) const;
+    /// Appends FormatNumber(x) to out.
+    void AppendFormattedNumber(std::string_view x, std::string& out) const;
     /// The operand text of the line, trimmed and without blanks: a view of the line itself
     /// where there is no blank to take out, else of s, which then holds the text.
     std::string_view PrepareOperandText(std::string& s) const;
@@ -570,6 +576,8 @@ public:
     int32_t BuiltinEnd = 0;
     /// The bit operand as written: register,bit, or a #define's name alone.
     std::string BitText() const;
+    /// What stands between BitRegister and BitIndex in BitText: a comma, or nothing.
+    std::string_view BitSeparator() const { return BitIndex.empty() ? "" : ","; }
 
 private:
     TWindowServices& services_;
