@@ -98,7 +98,7 @@ std::string SuffixNotation(std::string_view x) {
 /// it is known to be a number: the hex digits of "$FF" written "FFh".
 void AppendSuffixNumber(std::string_view x, std::string& out, bool known = false) {
     if (All(x, IsDigit)) {
-        out.append("d'").append(x).append("'");
+        out.append("d'").append(x) += '\'';
         return;
     }
     const char last = LowerChar(x.back());
@@ -127,8 +127,9 @@ constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h",
 /// Appends a number of a notation MPASM lacks ("$FF", "%1010", "1_000") in the Microchip
 /// notation of the same value; false, with nothing appended, when x is no such number.
 inline bool AppendNewNotation(std::string_view x, std::string& out) {
-    // Only a "$", "%" or "_" makes such a number.
-    if (!HasCharOf(x, kTermMark)) {
+    // Only a "$", "%" or "_" makes such a number, which starts with "$", "%" or a digit: a
+    // name with "_" in it is none.
+    if (x.empty() || !(x[0] == '$' || x[0] == '%' || IsDigit(x[0])) || !HasCharOf(x, kTermMark)) {
         return false;
     }
     const std::string suffixed = SuffixNotation(x);
@@ -420,19 +421,29 @@ void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
     AppendHiLo(number, out);
 }
 
-/// True for the plainest operands: a name of letters, digits and ":" (local labels) that
-/// starts with no digit ("ah" is a name, 0Ah the number). FinishOperand changes such a
-/// name only when it is a Parallax register's.
+/// True for the plainest operands: a name of letters, digits, "_" and ":" (local labels)
+/// that starts with no digit ("ah" is a name, 0Ah the number). FinishOperand changes such a
+/// name only when it is a Parallax register's. A name with both "_" and ":" is left to
+/// FinishOperand, which reads the parts around the ":" one by one.
 bool IsPlainName(std::string_view x) {
     if (x.empty() || IsDigit(x[0])) {
         return false;
     }
+    bool colon = false;
+    bool underscore = false;
     for (const char c : x) {
-        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) == 0 && c != ':') {
+        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0) {
+            continue;
+        }
+        if (c == ':') {
+            colon = true;
+        } else if (c == '_') {
+            underscore = true;
+        } else {
             return false;
         }
     }
-    return true;
+    return !(colon && underscore);
 }
 
 /// True for a number of letters and digits alone, one that starts with a digit. No port,
@@ -486,41 +497,32 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
     if (text.find(' ') == kNone) {
         return text;
     }
-    size_t i = std::min(text.find(' '), text.find('\''));
-    // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
-    // part is copied as it stands.
-    s.assign(text.substr(0, i));
-    while (i < text.size()) {
-        size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\'') {
-            ++end;
-        }
-        s.append(text.substr(i, end - i));
-        i = end;
-        if (i == text.size()) {
-            break;
-        }
-        if (text[i] == ' ') {
-            ++i;
-            // MPASM's byte operators are words: "low tbl" must not become one name.
-            if (i < text.size() && (IsNameChar(text[i]) || text[i] == '(') &&
-                EndsWithByteOperator(s)) {
-                s += ' ';
-            }
-            // Nor may "7 - -1" become "7--1", which MPASM reads as a decrement.
-            if (i < text.size() && (text[i] == '-' || text[i] == '+') && !s.empty() &&
-                s.back() == text[i]) {
-                s += ' ';
+    // The text is copied once and closed up in place: the bytes kept (w of them) move
+    // forward over the blanks taken out, and never overtake the bytes still to be read.
+    s.assign(text);
+    size_t w = 0;
+    for (size_t r = 0; r < text.size();) {
+        if (const size_t q = QuoteEnd(text, r); q != kNone) {
+            while (r <= q) {
+                s[w++] = text[r++]; // a quoted part as it stands, blank or not
             }
             continue;
         }
-        // A quote without a partner behind it is an ordinary character; it can only be
-        // the last quote of the text.
-        const size_t q = QuoteEnd(text, i);
-        end = q == kNone ? i + 1 : q + 1;
-        s.append(text.substr(i, end - i));
-        i = end;
+        if (text[r] != ' ') {
+            s[w++] = text[r++];
+            continue;
+        }
+        ++r;
+        const char next = r < text.size() ? text[r] : '\0';
+        const std::string_view kept = std::string_view(s).substr(0, w);
+        // MPASM's byte operators are words: "low tbl" must not become one name. Nor may
+        // "7 - -1" become "7--1", which MPASM reads as a decrement.
+        if (((IsNameChar(next) || next == '(') && EndsWithByteOperator(kept)) ||
+            ((next == '-' || next == '+') && !kept.empty() && kept.back() == next)) {
+            s[w++] = ' ';
+        }
     }
+    s.resize(w);
     return s;
 }
 
