@@ -454,13 +454,21 @@ bool IsPlainNumber(std::string_view x) {
     });
 }
 
+/// True for a quoted character that MPASM reads as written ('A', '<'): any but '"' and '\'.
+bool IsPlainCharacter(std::string_view x) {
+    return x.size() == 3 && x[0] == '\'' && x[2] == '\'' && x[1] != '"' && x[1] != '\\';
+}
+
 /// Appends FinishOperand(x). Plain names, the commonest operands, change only when they
-/// name a Parallax register; plain numbers, the commonest of the rest, only by their notation.
+/// name a Parallax register; plain numbers, the commonest of the rest, only by their notation;
+/// a quoted character not at all.
 void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
     if (x.empty()) {
         return;
     }
-    if (IsPlainName(x)) {
+    if (IsPlainCharacter(x)) {
+        out.append(x);
+    } else if (IsPlainName(x)) {
         const std::string_view name = RegisterView(form, x);
         out.append(name.empty() ? x : name);
     } else if (IsPlainNumber(x)) {

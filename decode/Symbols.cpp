@@ -152,38 +152,37 @@ int32_t TForm1::TestIfLabelExists(std::string_view name) const {
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {
-    const int32_t colon = Pos(":", text);
-    if (colon == 0) {
-        return std::string(text);
-    }
-    // The local label of the open routine (:loop), or of the routine named in front of it
-    // (main:loop), and what stands around it (:loop+1).
-    const auto at = static_cast<size_t>(colon) - 1;
-    size_t start = at;
-    while (start > 0 && IsNameChar(text[start - 1])) {
-        --start;
-    }
-    if (start == at && at > 0) {
-        std::string changed(text);
-        changed[at] = '_';
-        return changed;
-    }
-    const size_t end =
-        static_cast<size_t>(std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                                         text.end(), [](char c) { return !IsNameChar(c); }) -
-                            text.begin());
-    const std::string_view local = text.substr(at + 1, end - at - 1);
-    const std::string scoped = at == 0
-                                   ? ScopedName(local)
-                                   : ScopedName(WrittenName(text.substr(start, at - start)), local);
-    return std::string(text.substr(0, start)).append(scoped).append(text.substr(end));
+    std::string scoped(text);
+    ScopeLocalLabel(scoped);
+    return scoped;
 }
 
 void TForm1::ScopeLocalLabel(std::string& operand) const {
     // Most targets are plain labels, with no ":" to scope.
-    if (operand.find(':') != std::string::npos) {
-        operand = LocalLoop(operand);
+    const size_t at = operand.find(':');
+    if (at == std::string::npos) {
+        return;
     }
+    // The local label of the open routine (:loop), or of the routine named in front of it
+    // (main:loop), and what stands around it (:loop+1).
+    size_t start = at;
+    while (start > 0 && IsNameChar(operand[start - 1])) {
+        --start;
+    }
+    if (start == at && at > 0) {
+        operand[at] = '_';
+        return;
+    }
+    size_t end = at + 1;
+    while (end < operand.size() && IsNameChar(operand[end])) {
+        ++end;
+    }
+    const std::string_view text = operand;
+    const std::string_view local = text.substr(at + 1, end - at - 1);
+    const std::string scoped = at == 0
+                                   ? ScopedName(local)
+                                   : ScopedName(WrittenName(text.substr(start, at - start)), local);
+    operand.replace(start, end - start, scoped);
 }
 
 bool TForm1::ExtractLabelsAndEquates() {
