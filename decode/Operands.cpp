@@ -408,10 +408,19 @@ void AppendHiLo(std::string_view x, std::string& out) {
     }
 }
 
+/// True for a quoted character that MPASM reads as written ('A', '<'): any but '"' and '\'.
+bool IsPlainCharacter(std::string_view x) {
+    return x.size() == 3 && x[0] == '\'' && x[2] == '\'' && x[1] != '"' && x[1] != '\\';
+}
+
 /// Appends FinishOperand(x): FormatNumber, then the byte marks as operators. No number,
 /// name or term that FormatNumber writes holds a mark, so only an operand with one of its
 /// own needs the second step.
 void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
+    if (IsPlainCharacter(x)) {
+        out.append(x); // the commonest item of a table, and no expression to read
+        return;
+    }
     if (std::none_of(x.begin(), x.end(), IsAngle)) {
         AppendNumber(form, x, out);
         return;
@@ -454,21 +463,13 @@ bool IsPlainNumber(std::string_view x) {
     });
 }
 
-/// True for a quoted character that MPASM reads as written ('A', '<'): any but '"' and '\'.
-bool IsPlainCharacter(std::string_view x) {
-    return x.size() == 3 && x[0] == '\'' && x[2] == '\'' && x[1] != '"' && x[1] != '\\';
-}
-
 /// Appends FinishOperand(x). Plain names, the commonest operands, change only when they
-/// name a Parallax register; plain numbers, the commonest of the rest, only by their notation;
-/// a quoted character not at all.
+/// name a Parallax register; plain numbers, the commonest of the rest, only by their notation.
 void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
     if (x.empty()) {
         return;
     }
-    if (IsPlainCharacter(x)) {
-        out.append(x);
-    } else if (IsPlainName(x)) {
+    if (IsPlainName(x)) {
         const std::string_view name = RegisterView(form, x);
         out.append(name.empty() ? x : name);
     } else if (IsPlainNumber(x)) {
