@@ -278,6 +278,32 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
+/// The code MPASM reads for a quoted character it cannot read as written, '"' and '\'; empty
+/// for any other quoted text.
+std::string_view QuotedCode(std::string_view quoted) {
+    return quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : std::string_view();
+}
+
+/// An index that RewriteTerms opened: where its "]" stands, and how many parentheses close
+/// there (the index's own, and the sum's where a neighbour would split it).
+struct TOpenIndex {
+    size_t close;
+    size_t parentheses;
+};
+
+/// Appends the opening of base[index] as a sum, base x[i, e) and the "]" at close: the
+/// parentheses it needs and "base+"; returns what RewriteTerms closes at the "]".
+TOpenIndex OpenIndex(std::string_view x, size_t i, size_t e, size_t close, const TForm1* form,
+                     std::string& out) {
+    const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
+                       SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
+    const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
+    out.append(group ? "(" : "");
+    AppendTerm(x.substr(i, e - i), form, out);
+    out.append(single ? "+" : "+(");
+    return {close, size_t{group} + size_t{!single}};
+}
+
 /// Appends the expression x with the terms MPASM would not read rewritten: new-notation
 /// numbers as FormatNumber writes them, indexed names as sums, and with form the Parallax
 /// assembler's register names as the header's. Quoted characters stay as written.
@@ -285,12 +311,8 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     const std::vector<size_t> closes =
         x.find('[') == kNone ? std::vector<size_t>() : IndexCloses(x);
     // base[index] is written base+index as the walk meets it, and the parentheses it needs
-    // when the walk reaches its "]": the index's own, and the sum's where a neighbour would
-    // split it. Nested indexes keep their meaning without going back over any text.
-    struct TOpenIndex {
-        size_t close;
-        size_t parentheses;
-    };
+    // when the walk reaches its "]". Nested indexes keep their meaning without going back
+    // over any text.
     std::vector<TOpenIndex> open;
     // The text that stays as written goes over in runs, copied whole when a term that
     // changes, or the end, is reached: x[copied, i) is the run not yet copied.
@@ -309,11 +331,9 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
             continue;
         }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            // MPASM reads no '"' and no '\' as a quoted character: their codes stand instead.
-            const std::string_view quoted = x.substr(i, q + 1 - i);
-            if (quoted == "'\"'" || quoted == "'\\'") {
+            if (const std::string_view code = QuotedCode(x.substr(i, q + 1 - i)); !code.empty()) {
                 copyTo(i);
-                out.append(quoted == "'\"'" ? "0x22" : "0x5C");
+                out.append(code);
                 copied = q + 1;
             }
             i = q + 1;
@@ -328,14 +348,8 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         const size_t e = TermEnd(x, i);
         const size_t close = e < x.size() && x[e] == '[' ? closes[e] : kNone;
         if (close != kNone && close > e + 1 && e > i) {
-            const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
-                               SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
-            const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
             copyTo(i);
-            out.append(group ? "(" : "");
-            AppendTerm(x.substr(i, e - i), form, out);
-            out.append(single ? "+" : "+(");
-            open.push_back({close, size_t{group} + size_t{!single}});
+            open.push_back(OpenIndex(x, i, e, close, form, out));
             copied = i = e + 1;
             continue;
         }
