@@ -2,6 +2,7 @@
 // high/low byte operators, arithmetic operators and bit operands.
 #include "TForm1.h"
 
+#include "Grouping.h"
 #include "Tables.h"
 #include "Text.h"
 
@@ -317,6 +318,9 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     // The text that stays as written goes over in runs, copied whole when a term that
     // changes, or the end, is reached: x[copied, i) is the run not yet copied.
     size_t copied = 0;
+    const size_t start = out.size();
+    // The bitwise operators met: where two kinds stand, gpasm may group them otherwise.
+    uint8_t bitwise = 0;
     const auto copyTo = [&](size_t to) {
         out.append(x.substr(copied, to - copied));
         copied = to;
@@ -342,6 +346,7 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         // "$" and "%" begin a term only where no name runs into them.
         const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
         if (!IsNameChar(x[i]) && !prefix) {
+            bitwise |= kBitwiseMarks[static_cast<unsigned char>(x[i])];
             ++i;
             continue;
         }
@@ -366,6 +371,9 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         i = e;
     }
     copyTo(x.size());
+    if ((bitwise & (bitwise - 1)) != 0) {
+        GroupBitwise(out, start);
+    }
 }
 
 /// Appends FormatNumber(x).

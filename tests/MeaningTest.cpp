@@ -109,6 +109,16 @@ const std::vector<MeaningCase>& Cases() {
           {0x2101, 0x002C},  //   >300,
           {0x2102, 0x0010}}, //   deh
          {}},
+        // Expressions that gpasm would read otherwise than C, which the source means.
+        {"operators",
+         {"--without-listing"},
+         {{0, 0x3003},       // mov w,#3|4&1: 3|(4&1)
+          {1, 0x3006},       // mov w,#M with M = 4|6&3
+          {2, 0x3001},       // movlw 1|2^3
+          {0x2100, 0x0003},  // eedata 3|4&1,
+          {0x2101, 0x0003},  //   1^3&2,
+          {0x2102, 0x0001}}, //   1|2^3
+         {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
     };

@@ -110,6 +110,36 @@ TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
     }
 }
 
+// gpasm reads "&", "|" and "^" at one precedence from left to right: where a chain mixes
+// them, C's grouping is written out; a chain of one kind, and "&&", "||", stay as written.
+TEST_F(Operands, MixedBitwiseOperatorsAreGroupedAsCReadsThem) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"3|4&1", "3|(4&1)"},
+        {"1^3&2", "1^(3&2)"},
+        {"1|2^3", "1|(2^3)"},
+        {"1&2|3", "1&2|3"},
+        {"1&2^3|4", "1&2^3|4"},
+        {"1|2&3^4&5|6", "1|(2&3^(4&5))|6"},
+        {"(1|2&3)+1", "(1|(2&3))+1"},
+        {"1|(2&3)&4", "1|((2&3)&4)"},
+        {"1+2|3*4&5", "1+2|(3*4&5)"},
+        {"a|b==c&d", "a|(b==c&d)"},
+        {"1|2&&3&4", "1|2&&3&4"},
+        {"1|2&3||4", "1|(2&3)||4"},
+        {"'|'|1&'&'", "'|'|(1&'&')"},
+        {"$F0|buf[1]&3", "0xF0|((buf+1)&3)"},
+        {"1|2|3", "1|2|3"},
+        {"a&b&c", "a&b&c"},
+        {"1|2)&3", "1|2)&3"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+        EXPECT_EQ(form.MpasmValue(in), out) << in;
+    }
+    EXPECT_EQ(form.MpasmValue("3 | 4 & 1"), "3 | (4 & 1)");
+    EXPECT_EQ(form.MpasmValue("<tbl|1&>tbl"), "High tbl|(1&Low tbl)");
+}
+
 TEST_F(Operands, ParallaxRegisterNames) {
     const std::pair<const char*, const char*> rows[] = {
         {"rtcc", "tmr0"}, {"RTCC", "tmr0"},     {"Indirect", "indf"}, {"indirect", "indf"},
