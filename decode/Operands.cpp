@@ -296,8 +296,11 @@ struct TOpenIndex {
 /// parentheses it needs and "base+"; returns what RewriteTerms closes at the "]".
 TOpenIndex OpenIndex(std::string_view x, size_t i, size_t e, size_t close, const TForm1* form,
                      std::string& out) {
-    const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
-                       SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
+    // MPASM's byte operators bind as tightly as a minus: "high buf[1]" is High (buf+1).
+    const bool group =
+        SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
+        SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false) ||
+        (i > 0 && x[i - 1] == ' ' && EndsWithByteOperator(TrimBlanksView(x.substr(0, i))));
     const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
     out.append(group ? "(" : "");
     AppendTerm(x.substr(i, e - i), form, out);

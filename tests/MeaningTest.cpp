@@ -117,7 +117,10 @@ const std::vector<MeaningCase>& Cases() {
           {2, 0x3001},       // movlw 1|2^3
           {0x2100, 0x0003},  // eedata 3|4&1,
           {0x2101, 0x0003},  //   1^3&2,
-          {0x2102, 0x0001}}, //   1|2^3
+          {0x2102, 0x0001},  //   1|2^3
+          {3, 0x3000},       // mov w,#high buf[1] with buf = 20h: High (buf+1)
+          {4, 0x3000},       // movlw high buf[1]
+          {0x2103, 0x0000}}, // eedata high buf[1]
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},

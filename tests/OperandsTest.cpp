@@ -194,6 +194,12 @@ TEST_F(Operands, IndexedOperands) {
         {"++buf[2]", "++buf+2"},
         {"buf[1].3", "buf+1.3"},
         {"a[1]+b[2]", "a+1+b+2"},
+        // MPASM's byte operators bind as tightly as a minus; a name ending so is none.
+        {"high buf[1]", "high (buf+1)"},
+        {"LOW  buf[1]+1", "LOW  (buf+1)+1"},
+        {"1+upper buf[i]", "1+upper (buf+i)"},
+        {"xhigh buf[1]", "xhigh buf+1"},
+        {"high(buf[1])", "high(buf+1)"},
         // Only a name can be indexed, by something; a bracket inside quotes is a character.
         {"[2]", "[2]"},
         {"buf[]", "buf[]"},
