@@ -3,6 +3,8 @@
 // expression that needs it comes here.
 #include "Grouping.h"
 
+#include "SharedText.h"
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -97,11 +99,13 @@ void AppendBitwiseLevel(std::string_view x, size_t& i, std::string& out) {
             continue;
         }
         const bool doubled = i + 1 < x.size() && x[i + 1] == c && c != '^';
-        if (c == ',' || (kBitwiseMarks[static_cast<unsigned char>(c)] != 0 && doubled)) {
+        const bool bitwise =
+            (kBitwiseMarks[static_cast<unsigned char>(c)] & kBitwiseOperatorMarks) != 0;
+        if (c == ',' || (bitwise && doubled)) {
             FlushChain(chain, out);
             out.append(x.substr(i, c == ',' ? 1 : 2));
             i += c == ',' ? 1 : 2;
-        } else if (kBitwiseMarks[static_cast<unsigned char>(c)] != 0) {
+        } else if (bitwise) {
             chain.ops += c;
             chain.items.emplace_back();
             ++i;
@@ -125,6 +129,109 @@ void GroupBitwise(std::string& out, size_t start) {
             ++i;
         }
     }
+    out.replace(start, std::string::npos, grouped);
+}
+
+namespace {
+
+bool IsTermChar(char c) {
+    return text::IsNameChar(c) || c == '$' || c == '%' || c == '.';
+}
+
+/// The end of the operand of a unary operator whose operand starts at j: further unary
+/// operators, then a term, a quoted character or a group in parentheses; kNone when none
+/// stands there.
+size_t OperandEnd(std::string_view x, size_t j) {
+    while (j < x.size() &&
+           (x[j] == ' ' || (kBitwiseMarks[static_cast<unsigned char>(x[j])] & kUnaryMark) != 0)) {
+        ++j;
+    }
+    if (j == x.size()) {
+        return kNone;
+    }
+    if (x[j] == '(') {
+        size_t depth = 0;
+        for (size_t k = j; k < x.size(); ++k) {
+            if (const size_t q = QuoteEnd(x, k); q != kNone) {
+                k = q;
+            } else if (x[k] == '(') {
+                ++depth;
+            } else if (x[k] == ')' && --depth == 0) {
+                return k + 1;
+            }
+        }
+        return kNone;
+    }
+    size_t e = j;
+    while (e < x.size() && IsTermChar(x[e])) {
+        ++e;
+    }
+    // A quoted character, or a number of MPASM's quoted notations (d'10').
+    if (const size_t q = e < x.size() ? QuoteEnd(x, e) : kNone; q != kNone) {
+        e = q + 1;
+    }
+    return e > j ? e : kNone;
+}
+
+/// True for the same operator twice, closed up, that stays so: "--" and "++".
+bool IsDoubleMark(std::string_view x, size_t i) {
+    return x[i] != '~' && x[i - 1] == x[i];
+}
+
+} // namespace
+
+bool MayNeedUnaryGroup(std::string_view x, size_t i) {
+    size_t p = i;
+    while (p > 0 && x[p - 1] == ' ') {
+        --p;
+    }
+    if (p == 0 || (p == i && IsDoubleMark(x, i))) {
+        return false;
+    }
+    const char before = x[p - 1];
+    return before == '*' || (kBitwiseMarks[static_cast<unsigned char>(before)] & kUnaryMark) != 0;
+}
+
+void GroupUnary(std::string& out, size_t start) {
+    const std::string_view x = std::string_view(out).substr(start);
+    std::string grouped;
+    grouped.reserve(x.size() + 8);
+    std::vector<size_t> closes; // where each parenthesis opened closes, innermost last
+    bool operand = true;        // an operand may begin here: a "-" is a sign
+    bool unary = false;         // the operator in front was a unary one
+    for (size_t i = 0; i < x.size();) {
+        while (!closes.empty() && closes.back() == i) {
+            grouped += ')';
+            closes.pop_back();
+        }
+        const char c = x[i];
+        if (const size_t q = QuoteEnd(x, i); q != kNone || IsTermChar(c) || c == ')') {
+            const size_t e = q != kNone ? q + 1 : i + 1;
+            grouped.append(x.substr(i, e - i));
+            operand = unary = false;
+            i = e;
+            continue;
+        }
+        if (c == ' ') {
+            grouped += c;
+            ++i;
+            continue;
+        }
+        const bool sign =
+            operand && (kBitwiseMarks[static_cast<unsigned char>(c)] & kUnaryMark) != 0;
+        const bool behindStar = i > 0 && x[i - 1] == '*' && c != '~';
+        if (sign && (behindStar || (unary && !IsDoubleMark(x, i)))) {
+            if (const size_t end = OperandEnd(x, i + 1); end != kNone) {
+                grouped += '(';
+                closes.push_back(end);
+            }
+        }
+        grouped += c;
+        unary = sign;
+        operand = true;
+        ++i;
+    }
+    grouped.append(closes.size(), ')');
     out.replace(start, std::string::npos, grouped);
 }
 

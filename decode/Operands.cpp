@@ -324,6 +324,8 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     const size_t start = out.size();
     // The bitwise operators met: where two kinds stand, gpasm may group them otherwise.
     uint8_t bitwise = 0;
+    // Whether a unary operator may stand where gpasm refuses one.
+    bool unary = false;
     const auto copyTo = [&](size_t to) {
         out.append(x.substr(copied, to - copied));
         copied = to;
@@ -349,7 +351,13 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         // "$" and "%" begin a term only where no name runs into them.
         const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
         if (!IsNameChar(x[i]) && !prefix) {
-            bitwise |= kBitwiseMarks[static_cast<unsigned char>(x[i])];
+            const uint8_t mark = kBitwiseMarks[static_cast<unsigned char>(x[i])];
+            bitwise |= mark & kBitwiseOperatorMarks;
+            unary =
+                unary ||
+                ((mark & kUnaryMark) != 0 && i > 0 &&
+                 (kBitwiseMarks[static_cast<unsigned char>(x[i - 1])] & kBeforeUnaryMark) != 0 &&
+                 MayNeedUnaryGroup(x, i));
             ++i;
             continue;
         }
@@ -374,6 +382,9 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         i = e;
     }
     copyTo(x.size());
+    if (unary) {
+        GroupUnary(out, start);
+    }
     if ((bitwise & (bitwise - 1)) != 0) {
         GroupBitwise(out, start);
     }

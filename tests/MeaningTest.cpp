@@ -120,7 +120,11 @@ const std::vector<MeaningCase>& Cases() {
           {0x2102, 0x0001},  //   1|2^3
           {3, 0x3000},       // mov w,#high buf[1] with buf = 20h: High (buf+1)
           {4, 0x3000},       // movlw high buf[1]
-          {0x2103, 0x0000}}, // eedata high buf[1]
+          {0x2103, 0x0000},  // eedata high buf[1]
+          {5, 0x30FA},       // mov w,#2*-3&0FFh: 2*(-3)&0FFh
+          {6, 0x3000},       // mov w,#~-1
+          {7, 0x3002},       // mov w,#-~1
+          {0x2104, 0x0003}}, // eedata 3*+1
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
@@ -314,6 +318,10 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"the 12C50x's own oscillators", "\tDEVICE PIC12C508,INTRC_OSC,WDT_OFF\n\tnop\n", 0, ""},
         {"an external RC on a 12C509", "\tdevice pic12c509,extrc_osc,protect_off\n\tnop\n", 0, ""},
         {"a minus sign behind a minus", "\tdevice pic16f84\n\tmov w,#7 - -1\n\tcje 20h,#0 - -2,$\n",
+         0, ""},
+        {"a sign behind a product or a sign",
+         "\tdevice pic16f84\nN = 3*-~1\n\tmov w,#N\n\tmov w,#- -1\n\tmovlw 2*-(1+1)\n"
+         "\tcje 20h,#~~2,$\n",
          0, ""},
         {"a bit equate's bit in parentheses", "\tdevice pic16f84\nLED = rb.(1+2)\n\tsetb LED\n", 0,
          ""},

@@ -114,22 +114,14 @@ TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
 // them, C's grouping is written out; a chain of one kind, and "&&", "||", stay as written.
 TEST_F(Operands, MixedBitwiseOperatorsAreGroupedAsCReadsThem) {
     const std::pair<const char*, const char*> rows[] = {
-        {"3|4&1", "3|(4&1)"},
-        {"1^3&2", "1^(3&2)"},
-        {"1|2^3", "1|(2^3)"},
-        {"1&2|3", "1&2|3"},
-        {"1&2^3|4", "1&2^3|4"},
-        {"1|2&3^4&5|6", "1|(2&3^(4&5))|6"},
-        {"(1|2&3)+1", "(1|(2&3))+1"},
-        {"1|(2&3)&4", "1|((2&3)&4)"},
-        {"1+2|3*4&5", "1+2|(3*4&5)"},
-        {"a|b==c&d", "a|(b==c&d)"},
-        {"1|2&&3&4", "1|2&&3&4"},
-        {"1|2&3||4", "1|(2&3)||4"},
-        {"'|'|1&'&'", "'|'|(1&'&')"},
-        {"$F0|buf[1]&3", "0xF0|((buf+1)&3)"},
-        {"1|2|3", "1|2|3"},
-        {"a&b&c", "a&b&c"},
+        {"3|4&1", "3|(4&1)"},         {"1^3&2", "1^(3&2)"},
+        {"1|2^3", "1|(2^3)"},         {"1&2|3", "1&2|3"},
+        {"1&2^3|4", "1&2^3|4"},       {"1|2&3^4&5|6", "1|(2&3^(4&5))|6"},
+        {"(1|2&3)+1", "(1|(2&3))+1"}, {"1|(2&3)&4", "1|((2&3)&4)"},
+        {"1+2|3*4&5", "1+2|(3*4&5)"}, {"a|b==c&d", "a|(b==c&d)"},
+        {"1|2&&3&4", "1|2&&3&4"},     {"1|2&3||4", "1|(2&3)||4"},
+        {"'|'|1&'&'", "'|'|(1&'&')"}, {"$F0|buf[1]&3", "0xF0|((buf+1)&3)"},
+        {"1|2|3", "1|2|3"},           {"a&b&c", "a&b&c"},
         {"1|2)&3", "1|2)&3"},
     };
     for (const auto& [in, out] : rows) {
@@ -138,6 +130,42 @@ TEST_F(Operands, MixedBitwiseOperatorsAreGroupedAsCReadsThem) {
     }
     EXPECT_EQ(form.MpasmValue("3 | 4 & 1"), "3 | (4 & 1)");
     EXPECT_EQ(form.MpasmValue("<tbl|1&>tbl"), "High tbl|(1&Low tbl)");
+}
+
+// gpasm reads "*-" and "*+" as words of their own, and takes no unary operator behind
+// another: such a sign is parenthesized with its operand. Any other stays as written.
+TEST_F(Operands, SignsThatGpasmRefusesWhereTheyStandAreParenthesized) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"2*-3", "2*(-3)"},
+        {"3*+1", "3*(+1)"},
+        {"2*-3&0FFh", "2*(-3)&0FFh"},
+        {"~-1", "~(-1)"},
+        {"-~1", "-(~1)"},
+        {"~~1", "~(~1)"},
+        {"-~-1", "-(~(-1))"},
+        {"2*-(a+1)", "2*(-(a+1))"},
+        {"2*-buf[1]", "2*(-(buf+1))"},
+        {"-~$10+1", "-(~0x10)+1"},
+        {"~-'A'", "~(-'A')"},
+        {"2*-~d'3'", "2*(-(~d'3'))"},
+        {"- -1", "- (-1)"},
+        {"(~-1)*2", "(~(-1))*2"},
+        // Signs gpasm takes, and the marks and decrements of "--" and "++".
+        {"2*~1", "2*~1"},
+        {"2+-1", "2+-1"},
+        {"2&-1", "2&-1"},
+        {"2* -3", "2* -3"},
+        {"7 - -1", "7 - -1"},
+        {"-1", "-1"},
+        {"++fr", "++fr"},
+        {"--fr", "--fr"},
+        {"7--1", "7--1"},
+        {"2*-", "2*-"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+        EXPECT_EQ(form.MpasmValue(in), out) << in;
+    }
 }
 
 TEST_F(Operands, ParallaxRegisterNames) {
