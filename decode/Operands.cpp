@@ -501,9 +501,10 @@ bool IsPlainNumber(std::string_view x) {
 
 /// Appends FinishOperand(x). Plain names, the commonest operands, change only when they
 /// name a Parallax register; plain numbers, the commonest of the rest, only by their notation.
-void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
+/// True for such a plain operand, which holds no comma.
+inline bool AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
     if (x.empty()) {
-        return;
+        return true;
     }
     if (IsPlainName(x)) {
         const std::string_view name = RegisterView(form, x);
@@ -512,14 +513,26 @@ void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
         AppendSuffixNumber(x, out);
     } else {
         AppendFinished(form, x, out);
+        return false;
     }
+    return true;
 }
 
 /// FinishOperand(x) into out, whose room is kept from line to line; x must not be a view of
-/// out.
-void FinishInto(const TForm1& form, std::string_view x, std::string& out) {
+/// out. True for a plain operand (AppendOperand).
+inline bool FinishInto(const TForm1& form, std::string_view x, std::string& out) {
     out.clear();
-    AppendOperand(form, x, out);
+    return AppendOperand(form, x, out);
+}
+
+/// Where the comma that ends the operand x stands, or kNone for none; plain says x is known
+/// to hold none (AppendOperand).
+inline size_t ExtraComma(std::string_view x, bool plain) {
+    if (plain) {
+        return kNone;
+    }
+    const size_t c = x.find(',') == kNone ? x.size() : FindComma(x, 0);
+    return c < x.size() ? c : kNone;
 }
 
 /// True when an operand holds "#" where none may stand (only in front of a literal).
@@ -585,13 +598,45 @@ std::string TForm1::FinishOperand(std::string_view x) const {
     return finished;
 }
 
-bool TForm1::ExtractSingleParameter() {
+bool TForm1::RejectAnyOperand() {
+    // Most such lines end at the mnemonic, or hold blanks alone behind it.
+    const size_t end = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    for (size_t i = static_cast<size_t>(std::max(OperandStart, 1)) - 1; i < end; ++i) {
+        if (CurrentLine[i] != ' ' && CurrentLine[i] != '\t') {
+            return RejectExtraOperand(OperandText());
+        }
+    }
+    return true;
+}
+
+bool TForm1::RejectExtraOperand(std::string_view extra) {
+    if (extra.empty()) {
+        return true;
+    }
+    // The mnemonic is the last word in front of the operands.
+    const std::string_view head = TrimBlanksView(
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(),
+                                static_cast<size_t>(std::max(OperandStart, 1)) - 1)));
+    size_t word = head.size();
+    while (word > 0 && IsNameChar(head[word - 1])) {
+        --word;
+    }
+    FailReason = "an operand " + text::UpperCase(head.substr(word)) + " does not take: '" +
+                 std::string(extra) + "'";
+    return false;
+}
+
+bool TForm1::ExtractSingleParameter(bool list) {
     const std::string_view s = PrepareOperandText(operandText_);
     if (s.empty() || HoldsHash(s)) {
         Operand1.assign(s);
         return false;
     }
-    FinishInto(*this, s, Operand1);
+    if (const size_t c = ExtraComma(s, FinishInto(*this, s, Operand1) || list); c != kNone) {
+        Operand1.assign(s);
+        return RejectExtraOperand(s.substr(c + 1));
+    }
     return true;
 }
 
@@ -617,7 +662,11 @@ int32_t TForm1::ExtractDualParameters() {
     if (second.empty()) {
         return 1;
     }
-    FinishLiteral(second, Operand2);
+    if (const size_t c2 = ExtraComma(second, FinishLiteral(second, Operand2)); c2 != kNone) {
+        Operand2.clear();
+        RejectExtraOperand(second.substr(c2 + 1));
+        return 0;
+    }
     return 3;
 }
 
@@ -651,11 +700,15 @@ int32_t TForm1::ExtractTripleParameters() {
         Operand3.assign(third);
         return 3;
     }
-    FinishInto(*this, third, Operand3);
+    if (const size_t c3 = ExtraComma(third, FinishInto(*this, third, Operand3)); c3 != kNone) {
+        Operand3.clear();
+        RejectExtraOperand(third.substr(c3 + 1));
+        return 0;
+    }
     return 7;
 }
 
-void TForm1::FinishLiteral(std::string_view x, std::string& out) const {
+bool TForm1::FinishLiteral(std::string_view x, std::string& out) const {
     out.clear();
     // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
     // binds as tightly ("/3+1" is (~3)+1).
@@ -663,7 +716,7 @@ void TForm1::FinishLiteral(std::string_view x, std::string& out) const {
         out += '~';
         x.remove_prefix(1);
     }
-    AppendOperand(*this, x, out);
+    return AppendOperand(*this, x, out);
 }
 
 bool TForm1::IsSourceName(std::string_view name) const {

@@ -363,9 +363,18 @@ public:
     std::string EquateValue(const std::string& expr, const std::string& hex) const;
 
     // --- operands and numbers (Operands.cpp) ---
-    bool ExtractSingleParameter();
+    /// The one operand into Operand1; false, and with a comma outside quotes the reason set,
+    /// when there is none or more than one. With list, the operand is a list (DEVICE's),
+    /// commas and all.
+    bool ExtractSingleParameter(bool list = false);
     int32_t ExtractDualParameters();
     int32_t ExtractTripleParameters();
+    /// False, with the reason of the line's failure set, when extra (what stands behind the
+    /// operands the instruction takes) is not empty.
+    bool RejectExtraOperand(std::string_view extra);
+    /// RejectExtraOperand of what stands behind the mnemonic, for an instruction that takes
+    /// no operand.
+    bool RejectAnyOperand();
     std::string FormatNumber(std::string_view x) const;
     std::string ExtractPortData(std::string_view x) const;
     /// Whether the processor has port A + index (A to E); without a processor, every port.
@@ -398,7 +407,8 @@ public:
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
-    void FinishLiteral(std::string_view x, std::string& out) const;
+    /// True when x is a plain name or number, which holds no comma.
+    bool FinishLiteral(std::string_view x, std::string& out) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
     /// Appends FinishOperand(x) to out.
