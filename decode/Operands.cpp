@@ -279,10 +279,26 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
-/// The code MPASM reads for a quoted character it cannot read as written, '"' and '\'; empty
-/// for any other quoted text.
-std::string_view QuotedCode(std::string_view quoted) {
-    return quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : std::string_view();
+/// Appends the code MPASM reads for a quoted text it cannot read as written, and returns
+/// true: '"' and '\' as their codes, and two characters ('OK') as the one number the
+/// Parallax assembler makes of them (4F4Bh), which MPASM has no notation for. radix says
+/// a name runs into the quote, which then belongs to a number of MPASM's (d'10', h'FF').
+bool AppendQuotedCode(std::string_view quoted, bool radix, std::string& out) {
+    if (quoted == "'\"'" || quoted == "'\\'") {
+        out.append(quoted[1] == '"' ? "0x22" : "0x5C");
+        return true;
+    }
+    if (quoted.size() != 4 || radix) {
+        return false;
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    out.append("0x");
+    for (const char c : quoted.substr(1, 2)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kHex[byte >> 4U];
+        out += kHex[byte & 15U];
+    }
+    return true;
 }
 
 /// An index that RewriteTerms opened: where its "]" stands, and how many parentheses close
@@ -340,10 +356,13 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
             continue;
         }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            if (const std::string_view code = QuotedCode(x.substr(i, q + 1 - i)); !code.empty()) {
+            // Most quoted texts are characters MPASM reads as written ('A').
+            const std::string_view quoted = x.substr(i, q + 1 - i);
+            if (quoted.size() == 4 || quoted[1] == '"' || quoted[1] == '\\') {
                 copyTo(i);
-                out.append(code);
-                copied = q + 1;
+                if (AppendQuotedCode(quoted, i > 0 && IsNameChar(x[i - 1]), out)) {
+                    copied = q + 1;
+                }
             }
             i = q + 1;
             continue;

@@ -124,7 +124,12 @@ const std::vector<MeaningCase>& Cases() {
           {5, 0x30FA},       // mov w,#2*-3&0FFh: 2*(-3)&0FFh
           {6, 0x3000},       // mov w,#~-1
           {7, 0x3002},       // mov w,#-~1
-          {0x2104, 0x0003}}, // eedata 3*+1
+          {0x2104, 0x0003},  // eedata 3*+1
+          {8, 0x304B},       // mov w,#>SIG with SIG = 'OK', 4F4Bh
+          {9, 0x304F},       // mov w,#<'OK'
+          {0x2105, 0x004F},  // eedata <'OK',
+          {0x2106, 0x004F},  //   'OK', a text of two bytes
+          {0x2107, 0x004B}}, //
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},

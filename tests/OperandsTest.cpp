@@ -104,6 +104,18 @@ TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
         {"a$10", "a$10"},
         {"'$'", "'$'"},
         {"'%'+%1", "'%'+b'00000001'"},
+        // Two characters are the number of their codes, as the Parallax assembler reads
+        // them; MPASM's quoted numbers stay as written.
+        {"'OK'", "0x4F4B"},
+        {"'ab'+1", "0x6162+1"},
+        {"<'OK'", "<0x4F4B"},
+        {"'a\"'", "0x6122"},
+        {"'\xE9\x01'", "0xE901"},
+        {"d'10'", "d'10'"},
+        {"h'FF'+b'01'", "h'FF'+b'01'"},
+        {"'A'", "'A'"},
+        {"'abc'", "'abc'"},
+        {"''", "''"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.FormatNumber(in), out) << in;
