@@ -127,18 +127,17 @@ std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, s
 }
 
 /// Records a skip line: the keyword as a word of its own in the code part, and a marker.
-void RecordSkip(TForm1& form, std::string_view text) {
-    if (Pos("skip", text) == 0) {
+/// blanked is the lower-case text with its tabs made blanks and a blank added behind, so
+/// that a SKIP that ends the line still has a blank behind it.
+void RecordSkip(TForm1& form, std::string_view blanked) {
+    if (Pos("skip", blanked) == 0) {
         return;
     }
-    std::string s(text);
-    TabsToBlanks(s);
-    s += ' '; // a SKIP that ends the line still has a blank behind it
-    const int32_t marker = Pos("- ", s);
-    if (CodeKeyword(s, kSkipLine.keyword) == 0 || marker == 0) {
+    const int32_t marker = Pos("- ", blanked);
+    if (CodeKeyword(blanked, kSkipLine.keyword) == 0 || marker == 0) {
         return;
     }
-    AddGroup(form, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
+    AddGroup(form, kSkipLine, WordsBehindMarker(blanked, marker).first, std::string(kNoWord));
 }
 
 /// Whether one of "lcall", "ljmp", "lset" and "skip" starts at position i, in any case.
@@ -175,44 +174,72 @@ inline uint8_t IsMark(char a, char b) {
     return static_cast<uint8_t>(a == '=') | IsKeywordPair(a, b);
 }
 
-/// Where the first mark (IsMark) at or after from stands in text, or npos.
-size_t NextMark(std::string_view text, size_t from) {
-    // A stretch of bytes is looked at in full, with no early exit: a loop the compiler turns
-    // into wide compares. Most stretches hold no mark; in one that does, the byte is found
-    // one at a time.
-    constexpr size_t kStretch = 16;
-    const size_t n = text.size();
-    size_t at = from;
-    while (at + kStretch < n) {
-        uint8_t any = 0;
-        for (size_t k = at; k < at + kStretch; ++k) {
-            any |= IsMark(text[k], text[k + 1]);
+/// The marks of a text (IsMark), found a window of bytes at a time: the marks of a whole
+/// window are worked out in one loop that the compiler turns into wide compares and stores,
+/// and their map is then searched with memchr. The bytes between marks, most of a listing,
+/// thus cost little more than a copy.
+class TMarkFinder {
+public:
+    explicit TMarkFinder(std::string_view text) : text_(text) {}
+
+    /// Where the first mark at or after from stands, or npos.
+    size_t Next(size_t from) {
+        while (from < text_.size()) {
+            if (from < base_ || from >= base_ + count_) {
+                Map(from);
+            }
+            const size_t at = from - base_;
+            const void* hit = std::memchr(map_.data() + at, 1, count_ - at);
+            if (hit != nullptr) {
+                return base_ + static_cast<size_t>(static_cast<const uint8_t*>(hit) - map_.data());
+            }
+            from = base_ + count_;
         }
-        if (any != 0) {
-            break;
-        }
-        at += kStretch;
+        return std::string_view::npos;
     }
-    for (; at < n; ++at) {
-        if (IsMark(text[at], at + 1 < n ? text[at + 1] : '\0') != 0) {
-            return at;
+
+private:
+    static constexpr size_t kWindow = 4096;
+
+    /// Works out the marks of the window that starts at from.
+    void Map(size_t from) {
+        base_ = from;
+        count_ = std::min(kWindow, text_.size() - from);
+        const char* t = text_.data() + base_;
+        // Each mark looks at the byte behind it, which the text's last byte does not have.
+        const size_t paired = base_ + count_ < text_.size() ? count_ : count_ - 1;
+        for (size_t k = 0; k < paired; ++k) {
+            map_[k] = IsMark(t[k], t[k + 1]);
+        }
+        if (paired < count_) {
+            map_[paired] = IsMark(t[paired], '\0');
         }
     }
-    return std::string_view::npos;
-}
+
+    std::string_view text_;
+    size_t base_ = 0;
+    size_t count_ = 0;
+    std::array<uint8_t, kWindow> map_;
+};
 
 bool IsLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
-/// Calls f(line) for each line of text that holds a mark, in order. A line ends at CR LF,
-/// CR or LF, as text::ForEachLine has it; the lines without a mark, most of a listing, are
-/// passed over without being cut out.
+/// Calls f(line, mark) for each line of text that holds a mark in its code part (in front of
+/// its first ";"), in order: mark is where the line's first mark stands in it, semicolon
+/// where its first ";" does (npos for none). A line ends at CR LF, CR or LF, as
+/// text::ForEachLine has it; the lines without a mark, most of a listing, are passed over
+/// without being cut out, and so are the lines whose first mark stands in a comment.
 template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
-    // The line's end is found by a search for LF, kept until a mark lies behind it (in a text
-    // of CR ends alone it is the text's end, found once), and then for a CR in front of it.
+    // The line's end is the next CR or LF: each is searched for again only once the marks
+    // have passed it, so that a text without a CR searches for one once.
     size_t feed = std::min(text.find('\n'), text.size());
-    for (size_t mark = NextMark(text, 0); mark != std::string_view::npos;) {
+    size_t ret = std::min(text.find('\r'), text.size());
+    TMarkFinder marks(text);
+    for (size_t mark = marks.Next(0); mark != std::string_view::npos;) {
+        // Each search starts at a line end, so that the mark is its line's first, and the
+        // line's start is near in front of it.
         size_t start = mark;
         while (start > 0 && !IsLineEnd(text[start - 1])) {
             --start;
@@ -220,61 +247,87 @@ template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
         if (feed < mark) {
             feed = std::min(text.find('\n', mark), text.size());
         }
-        const size_t end = std::min(text.substr(0, feed).find('\r', mark), feed);
-        f(text.substr(start, end - start));
-        mark = NextMark(text, end);
+        if (ret < mark) {
+            ret = std::min(text.find('\r', mark), text.size());
+        }
+        const size_t end = std::min(feed, ret);
+        const std::string_view line = text.substr(start, end - start);
+        const size_t semicolon = line.find(';');
+        if (semicolon == std::string_view::npos || semicolon > mark - start) {
+            f(line, mark - start, semicolon);
+        }
+        mark = marks.Next(end);
     }
 }
 
-/// What a listing line holds: whether it holds an "=", and whether the first two letters of
-/// a keyword. A line with neither needs no further look.
-struct TLineMarks {
-    bool equals;
-    bool keywordStart;
-};
-
-TLineMarks MarksOf(std::string_view line) {
-    const size_t n = line.size();
-    uint8_t equals = n > 0 && line[n - 1] == '=';
-    uint8_t pairs = 0;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        equals |= static_cast<uint8_t>(line[i] == '=');
-        pairs |= IsKeywordPair(line[i], line[i + 1]);
-    }
-    return {equals != 0, pairs != 0};
-}
-
-/// Whether the code part of a line (the part in front of its first ";") holds a keyword. A
-/// keyword that only a comment holds leads to no group: every record needs its keyword in
-/// front of the first ";".
-bool HoldsKeyword(std::string_view code) {
-    for (size_t i = 0; i + 4 <= code.size(); ++i) {
-        if (KeywordAt(code, i)) {
+/// Whether text, the code part of a line from its first mark on, holds a keyword. A keyword
+/// that only a comment holds leads to no group: every record needs its keyword in front of
+/// the first ";".
+bool HoldsKeyword(std::string_view text) {
+    for (size_t i = 0; i + 4 <= text.size(); ++i) {
+        if (IsKeywordPair(text[i], text[i + 1]) != 0 && KeywordAt(text, i)) {
             return true;
         }
     }
     return false;
 }
 
-/// Records the group of a listing line, when it has one; code is the line's code part.
-void ScanListingLine(TForm1& form, std::string_view line, std::string_view code) {
-    if (!HoldsKeyword(code)) {
+/// Every byte in lower case, with the tab made a blank: how the records read a line.
+constexpr std::array<char, 256> kLowerBlanked = [] {
+    std::array<char, 256> bytes = text::kLowerChars;
+    bytes[static_cast<unsigned char>('\t')] = ' ';
+    return bytes;
+}();
+
+/// Sets s to line in lower case with its tabs made blanks, in the room s already has.
+void AssignLowerBlanked(std::string& s, std::string_view line) {
+    s.resize(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        s[i] = kLowerBlanked[static_cast<unsigned char>(line[i])];
+    }
+}
+
+/// Which of the long branches' keywords the lower-case text holds anywhere, comment and all.
+struct TLongWords {
+    bool lcall = false;
+    bool ljmp = false;
+    bool lset = false;
+};
+
+TLongWords LongWordsIn(std::string_view s) {
+    TLongWords words;
+    for (size_t at = s.find('l'); at != std::string_view::npos; at = s.find('l', at + 1)) {
+        const std::string_view rest = s.substr(at + 1);
+        words.lcall = words.lcall || rest.starts_with("call");
+        words.ljmp = words.ljmp || rest.starts_with("jmp");
+        words.lset = words.lset || rest.starts_with("set");
+    }
+    return words;
+}
+
+/// Records the group of a listing line, when it has one. keywordPart is the line's code part
+/// from its first mark on, and s room for the line's text, kept from line to line.
+void ScanListingLine(TForm1& form, std::string_view line, std::string_view keywordPart,
+                     std::string& s) {
+    // Every group's words stand behind a "- " marker: a line without a "-" has none.
+    if (line.find('-') == std::string_view::npos || !HoldsKeyword(keywordPart)) {
         return;
     }
-    std::string s = LowerCase(line);
-    const bool longCall = Pos("lcall", s) > 0;
-    if (longCall || Pos("ljmp", s) > 0) {
-        TabsToBlanks(s);
-        RecordLong(form, longCall ? kLCallLine : kLJmpLine, s);
+    AssignLowerBlanked(s, line);
+    // A line that holds "lcall" or "ljmp" anywhere is only ever a long call or jump line;
+    // one that holds "lset" passes what is left behind its first word to the skip test.
+    const TLongWords words = LongWordsIn(s);
+    if (words.lcall || words.ljmp) {
+        RecordLong(form, words.lcall ? kLCallLine : kLJmpLine, s);
         return;
     }
-    if (Pos("lset", s) > 0) {
-        TabsToBlanks(s);
+    if (words.lset) {
         if (const auto rest = RecordLong(form, kLSetLine, s)) {
-            RecordSkip(form, *rest);
+            RecordSkip(form, std::string(*rest) + ' ');
         }
         return;
     }
+    s += ' ';
     RecordSkip(form, s);
 }
 
@@ -324,19 +377,20 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     }
     ReserveListingEntries(*this, listName, labels, branches);
     bool anyLine = false;
+    std::string lineText;
     ForEachFileText(listName, [&](std::string_view text) {
         anyLine = anyLine || !text.empty();
-        ForEachMarkedLine(text, [&](std::string_view line) {
+        ForEachMarkedLine(text, [&](std::string_view line, size_t mark, size_t semicolon) {
             // Both look at the code part only: a symbol's "=" and a keyword stand in front
-            // of the first ";", and a symbol line has one.
-            const size_t semicolon = line.find(';');
+            // of the first ";", and a symbol line has one. Nothing in front of the mark is
+            // a mark.
             const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
-            const TLineMarks marks = MarksOf(code);
-            if (labels && marks.equals && semicolon != std::string_view::npos) {
+            if (labels && semicolon != std::string_view::npos &&
+                (line[mark] == '=' || code.find('=', mark) != std::string_view::npos)) {
                 ExtractLabelOrEquate(line);
             }
-            if (branches && marks.keywordStart) {
-                ScanListingLine(*this, line, code);
+            if (branches) {
+                ScanListingLine(*this, line, code.substr(mark), lineText);
             }
         });
     });
