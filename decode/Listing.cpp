@@ -85,12 +85,8 @@ MarkedWords WordsBehindMarker(std::string_view s, int32_t marker) {
 std::string TargetBehind(std::string_view s, int32_t at, std::string_view keyword) {
     std::string_view rest = s.substr(static_cast<size_t>(at) + keyword.size() - 2);
     rest = rest.substr(0, std::min(rest.find(';'), rest.size()));
-    std::string target;
-    for (const char c : rest) {
-        if (c != ' ') {
-            target += c;
-        }
-    }
+    std::string target(rest.size(), ' ');
+    target.erase(std::remove_copy(rest.begin(), rest.end(), target.begin(), ' '), target.end());
     return target;
 }
 
@@ -348,7 +344,9 @@ void ReserveListingEntries(TForm1& form, const std::string& listName, bool label
         form.SymbolTable.reserve(form.SymbolTable.size() + entries);
     }
     if (branches) {
+        // A group is three entries of the table, and one target.
         form.LongTable.reserve(entries);
+        form.LongTargets.reserve(entries / 3);
     }
 }
 
@@ -415,10 +413,11 @@ std::string TForm1::ForeignListingLine(size_t group) const {
     }
     // The line as the source has it: its names before any renaming, as the listing
     // prints them.
-    std::string s(1, ' ');
-    s += LowerCase(LineAsRead.empty() ? CurrentLine : LineAsRead);
-    s += ' ';
-    TabsToBlanks(s);
+    const std::string_view line = LineAsRead.empty() ? CurrentLine : LineAsRead;
+    std::string s(line.size() + 2, ' ');
+    for (size_t i = 0; i < line.size(); ++i) {
+        s[i + 1] = kLowerBlanked[static_cast<unsigned char>(line[i])];
+    }
     const int32_t at = CodeKeyword(s, kind->keyword);
     const std::string target = at > 0 ? TargetBehind(s, at, kind->keyword) : std::string();
     if (target == listed) {
@@ -495,7 +494,7 @@ std::optional<uint16_t> ListedWord(std::string_view w) {
     return static_cast<uint16_t>(value);
 }
 
-std::string ListedBitInstruction(const std::vector<isa::TCore>& cores, std::string_view w,
+std::string ListedBitInstruction(std::span<const isa::TCore> cores, std::string_view w,
                                  std::string_view ifClear, std::string_view ifSet,
                                  bool twelveBitPageWords) {
     // Any of the four bit instructions of the 14-bit cores, named ifClear or ifSet by the bit
@@ -518,14 +517,17 @@ std::string ListedBitInstruction(const std::vector<isa::TCore>& cores, std::stri
 
 } // namespace
 
-std::vector<isa::TCore> TForm1::ListingCores() const {
+std::span<const isa::TCore> TForm1::ListingCores() const {
     // The processor's core reads its words. Without one, the words of the two cores' bit
     // instructions do not overlap (12 bits against 01 xxxx xxxx xxxx): a word is read by
     // the layout it fits.
+    static constexpr isa::TCore kEachCore[] = {isa::TCore::Twelve, isa::TCore::Fourteen,
+                                               isa::TCore::Enhanced};
+    static constexpr isa::TCore kEitherCore[] = {isa::TCore::Fourteen, isa::TCore::Twelve};
     if (Chip != nullptr) {
-        return {isa::CoreOf(Chip->coreBits, Chip->enhanced)};
+        return {&kEachCore[static_cast<size_t>(isa::CoreOf(Chip->coreBits, Chip->enhanced))], 1};
     }
-    return {isa::TCore::Fourteen, isa::TCore::Twelve};
+    return kEitherCore;
 }
 
 bool TForm1::IsTwelveBitWord(std::string_view w) const {

@@ -411,7 +411,7 @@ public:
     std::string ForeignListingLine(size_t group) const;
     std::string ExtractLHexCode(std::string_view w) const;
     /// The cores a listing's words are read by.
-    std::vector<isa::TCore> ListingCores() const;
+    std::span<const isa::TCore> ListingCores() const;
     /// Whether a listed word (four hex digits) fits in 12 bits, whatever the part.
     bool IsTwelveBitWord(std::string_view w) const;
     /// The bit instruction of a 14-bit listing word of the form 01 xsbb bfff ffff: ifClear
