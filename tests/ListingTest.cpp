@@ -136,6 +136,26 @@ TEST(ListingScan, LinesFoundWhereverTheyStandInTheText) {
     }
 }
 
+TEST(ListingScan, MarksAcrossTheEdgeOfAWindow) {
+    // The marks are worked out for 4096 bytes at a time: the "L" of the LCALL and then the
+    // "=" of the symbol line stand at every place around the window's edge, "LC" across it.
+    const std::string lines = "0052- 158A 2000  LCALL far\r\n"
+                              "0000 =0005   led   =   ra.2   ; lamp\r\n";
+    for (size_t at = 4050; at < 4100; ++at) {
+        // The LCALL's "L" stands 17 bytes into its line.
+        const std::string text = std::string(at - 17 - 2, 'x') + "\r\n" + lines;
+        ASSERT_EQ(text.find("LCALL"), at);
+        TempDir dir;
+        WriteFile(dir / "prog.lst", text);
+        TNullWindowServices services;
+        TForm1 form(services);
+        form.SourceFileName = dir / "prog.src";
+        ASSERT_TRUE(form.ReadListing(true, true));
+        EXPECT_EQ(form.LongTable, (Table{"LCall", "158a", "ldummy"})) << at;
+        EXPECT_EQ(form.SymbolTable, (Table{"led", "ra.2"})) << at;
+    }
+}
+
 TEST(ListingScan, LinesCutAsTheLineWalkCutsThem) {
     // Random listings of symbol, branch and other lines with every kind of line end, a few
     // lines longer than a block of the reader: read as they are and with every line end made
