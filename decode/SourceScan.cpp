@@ -34,6 +34,26 @@ uint32_t FoldedHash(std::string_view word) {
     return h ^ (h >> 15);
 }
 
+/// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
+/// for a word whose folded hash one of them has: most names have none.
+bool IsReservedWord(std::string_view word) {
+    static const std::vector<bool> bits = [] {
+        std::vector<bool> marked(1024);
+        for (const std::string_view reserved : chips::MpasmReservedWords()) {
+            marked[FoldedHash(reserved) & (marked.size() - 1)] = true;
+        }
+        return marked;
+    }();
+    return bits[FoldedHash(word) & (bits.size() - 1)] && chips::IsReservedByMpasm(word);
+}
+
+/// Whether a and b are the same but for the case of ASCII letters.
+bool SameFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerChar(x) == LowerChar(y);
+           });
+}
+
 bool IsName(std::string_view s) {
     return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
 }
@@ -79,6 +99,22 @@ TWords WordsOf(std::string_view line, size_t count = 3) {
     return w;
 }
 
+/// The first word of the line's code part, and in end where it ends; empty for a line that
+/// holds no code (a blank line, a comment). The few words most lines need, without the
+/// record of WordsOf.
+std::string_view FirstWord(std::string_view line, size_t& end) {
+    size_t at = 0;
+    const size_t n = line.size();
+    while (at < n && IsBlankOrControl(line[at])) {
+        ++at;
+    }
+    end = at;
+    while (end < n && !IsBlankOrControl(line[end]) && line[end] != ';') {
+        ++end;
+    }
+    return line.substr(at, end - at);
+}
+
 /// The first byte of the word at or behind at in the line's code part; 0 when there is none.
 char WordByteAt(std::string_view line, size_t at) {
     while (at < line.size() && IsBlankOrControl(line[at])) {
@@ -93,10 +129,24 @@ char WordByteAt(std::string_view line, size_t at) {
 /// Most lines are instructions, which this tells apart without reading their operands.
 bool MayDefineBehindBlank(std::string_view first, char next) {
     const char c = LowerChar(next);
-    return c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.' ||
-           EqualsLower(first, "cblock") || EqualsLower(first, "device") ||
-           EqualsLower(first, "include") || EqualsLower(first, "list") ||
-           EqualsLower(first, "processor");
+    if (c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.') {
+        return true;
+    }
+    // The directives' first letters: most mnemonics begin otherwise.
+    switch (LowerChar(first[0])) {
+    case 'c':
+        return EqualsLower(first, "cblock");
+    case 'd':
+        return EqualsLower(first, "device");
+    case 'i':
+        return EqualsLower(first, "include");
+    case 'l':
+        return EqualsLower(first, "list");
+    case 'p':
+        return EqualsLower(first, "processor");
+    default:
+        return false;
+    }
 }
 
 /// A dot directive's setting and the configuration names that may stand for it, in the order
@@ -329,6 +379,11 @@ void TForm1::ScanSource() {
     // reads them: each included file where its include stands.
     TScanState scan;
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
+        // Only a name in column 1 may be an equate written without blanks around its "=".
+        if (line.empty() || !IsNameStart(line[0])) {
+            ScanLine(scan, line, include);
+            return true;
+        }
         const std::string spaced = SpacedEquate(line);
         ScanLine(scan, spaced.empty() ? line : std::string_view(spaced), include);
         return true;
@@ -346,10 +401,11 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.file = currentFile_;
     includedLineCount_ += scan.file != 0 ? 1 : 0;
     ++scan.lines;
-    const TWords head = WordsOf(line, 1);
-    if (head.word[0].empty() ||
-        (!scan.inCblock && !head.firstInColumn1 &&
-         !MayDefineBehindBlank(head.word[0], WordByteAt(line, head.firstEnd)))) {
+    size_t headEnd = 0;
+    const std::string_view head = FirstWord(line, headEnd);
+    const bool inColumn1 = !head.empty() && head.data() == line.data();
+    if (head.empty() ||
+        (!scan.inCblock && !inColumn1 && !MayDefineBehindBlank(head, WordByteAt(line, headEnd)))) {
         return;
     }
     if (scan.inCblock) {
@@ -384,7 +440,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
         // be one of MPASM's own directives written in column 1. The mnemonic is looked
         // for first, in the table of line words: most labels have one behind them.
-        label = IsKnownMnemonic(w.word[1]) || !chips::IsReservedByMpasm(first);
+        label = IsKnownMnemonic(w.word[1]) || !IsReservedWord(first);
     }
     if (label && IsName(first)) {
         scan.scope = first;
@@ -520,7 +576,7 @@ std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
     // name of the header or of the Parallax assembler is the built-in one in every other
     // spelling.
     exact = false;
-    if (chips::IsReservedByMpasm(folded)) {
+    if (IsReservedWord(folded)) {
         return "is reserved by MPASM";
     }
     if (HeaderDefines(folded)) {
@@ -556,8 +612,12 @@ void TForm1::DecideWrittenNames() {
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
     const auto taken = [&firstOf, &folded, &made](std::string_view lower) {
-        return firstOf.Find(lower, folded) >= 0 || made.count(std::string(lower)) != 0;
+        return firstOf.Find(lower, folded) >= 0 ||
+               (!made.empty() && made.count(std::string(lower)) != 0);
     };
+    // Most names are no built-in name: their bit is clear, and they need no reason looked for
+    // (nor a restated value: only a built-in name restates the header).
+    const std::vector<bool> builtin = BuiltinNameBits();
     const auto freeName = [&taken, &made](std::string name) {
         do {
             name += '_';
@@ -580,6 +640,9 @@ void TForm1::DecideWrittenNames() {
             continue;
         }
         const std::string& lower = folded[i];
+        if (!builtin[FoldedHash(lower) & (kRenamedLocalBits - 1)]) {
+            continue;
+        }
         if (Chip != nullptr && d.equate && RestatesHeader(lower, d.value)) {
             restated_.insert(lower);
             // A Parallax name of the register is written as the header's (OPTION, RA ...).
@@ -607,12 +670,29 @@ void TForm1::DecideWrittenNames() {
 }
 
 bool TForm1::HasLocalTwins() const {
-    // Local labels of one routine that differ only by case.
-    std::unordered_map<std::string, std::string_view> spelling;
-    for (const TLocalLabel& l : localLabels_) {
-        const auto [it, fresh] = spelling.emplace(l.scope + ":" + LowerCase(l.name), l.name);
-        if (!fresh && it->second != l.name) {
-            return true;
+    // Local labels of one routine that differ only by case: each label is looked up among
+    // the first of each routine and folded name, in a table of their places by hash.
+    size_t size = 16;
+    while (size < 2 * localLabels_.size()) {
+        size *= 2;
+    }
+    std::vector<int32_t> firstOf(size, -1);
+    for (size_t k = 0; k < localLabels_.size(); ++k) {
+        const TLocalLabel& l = localLabels_[k];
+        const size_t hash = std::hash<std::string_view>{}(l.scope) ^ FoldedHash(l.name);
+        size_t at = hash & (size - 1);
+        while (firstOf[at] >= 0) {
+            const TLocalLabel& first = localLabels_[static_cast<size_t>(firstOf[at])];
+            if (first.scope == l.scope && SameFolded(first.name, l.name)) {
+                if (first.name != l.name) {
+                    return true;
+                }
+                break;
+            }
+            at = (at + 1) & (size - 1);
+        }
+        if (firstOf[at] < 0) {
+            firstOf[at] = static_cast<int32_t>(k);
         }
     }
     return false;
@@ -638,6 +718,13 @@ std::vector<bool> TForm1::BuiltinNameBits() const {
     }
     for (const TBitSpelling& bit : ParallaxBitSpellings) {
         mark(bit.parallax);
+    }
+    // The ports, which the Parallax assembler names either way (ra, portb).
+    for (const std::string_view port : {"ra", "rb", "rc", "rd", "re"}) {
+        mark(port);
+    }
+    for (const std::string_view port : {"porta", "portb", "portc", "portd", "porte"}) {
+        mark(port);
     }
     if (Chip != nullptr) {
         mark("w");
@@ -1058,7 +1145,7 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     // mnemonic or storage is its directive (cblock, include), no label.
     const bool label =
         !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
-        (word != nullptr || !chips::IsReservedByMpasm(LabelField) || EqualsLower(Word(1), "ds"));
+        (word != nullptr || !IsReservedWord(LabelField) || EqualsLower(Word(1), "ds"));
     int32_t change =
         RenameNames(CurrentLine, operands, static_cast<size_t>(std::max(CodeLength, 0)), context);
     int32_t labelChange = 0;
@@ -1098,7 +1185,7 @@ void TForm1::TakeShortLine() {
     }
     // As the reading of the source has it: a directive alone is no label.
     if (!IsName(word) || (at != 0 && !cblockOpen_) ||
-        (!cblockOpen_ && (IsParallaxDirective(word) || chips::IsReservedByMpasm(word)))) {
+        (!cblockOpen_ && (IsParallaxDirective(word) || IsReservedWord(word)))) {
         return;
     }
     const std::string written(WrittenName(word));
