@@ -20,18 +20,27 @@ namespace {
 bool IsNameStart(char c) {
     return IsNameChar(c) && (c < '0' || c > '9');
 }
-/// FNV-1a over the word's lower-case bytes, going on from h (a hash of the text before it).
+/// FNV-1a over lower-case bytes: h taken on by one byte of a name.
+constexpr uint32_t kFoldedHashStart = 2166136261u;
+uint32_t FoldedHashByte(uint32_t h, char c) {
+    return (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+}
+/// The hash's bits mixed for a table's index.
+uint32_t MixedHash(uint32_t h) {
+    return h ^ (h >> 15);
+}
+
+/// The hash over the word's lower-case bytes, going on from h (a hash of the text before it).
 uint32_t FoldedHashFrom(uint32_t h, std::string_view word) {
     for (const char c : word) {
-        h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+        h = FoldedHashByte(h, c);
     }
     return h;
 }
 
 /// A hash of the word's lower-case bytes, its bits mixed for a table's index.
 uint32_t FoldedHash(std::string_view word) {
-    const uint32_t h = FoldedHashFrom(2166136261u, word);
-    return h ^ (h >> 15);
+    return MixedHash(FoldedHashFrom(kFoldedHashStart, word));
 }
 
 /// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
@@ -826,8 +835,8 @@ std::string TForm1::ScopedName(std::string_view local) const {
 }
 
 size_t TForm1::RenamedLocalBit(std::string_view scope, std::string_view local) {
-    const uint32_t h = FoldedHashFrom(FoldedHashFrom(FoldedHash(scope), ":"), local);
-    return (h ^ (h >> 15)) & (kRenamedLocalBits - 1);
+    return MixedHash(FoldedHashFrom(FoldedHashFrom(FoldedHash(scope), ":"), local)) &
+           (kRenamedLocalBits - 1);
 }
 
 std::string TForm1::ScopedName(std::string_view scope, std::string_view local) const {
@@ -1028,13 +1037,12 @@ void TForm1::BuildRenameFilter() {
     }
 }
 
-std::string_view TForm1::RenamedWord(std::string_view word) const {
+std::string_view TForm1::RenamedWord(std::string_view word, uint32_t hash) const {
     // The same choice as WrittenName's: a name of the exact spelling first, then one of the
     // lower-case spelling.
     if (renameSlots_.empty()) {
         return WrittenName(word); // no table made for this run
     }
-    const uint32_t hash = FoldedHash(word);
     const size_t mask = renameSlots_.size() - 1;
     const TRenameSlot* folded = nullptr;
     for (size_t at = hash & mask; renameSlots_[at].name != nullptr; at = (at + 1) & mask) {
@@ -1058,9 +1066,9 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
     }
     to = std::min(to, text.size());
     from = std::min(from, to);
-    // The text is copied only from its first renamed name on: most lines hold none.
-    std::string out;
-    size_t copied = from; // the bytes of [from, copied) are in out, as written or renamed
+    // A name is renamed where it stands: most lines hold none, and the bytes in front of a
+    // name, which decide whether it is one, are never a renamed name's.
+    const size_t end0 = to;
     size_t i = from;
     while (i < to) {
         const char c = text[i];
@@ -1073,11 +1081,13 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
             ++i;
             continue;
         }
+        // The word, and the hash of its folded bytes on the way.
         size_t end = i;
+        uint32_t hash = kFoldedHashStart;
         while (end < to && IsNameChar(text[end])) {
+            hash = FoldedHashByte(hash, text[end]);
             ++end;
         }
-        const std::string_view word(text.data() + i, end - i);
         // A number, a name behind "$" or "%" (a number), and one behind ":" (a local label,
         // named after its routine; in a cblock, a size) stay as written.
         const char before = i > from ? text[i - 1] : ' ';
@@ -1085,19 +1095,18 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
                           (before == ':' && context != TNameContext::Cblock) ||
                           (context != TNameContext::Expression && context != TNameContext::Cblock &&
                            IsRegisterKeyword(text, from, to, i, end, context));
-        if (const std::string_view written = kept ? word : RenamedWord(word); written != word) {
-            out.append(text, copied, i - copied).append(written);
-            copied = end;
+        if (!kept) {
+            const std::string_view word(text.data() + i, end - i);
+            const std::string_view written = RenamedWord(word, MixedHash(hash));
+            if (written.data() != word.data() && written != word) {
+                text.replace(i, end - i, written);
+                to = to + written.size() - (end - i);
+                end = i + written.size();
+            }
         }
         i = end;
     }
-    if (copied == from) {
-        return 0;
-    }
-    out.append(text, copied, to - copied);
-    const auto change = static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - from);
-    text.replace(from, to - from, out);
-    return change;
+    return static_cast<int32_t>(to) - static_cast<int32_t>(end0);
 }
 
 bool TForm1::RenameWholeLine() {
@@ -1129,7 +1138,13 @@ void TForm1::ShiftCode(int32_t change) {
     if (CommentPos > 0) {
         CommentPos += change;
     }
-    TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
+    // The code part holds no tab by now: most lines have few left, each found by a search.
+    size_t left = static_cast<size_t>(std::max(CodeLength, 0));
+    for (size_t k = CurrentLine.find('\t'); left > 0 && k != std::string::npos;
+         k = CurrentLine.find('\t', k + 1)) {
+        CurrentLine[k] = ' ';
+        --left;
+    }
 }
 
 void TForm1::RenameLineNames(const TLineWord* word) {

@@ -615,8 +615,8 @@ private:
     std::vector<TRenameSlot> renameSlots_;
     /// Fills renameSlots_ from the renamed names.
     void BuildRenameFilter();
-    /// WrittenName through renameSlots_.
-    std::string_view RenamedWord(std::string_view word) const;
+    /// WrittenName through renameSlots_; hash is FoldedHash(word).
+    std::string_view RenamedWord(std::string_view word, uint32_t hash) const;
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
