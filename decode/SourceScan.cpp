@@ -996,14 +996,17 @@ char CharAfter(const std::string& text, size_t end, size_t to) {
 /// True when the word at [i, end) is one of the registers an operand names by a keyword, not
 /// by a name of the source: W (an operand of its own, or behind "+" or "-": pc+w, count-w),
 /// WDT, OPTION behind "!"; on a Microchip line W and F as a destination.
+/// Whether the word has the size and first letter of one of those keywords: most names have
+/// not, and are told apart here without a call.
+inline bool MayBeRegisterKeyword(std::string_view word) {
+    const char c = LowerChar(word[0]);
+    return (word.size() == 1 && (c == 'w' || c == 'f')) || (word.size() == 3 && c == 'w') ||
+           (word.size() == 6 && c == 'o');
+}
+
 bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i, size_t end,
                        TNameContext context) {
     const std::string_view word(text.data() + i, end - i);
-    const char c = LowerChar(word[0]);
-    if (!((word.size() == 1 && (c == 'w' || c == 'f')) || (word.size() == 3 && c == 'w') ||
-          (word.size() == 6 && c == 'o'))) {
-        return false; // most names: none of the keywords
-    }
     const char before = CharBefore(text, from, i);
     const char after = CharAfter(text, end, to);
     const bool alone = (before == ' ' || before == ',') && (after == ' ' || after == ',');
@@ -1060,14 +1063,18 @@ std::string_view TForm1::RenamedWord(std::string_view word, uint32_t hash) const
     return folded != nullptr ? std::string_view(*folded->written) : word;
 }
 
-int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
-    if (renamedExact_.empty() && renamedFolded_.empty()) {
-        return 0;
-    }
+namespace {
+
+/// Renames in text[from, to), read as context says, each name that written(word, hash) gives
+/// another spelling (hash: FoldedHash(word)); onRename(at, size, newSize) hears of each just
+/// before it is made. Returns the change in length. A name is renamed where it stands: most lines
+/// hold none, and the bytes in front of a name, which decide whether it is one, are never a renamed
+/// name's.
+template <typename Written, typename OnRename>
+int32_t RenameEach(std::string& text, size_t from, size_t to, TNameContext context,
+                   const Written& written, const OnRename& onRename) {
     to = std::min(to, text.size());
     from = std::min(from, to);
-    // A name is renamed where it stands: most lines hold none, and the bytes in front of a
-    // name, which decide whether it is one, are never a renamed name's.
     const size_t end0 = to;
     size_t i = from;
     while (i < to) {
@@ -1094,19 +1101,57 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
         const bool kept = !IsNameStart(c) || before == '$' || before == '%' ||
                           (before == ':' && context != TNameContext::Cblock) ||
                           (context != TNameContext::Expression && context != TNameContext::Cblock &&
+                           MayBeRegisterKeyword(std::string_view(text.data() + i, end - i)) &&
                            IsRegisterKeyword(text, from, to, i, end, context));
         if (!kept) {
             const std::string_view word(text.data() + i, end - i);
-            const std::string_view written = RenamedWord(word, MixedHash(hash));
-            if (written.data() != word.data() && written != word) {
-                text.replace(i, end - i, written);
-                to = to + written.size() - (end - i);
-                end = i + written.size();
+            const std::string_view name = written(word, MixedHash(hash));
+            if (name.data() != word.data() && name != word) {
+                const size_t size = end - i;
+                onRename(i, size, name.size());
+                text.replace(i, size, name);
+                to = to + name.size() - size;
+                end = i + name.size();
             }
         }
         i = end;
     }
     return static_cast<int32_t>(to) - static_cast<int32_t>(end0);
+}
+
+} // namespace
+
+int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
+    if (renamedExact_.empty() && renamedFolded_.empty()) {
+        return 0;
+    }
+    return RenameEach(
+        text, from, to, context,
+        [this](std::string_view word, uint32_t hash) { return RenamedWord(word, hash); },
+        [](size_t, size_t, size_t) {});
+}
+
+int32_t TForm1::RenameInLine(size_t from, size_t to, TNameContext context, bool& partsLost) {
+    // The words keep their places but for the names renamed in them: a name holds no blank,
+    // and nor does its new name. Only a storage directive renamed ("ds", a name the source
+    // may give a label too) changes what the parts are.
+    const auto shift = [this, &partsLost](size_t at, size_t size, size_t newSize) {
+        partsLost = partsLost ||
+                    (size == 2 && EqualsLower(std::string_view(CurrentLine).substr(at, 2), "ds"));
+        for (TLineParts::TSpan& w : parts_.words) {
+            if (w.at > at) {
+                w.at = w.at + newSize - size;
+            } else if (at < w.at + w.size) {
+                w.size = w.size + newSize - size;
+            }
+        }
+        if (parts_.storage != std::string::npos && parts_.storage > at) {
+            parts_.storage = parts_.storage + newSize - size;
+        }
+    };
+    return RenameEach(
+        CurrentLine, from, to, context,
+        [this](std::string_view word, uint32_t hash) { return RenamedWord(word, hash); }, shift);
 }
 
 bool TForm1::RenameWholeLine() {
@@ -1161,14 +1206,16 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     const bool label =
         !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
         (word != nullptr || !IsReservedWord(LabelField) || EqualsLower(Word(1), "ds"));
+    bool partsLost = false;
     int32_t change =
-        RenameNames(CurrentLine, operands, static_cast<size_t>(std::max(CodeLength, 0)), context);
+        RenameInLine(operands, static_cast<size_t>(std::max(CodeLength, 0)), context, partsLost);
     int32_t labelChange = 0;
     if (label) {
         const size_t at = CurrentLine.find_first_not_of(' ');
         if (at != std::string::npos &&
             CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
-            labelChange = RenameNames(CurrentLine, at, at + LabelField.size());
+            labelChange =
+                RenameInLine(at, at + LabelField.size(), TNameContext::Expression, partsLost);
             LabelField.assign(CurrentLine, at, LabelField.size() + labelChange);
         }
     }
@@ -1177,8 +1224,14 @@ void TForm1::RenameLineNames(const TLineWord* word) {
         return;
     }
     ShiftCode(change);
-    // The words behind the label moved with it.
-    FindLineParts(false);
+    // The words moved with the names renamed in front of them, and the first word's row is
+    // looked up again.
+    if (partsLost) {
+        FindLineParts(false);
+    } else {
+        parts_.firstRow = nullptr;
+        parts_.firstRowKnown = false;
+    }
     if (word != nullptr && !LabelField.empty()) {
         OperandStart += labelChange;
     }

@@ -676,6 +676,9 @@ private:
         bool firstRowKnown = false;
     };
     TLineParts parts_;
+    /// RenameNames in CurrentLine, the places of parts_ moved with the names renamed; sets
+    /// partsLost where they must be found again.
+    int32_t RenameInLine(size_t from, size_t to, TNameContext context, bool& partsLost);
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
     /// What the conversion of a source line writes stands at the end of OutputLines, from
