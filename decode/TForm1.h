@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -296,7 +297,25 @@ public:
         std::string name; // the name as the line gives it
     };
     /// Sees a line of the program; true to have the walk read the file the line includes.
-    using TLineVisitor = std::function<bool(std::string_view line, const TIncludeLine&)>;
+    /// It refers to the caller's function, which outlives the walk: each line costs one call
+    /// through a pointer, and nothing is copied or allocated.
+    class TLineVisitor {
+    public:
+        template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TLineVisitor>)
+            TLineVisitor(F&& f) // not explicit: the walks are called with a lambda
+            : function_(&f),
+              call_([](void* function, std::string_view line, const TIncludeLine& include) {
+                  return (*static_cast<std::remove_reference_t<F>*>(function))(line, include);
+              }) {}
+        bool operator()(std::string_view line, const TIncludeLine& include) const {
+            return call_(function_, line, include);
+        }
+
+    private:
+        void* function_;
+        bool (*call_)(void*, std::string_view, const TIncludeLine&);
+    };
     /// Reads the program's lines in the order the assembler reads them: each line of the
     /// source, and the lines of an included file where its include stands. Before each line
     /// the origin (the file and its line) is set; onLine sees the line, then, where it says
