@@ -80,34 +80,6 @@ struct TWords {
     }
 };
 
-/// The first count words (at most three) of the line's code part.
-TWords WordsOf(std::string_view line, size_t count = 3) {
-    // One walk over the line that stops at its comment or at the last word asked for: most
-    // lines need only their first words looked at.
-    TWords w;
-    w.firstInColumn1 = !line.empty() && !IsBlankOrControl(line[0]) && line[0] != ';';
-    size_t at = 0;
-    const size_t n = line.size();
-    for (size_t k = 0; k < std::min(count, w.word.size()); ++k) {
-        while (at < n && IsBlankOrControl(line[at])) {
-            ++at;
-        }
-        const size_t start = at;
-        while (at < n && !IsBlankOrControl(line[at]) && line[at] != ';') {
-            ++at;
-        }
-        w.word[k] = line.substr(start, at - start);
-        if (k == 0) {
-            w.line = line;
-            w.firstEnd = at;
-        }
-        if (at < n && line[at] == ';') {
-            break;
-        }
-    }
-    return w;
-}
-
 /// The first word of the line's code part, and in end where it ends; empty for a line that
 /// holds no code (a blank line, a comment). The few words most lines need, without the
 /// record of WordsOf.
@@ -122,6 +94,42 @@ std::string_view FirstWord(std::string_view line, size_t& end) {
         ++end;
     }
     return line.substr(at, end - at);
+}
+
+/// The first count words (at most three) of the line's code part, the first already found
+/// (first, which ends at firstEnd).
+TWords WordsBehind(std::string_view line, std::string_view first, size_t firstEnd,
+                   size_t count = 3) {
+    // One walk over the line that stops at its comment or at the last word asked for: most
+    // lines need only their first words looked at.
+    TWords w;
+    w.firstInColumn1 = !line.empty() && !IsBlankOrControl(line[0]) && line[0] != ';';
+    w.word[0] = first;
+    w.line = line;
+    w.firstEnd = firstEnd;
+    size_t at = firstEnd;
+    const size_t n = line.size();
+    for (size_t k = 1; k < std::min(count, w.word.size()); ++k) {
+        if (at < n && line[at] == ';') {
+            break;
+        }
+        while (at < n && IsBlankOrControl(line[at])) {
+            ++at;
+        }
+        const size_t start = at;
+        while (at < n && !IsBlankOrControl(line[at]) && line[at] != ';') {
+            ++at;
+        }
+        w.word[k] = line.substr(start, at - start);
+    }
+    return w;
+}
+
+/// The first count words (at most three) of the line's code part.
+TWords WordsOf(std::string_view line, size_t count = 3) {
+    size_t firstEnd = 0;
+    const std::string_view first = FirstWord(line, firstEnd);
+    return WordsBehind(line, first, firstEnd, count);
 }
 
 /// The first byte of the word at or behind at in the line's code part; 0 when there is none.
@@ -421,7 +429,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         ScanCblockLine(scan, line);
         return;
     }
-    const TWords w = WordsOf(line, 3);
+    const TWords w = WordsBehind(line, head, headEnd);
     const std::string_view first = w.word[0];
     // An equate may take the name of a directive (include = 1, cblock = 1).
     const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
@@ -444,19 +452,21 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         return row == nullptr || row->kind == TWordKind::Word ||
                IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
     };
-    if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
+    // Only a name is a label: a local label (":loop") is none of the source's names.
+    const bool named = IsName(first);
+    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
         !IsParallaxDirective(first)) {
         // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
         // be one of MPASM's own directives written in column 1. The mnemonic is looked
         // for first, in the table of line words: most labels have one behind them.
         label = IsKnownMnemonic(w.word[1]) || !IsReservedWord(first);
     }
-    if (label && IsName(first)) {
+    if (label) {
         scan.scope = first;
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
-    if ((equate || storage || label) && IsName(first)) {
+    if ((equate || storage || label) && named) {
         TDefinition* d = scan.Define(*this, first, equate, equate || label);
         if (d != nullptr && equate) {
             for (const char c : w.AfterFirst().substr(w.word[1].size())) {
