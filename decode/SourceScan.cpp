@@ -166,6 +166,16 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
     }
 }
 
+/// Whether a line may matter to the reading for names: in a cblock every line with a word
+/// does; elsewhere one with a word in column 1, and one behind a blank as
+/// MayDefineBehindBlank tells. Most lines are comments and instructions, which it passes by.
+bool MayMatterToScan(std::string_view line, bool inCblock) {
+    size_t headEnd = 0;
+    const std::string_view head = FirstWord(line, headEnd);
+    return !head.empty() && (inCblock || head.data() == line.data() ||
+                             MayDefineBehindBlank(head, WordByteAt(line, headEnd)));
+}
+
 /// A dot directive's setting and the configuration names that may stand for it, in the order
 /// the headers of older and newer parts spell them.
 struct TDotSetting {
@@ -396,8 +406,14 @@ void TForm1::ScanSource() {
     // reads them: each included file where its include stands.
     TScanState scan;
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
-        // Only a name in column 1 may be an equate written without blanks around its "=".
-        if (line.empty() || !IsNameStart(line[0])) {
+        includedLineCount_ += currentFile_ != 0 ? 1 : 0;
+        ++scan.lines;
+        if (!MayMatterToScan(line, scan.inCblock)) {
+            return true;
+        }
+        // Only a name in column 1 may be an equate written without blanks around its "=";
+        // such a line matters either way.
+        if (!IsNameStart(line[0])) {
             ScanLine(scan, line, include);
             return true;
         }
@@ -416,15 +432,8 @@ void TForm1::ScanSource() {
 void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include) {
     scan.number = currentSourceLine_;
     scan.file = currentFile_;
-    includedLineCount_ += scan.file != 0 ? 1 : 0;
-    ++scan.lines;
     size_t headEnd = 0;
     const std::string_view head = FirstWord(line, headEnd);
-    const bool inColumn1 = !head.empty() && head.data() == line.data();
-    if (head.empty() ||
-        (!scan.inCblock && !inColumn1 && !MayDefineBehindBlank(head, WordByteAt(line, headEnd)))) {
-        return;
-    }
     if (scan.inCblock) {
         ScanCblockLine(scan, line);
         return;

@@ -601,6 +601,8 @@ private:
     std::vector<TDefinition> definitions_;
     /// The reading for names: what it carries from line to line, and its steps.
     struct TScanState;
+    /// Reads a line that may matter to it (one with a word, which most lines' first words
+    /// told apart from the rest).
     void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
     void ScanCblockLine(TScanState& scan, std::string_view line);
     /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
