@@ -80,6 +80,22 @@ struct TWords {
     }
 };
 
+/// The bytes of a word of a line's code part: all but the blanks, the control bytes and ";",
+/// which ends the code. One look in this table per byte, where most lines' first words
+/// are read.
+constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> word{};
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<char>(static_cast<unsigned char>(i));
+        word[i] = i > 32 && c != ';'; // IsBlankOrControl: a code of 32 or less
+    }
+    return word;
+}();
+
+bool IsWordByte(char c) {
+    return kWordBytes[static_cast<unsigned char>(c)];
+}
+
 /// The first word of the line's code part, and in end where it ends; empty for a line that
 /// holds no code (a blank line, a comment). The few words most lines need, without the
 /// record of WordsOf.
@@ -90,7 +106,7 @@ std::string_view FirstWord(std::string_view line, size_t& end) {
         ++at;
     }
     end = at;
-    while (end < n && !IsBlankOrControl(line[end]) && line[end] != ';') {
+    while (end < n && IsWordByte(line[end])) {
         ++end;
     }
     return line.substr(at, end - at);
@@ -117,7 +133,7 @@ TWords WordsBehind(std::string_view line, std::string_view first, size_t firstEn
             ++at;
         }
         const size_t start = at;
-        while (at < n && !IsBlankOrControl(line[at]) && line[at] != ';') {
+        while (at < n && IsWordByte(line[at])) {
             ++at;
         }
         w.word[k] = line.substr(start, at - start);
