@@ -634,15 +634,11 @@ std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
     return {};
 }
 
-void TForm1::DecideWrittenNames() {
-    // Each name's first definition, by its lower-case spelling. A source that defines two
-    // names that differ only by case was written for an assembler that tells them apart: in
-    // it a name is the source's only as spelled there, and another spelling of a built-in
-    // name stays the built-in one. The lower-case spellings stand beside the definitions, and
-    // an index of them finds the first of each: one vector of slots, no node per name.
-    std::vector<std::string> folded;
+std::vector<int32_t> TForm1::FirstDefinitions(std::vector<std::string>& folded,
+                                              TSymbolIndex& firstOf) {
+    // The lower-case spellings stand beside the definitions, and an index of them finds the
+    // first of each: one vector of slots, no node per name.
     folded.reserve(definitions_.size());
-    TSymbolIndex firstOf;
     caseSensitive_ = false;
     std::vector<int32_t> earliestOf(definitions_.size());
     for (size_t j = 0; j < definitions_.size(); ++j) {
@@ -652,6 +648,36 @@ void TForm1::DecideWrittenNames() {
         caseSensitive_ = caseSensitive_ || definitions_[static_cast<size_t>(earliestOf[j])].name !=
                                                definitions_[j].name;
     }
+    return earliestOf;
+}
+
+void TForm1::DecideBuiltinName(const TDefinition& d, const std::string& lower,
+                               const std::function<std::string(std::string)>& freeName) {
+    if (Chip != nullptr && d.equate && RestatesHeader(lower, d.value)) {
+        restated_.insert(lower);
+        // A Parallax name of the register is written as the header's (OPTION, RA ...).
+        if (std::string header = ParallaxRegisterName(lower); !header.empty()) {
+            renamedFolded_.emplace(lower, std::move(header));
+        }
+        return;
+    }
+    bool exact = false;
+    if (const std::string reason = RenameReason(lower, exact); !reason.empty()) {
+        const std::string written = freeName(d.name);
+        (exact ? renamedExact_.emplace(d.name, written) : renamedFolded_.emplace(lower, written));
+        Notes.push_back({d.line, TSeverity::Note,
+                         "'" + d.name + "' " + reason + ", written as '" + written + "'", d.file});
+    }
+}
+
+void TForm1::DecideWrittenNames() {
+    // Each name's first definition, by its lower-case spelling. A source that defines two
+    // names that differ only by case was written for an assembler that tells them apart: in
+    // it a name is the source's only as spelled there, and another spelling of a built-in
+    // name stays the built-in one.
+    std::vector<std::string> folded;
+    TSymbolIndex firstOf;
+    const std::vector<int32_t> earliestOf = FirstDefinitions(folded, firstOf);
     caseSensitive_ = caseSensitive_ || HasLocalTwins();
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
@@ -662,7 +688,7 @@ void TForm1::DecideWrittenNames() {
     // Most names are no built-in name: their bit is clear, and they need no reason looked for
     // (nor a restated value: only a built-in name restates the header).
     const std::vector<bool> builtin = BuiltinNameBits();
-    const auto freeName = [&taken, &made](std::string name) {
+    const std::function<std::string(std::string)> freeName = [&taken, &made](std::string name) {
         do {
             name += '_';
         } while (taken(LowerCase(name)));
@@ -683,26 +709,8 @@ void TForm1::DecideWrittenNames() {
             }
             continue;
         }
-        const std::string& lower = folded[i];
-        if (!builtin[FoldedHash(lower) & (kRenamedLocalBits - 1)]) {
-            continue;
-        }
-        if (Chip != nullptr && d.equate && RestatesHeader(lower, d.value)) {
-            restated_.insert(lower);
-            // A Parallax name of the register is written as the header's (OPTION, RA ...).
-            if (std::string header = ParallaxRegisterName(lower); !header.empty()) {
-                renamedFolded_.emplace(lower, std::move(header));
-            }
-            continue;
-        }
-        bool exact = false;
-        if (const std::string reason = RenameReason(lower, exact); !reason.empty()) {
-            const std::string written = freeName(d.name);
-            (exact ? renamedExact_.emplace(d.name, written)
-                   : renamedFolded_.emplace(lower, written));
-            Notes.push_back({d.line, TSeverity::Note,
-                             "'" + d.name + "' " + reason + ", written as '" + written + "'",
-                             d.file});
+        if (builtin[FoldedHash(folded[i]) & (kRenamedLocalBits - 1)]) {
+            DecideBuiltinName(d, folded[i], freeName);
         }
     }
     DecideLocalNames(taken, made);

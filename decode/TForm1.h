@@ -599,6 +599,14 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// For each definition, the first of its name in any case (folded: each name in lower
+    /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
+    /// case.
+    std::vector<int32_t> FirstDefinitions(std::vector<std::string>& folded, TSymbolIndex& firstOf);
+    /// Decides the first definition d of a name that may be a built-in one (lower: its lower
+    /// case): a restatement of the header, or a name written as freeName makes it.
+    void DecideBuiltinName(const TDefinition& d, const std::string& lower,
+                           const std::function<std::string(std::string)>& freeName);
     /// The reading for names: what it carries from line to line, and its steps.
     struct TScanState;
     /// Reads a line that may matter to it (one with a word, which most lines' first words
