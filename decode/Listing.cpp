@@ -222,9 +222,9 @@ bool IsLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
-/// Calls f(line, mark) for each line of text that holds a mark in its code part (in front of
-/// its first ";"), in order: mark is where the line's first mark stands in it, semicolon
-/// where its first ";" does (npos for none). A line ends at CR LF, CR or LF, as
+/// Calls f(line, mark, semicolon) for each line of text that holds a mark in its code part
+/// (in front of its first ";"), in order: mark is where the line's first mark stands in it,
+/// semicolon where its first ";" does (npos for none). A line ends at CR LF, CR or LF, as
 /// text::ForEachLine has it; the lines without a mark, most of a listing, are passed over
 /// without being cut out, and so are the lines whose first mark stands in a comment.
 template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
