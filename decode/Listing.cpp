@@ -344,9 +344,7 @@ void ReserveListingEntries(TForm1& form, const std::string& listName, bool label
         form.SymbolTable.reserve(form.SymbolTable.size() + entries);
     }
     if (branches) {
-        // A group is three entries of the table, and one target.
         form.LongTable.reserve(entries);
-        form.LongTargets.reserve(entries / 3);
     }
 }
 
