@@ -218,8 +218,16 @@ private:
     std::array<uint8_t, kWindow> map_;
 };
 
-bool IsLineEnd(char c) {
-    return c == '\n' || c == '\r';
+/// Where the line of the byte at `at` starts: behind the last LF or CR in front of it, and
+/// no further back than from. memrchr searches back in wide steps, as memchr does forward.
+size_t LineStart(std::string_view text, size_t from, size_t at) {
+    size_t start = from;
+    for (const char end : {'\n', '\r'}) {
+        if (const void* found = memrchr(text.data() + start, end, at - start)) {
+            start = static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1;
+        }
+    }
+    return start;
 }
 
 /// Calls f(line, mark, semicolon) for each line of text that holds a mark in its code part
@@ -233,13 +241,11 @@ template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
     size_t feed = std::min(text.find('\n'), text.size());
     size_t ret = std::min(text.find('\r'), text.size());
     TMarkFinder marks(text);
-    for (size_t mark = marks.Next(0); mark != std::string_view::npos;) {
+    size_t from = 0;
+    for (size_t mark = marks.Next(from); mark != std::string_view::npos;) {
         // Each search starts at a line end, so that the mark is its line's first, and the
         // line's start is near in front of it.
-        size_t start = mark;
-        while (start > 0 && !IsLineEnd(text[start - 1])) {
-            --start;
-        }
+        const size_t start = LineStart(text, from, mark);
         if (feed < mark) {
             feed = std::min(text.find('\n', mark), text.size());
         }
@@ -252,7 +258,8 @@ template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
         if (semicolon == std::string_view::npos || semicolon > mark - start) {
             f(line, mark - start, semicolon);
         }
-        mark = marks.Next(end);
+        from = end;
+        mark = marks.Next(from);
     }
 }
 
