@@ -218,9 +218,21 @@ private:
     std::array<uint8_t, kWindow> map_;
 };
 
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
 /// Where the line of the byte at `at` starts: behind the last LF or CR in front of it, and
-/// no further back than from. memrchr searches back in wide steps, as memchr does forward.
+/// no further back than from.
 size_t LineStart(std::string_view text, size_t from, size_t at) {
+    // A symbol line starts with the address of its "=", "HHHH =": a look at the five bytes in
+    // front tells whether that "=" is the byte at `at`.
+    if (at >= 5 && text[at - 1] == ' ' && (at == 5 || IsLineEnd(text[at - 6])) &&
+        std::all_of(text.begin() + static_cast<ptrdiff_t>(at - 5),
+                    text.begin() + static_cast<ptrdiff_t>(at - 1), IsHexDigit)) {
+        return at - 5;
+    }
+    // Else memrchr searches back in wide steps, as memchr does forward.
     size_t start = from;
     for (const char end : {'\n', '\r'}) {
         if (const void* found = memrchr(text.data() + start, end, at - start)) {
