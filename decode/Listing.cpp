@@ -40,9 +40,9 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 /// few places of a line hold, rather than for the blank, which many do.
 int32_t BlankedWordPos(std::string_view keyword, std::string_view s) {
     const std::string_view letters = keyword.substr(1);
-    for (size_t at = s.find(letters, 1); at != std::string_view::npos;
-         at = s.find(letters, at + 1)) {
-        if (s[at - 1] == keyword[0]) {
+    for (size_t at = s.find(letters[0], 1); at != std::string_view::npos;
+         at = s.find(letters[0], at + 1)) {
+        if (s[at - 1] == keyword[0] && s.substr(at).starts_with(letters)) {
             return static_cast<int32_t>(at); // the blank's position, counted from 1
         }
     }
@@ -60,14 +60,14 @@ int32_t CodeKeyword(std::string_view s, std::string_view keyword) {
 }
 
 /// The first four characters of s, or the placeholder when nothing is there.
-std::string WordOrNone(std::string_view s) {
-    return s.empty() ? std::string(kNoWord) : Copy(s, 1, 4);
+std::string_view WordOrNone(std::string_view s) {
+    return s.empty() ? kNoWord : s.substr(0, 4);
 }
 
 /// The words behind the line's first "- " marker: the first word, and the rest of the
 /// line behind it (trimmed), where a second word may stand.
 struct MarkedWords {
-    std::string first;
+    std::string_view first;
     std::string_view rest;
 };
 
@@ -92,12 +92,12 @@ std::string TargetBehind(std::string_view s, int32_t at, std::string_view keywor
 
 /// Appends one group of three entries and notes where it starts, and the target its
 /// listing line names.
-void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second,
+void AddGroup(TForm1& form, const LongLine& kind, std::string_view first, std::string_view second,
               std::string target = {}) {
     (form.*kind.groups).push_back(static_cast<int32_t>(form.LongTable.size()));
     form.LongTable.emplace_back(kind.kind);
-    form.LongTable.push_back(std::move(first));
-    form.LongTable.push_back(std::move(second));
+    form.LongTable.emplace_back(first);
+    form.LongTable.emplace_back(second);
     form.LongTargets.push_back(std::move(target));
 }
 
@@ -117,7 +117,7 @@ std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, s
     const bool noSecond =
         w.rest.empty() || w.rest[0] == 'l' || (kind.jumpWordEnds && w.rest[0] == '2');
     // The line's text stands behind its words; a line of another shape names no target.
-    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4),
+    AddGroup(form, kind, w.first, noSecond ? kNoWord : w.rest.substr(0, 4),
              marker < at ? TargetBehind(s, at, kind.keyword) : std::string());
     return w.rest;
 }
@@ -133,7 +133,7 @@ void RecordSkip(TForm1& form, std::string_view blanked) {
     if (CodeKeyword(blanked, kSkipLine.keyword) == 0 || marker == 0) {
         return;
     }
-    AddGroup(form, kSkipLine, WordsBehindMarker(blanked, marker).first, std::string(kNoWord));
+    AddGroup(form, kSkipLine, WordsBehindMarker(blanked, marker).first, kNoWord);
 }
 
 /// Whether one of "lcall", "ljmp", "lset" and "skip" starts at position i, in any case.
