@@ -66,7 +66,8 @@ public:
                                    {},
                                    {},
                                    {},
-                                   p.banks});
+                                   p.banks,
+                                   p.eepromBytes});
         }
         partNames_.resize(chips_.size());
     }

@@ -53,7 +53,9 @@ struct TChip {
                                               // of a name only
     std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
     std::span<const TChipAddress> addresses;  // sorted by name, compared in lower case
-    uint8_t banks = 0; // banks of data memory as gpasm counts them; 0 when it does not say
+    uint8_t banks = 0;        // banks of data memory as gpasm counts them; 0 when it does not say
+    uint16_t eepromBytes = 0; // bytes of data EEPROM; 0 when the part has none or gpasm
+                              // does not say
 };
 
 /// Every part, sorted by name. A part's lists are made when the part is first asked for

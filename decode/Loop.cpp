@@ -61,8 +61,8 @@ int32_t CommentStart(std::string_view line) {
     return 0;
 }
 
-/// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
-/// rewritten by then) written as origin.
+} // namespace
+
 std::string OriginWritten(std::string_view text, std::string_view origin) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -79,6 +79,8 @@ std::string OriginWritten(std::string_view text, std::string_view origin) {
     }
     return out;
 }
+
+namespace {
 
 /// A name or a number: nothing that could bind differently beside another operator.
 bool IsSingleWord(std::string_view s) {
@@ -199,6 +201,7 @@ bool TForm1::ExtractPicfromParallax() {
         closing();
         throw;
     }
+    WriteEepromContents();
     closing();
     return !SxProcessorNamed;
 }
@@ -212,7 +215,7 @@ void TForm1::ConvertSourceLines() {
     lineIndex_ = 0;
     BuildRenameFilter();
     macros_.clear();
-    eepromOriginSet_ = false;
+    StartEeprom();
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
         ConvertWalkedLine(line, include);
@@ -365,39 +368,9 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
 
 namespace {
 
-/// The names the output keeps the two origins in while data EEPROM contents or the reset
-/// jump are written at their own addresses: MPASM has one origin, the Parallax assembler
-/// a program origin and a data EEPROM origin.
+/// The name the output keeps the program's origin in while the reset jump is written at
+/// its own address.
 constexpr std::string_view kCodeOrigin = "_code_at";
-constexpr std::string_view kEepromOrigin = "_eeprom_at";
-
-/// EEDATA's items for DE: a text of several characters in double quotes, as MPASM takes it.
-std::string DataItems(std::string_view operand, const TForm1& form) {
-    std::string items;
-    size_t at = 0;
-    while (at <= operand.size()) {
-        size_t end = at;
-        char quote = 0;
-        while (end < operand.size() && (quote != 0 || operand[end] != ',')) {
-            if (operand[end] == '\'' || operand[end] == '"') {
-                quote = quote == 0 ? operand[end] : quote == operand[end] ? 0 : quote;
-            }
-            ++end;
-        }
-        const std::string_view item = TrimBlanksView(operand.substr(at, end - at));
-        if (!items.empty()) {
-            items += ',';
-        }
-        if (item.size() > 3 && item.front() == '\'' && item.back() == '\'' &&
-            item.substr(1, item.size() - 2).find_first_of("'\"") == std::string_view::npos) {
-            items.append("\"").append(item.substr(1, item.size() - 2)).append("\"");
-        } else {
-            items += form.MpasmValue(item);
-        }
-        at = end + 1;
-    }
-    return items;
-}
 
 } // namespace
 
@@ -437,45 +410,22 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     if ((!eeorg && !eedata && !reset) || operand.empty()) {
         return false;
     }
-    // The origins are kept as variables (SET), whose names MPASM takes in the first column
-    // only. The line's label stands on a line of its own: it names the program's origin,
-    // as every label does.
+    if (eeorg || eedata) {
+        return TakeEepromLine(label, eeorg, operand, outcome);
+    }
+    // RESET: a jump at the last program word of the 12-bit parts. The program's origin is
+    // kept in a variable (SET), whose name MPASM takes in the first column only. The line's
+    // label stands on a line of its own: it names the program's origin, as every label does.
     const std::string comment = CommentField;
-    const auto column1 = [this](std::string_view name, std::string_view value,
-                                std::string_view lineComment = {}) {
-        std::string line;
-        line.append(name).append(" SET ").append(value);
-        if (!lineComment.empty()) {
-            line.append(" ").append(lineComment);
-        }
-        AddOutputLine(line);
-    };
     if (!label.empty()) {
         AddOutputLine(label);
     }
     LabelField.clear();
-    if (eeorg) {
-        column1(kEepromOrigin, "2100h + (" + MpasmValue(operand) + ")", comment);
-        eepromOriginSet_ = true;
-        return true;
-    }
-    if (eedata && !eepromOriginSet_) {
-        column1(kEepromOrigin, "2100h");
-        eepromOriginSet_ = true;
-    }
-    column1(kCodeOrigin, "$");
+    AddOutputLine(std::string(kCodeOrigin) + " SET $");
     CommentField.clear();
-    if (eedata) {
-        AddFormattedLine({"org ", kEepromOrigin}, 2);
-        CommentField = comment;
-        AddFormattedLine("DE " + OriginWritten(DataItems(operand, *this), kCodeOrigin), 1);
-        column1(kEepromOrigin, "$");
-    } else {
-        // RESET: a jump at the last program word of the 12-bit parts.
-        AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
-        CommentField = comment;
-        AddFormattedLine("GOTO " + OriginWritten(MpasmValue(operand), kCodeOrigin), 1);
-    }
+    AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
+    CommentField = comment;
+    AddFormattedLine("GOTO " + OriginWritten(MpasmValue(operand), kCodeOrigin), 1);
     CommentField.clear();
     AddFormattedLine({"org ", kCodeOrigin}, 2);
     return true;
