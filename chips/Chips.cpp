@@ -67,6 +67,7 @@ public:
                                    {},
                                    {},
                                    p.banks,
+                                   p.eepromAddress,
                                    p.eepromBytes});
         }
         partNames_.resize(chips_.size());

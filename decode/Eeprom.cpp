@@ -1,5 +1,5 @@
 // The data EEPROM: EEORG and EEDATA are read as the lines are converted, and their bytes are
-// written once, at the end of the output, from the region's start in address order.
+// written once, at the end of the output, from the region's start (2100h) in address order.
 //
 // In the data EEPROM's region gpasm counts ORG and "$" in bytes of the hex file, two to each
 // DE value, where MPASM counts words: "org 2110h" lands at EEPROM byte 08h under gpasm and
@@ -19,8 +19,8 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-/// The bytes of the 14-bit parts' data EEPROM region (2100h to 21FFh): the bound of a part
-/// whose own data EEPROM size is not known.
+/// The bytes of the data EEPROM region (2100h to 21FFh, F000h to F0FFh on the enhanced
+/// parts): the bound of a part whose own data EEPROM size is not known.
 constexpr uint32_t kEepromRegionBytes = 256;
 /// What an erased data EEPROM byte holds.
 constexpr std::string_view kErased = "0FFh";
@@ -123,7 +123,7 @@ std::string_view OperandAsRead(std::string_view line, bool labelled) {
     return TrimView(line.substr(at, end - at));
 }
 
-/// "10h": an EEPROM address as messages give it.
+/// "10h", "0F000h": an address as messages and ORG give it.
 std::string HexAddress(uint32_t address) {
     char text[16];
     std::snprintf(text, sizeof text, "%02Xh", static_cast<unsigned>(address));
@@ -430,7 +430,11 @@ void TForm1::WriteEepromContents() {
     LabelField.clear();
     CommentField.clear();
     currentSourceLine_ = 0;
-    AddFormattedLine("org 2100h", 2);
+    // The region starts at 2100h on the mid-range parts, at F000h on the enhanced ones.
+    const uint32_t region = Chip != nullptr && Chip->eepromAddress != 0 ? Chip->eepromAddress
+                            : Chip != nullptr && Chip->enhanced         ? 0xF000
+                                                                        : 0x2100;
+    AddFormattedLine("org " + HexAddress(region), 2);
     NoteOutputLines();
     uint32_t at = 0;
     for (const auto& [address, index] : eepromAt_) {

@@ -14,11 +14,11 @@ constexpr int kEeprom = 0x2100;
 constexpr int kF84Bytes = 64;
 
 /// The data EEPROM of an assembly, by address: the bytes the hex file holds.
-std::map<int, int> EepromBytes(const Assembly& a) {
+std::map<int, int> EepromBytes(const Assembly& a, int region = kEeprom) {
     std::map<int, int> bytes;
     for (const auto& [address, word] : a.words) {
-        if (address >= kEeprom && address < kEeprom + 0x100) {
-            bytes[address - kEeprom] = word & 0xFF;
+        if (address >= region && address < region + 0x100) {
+            bytes[address - region] = word & 0xFF;
         }
     }
     return bytes;
@@ -118,6 +118,25 @@ TEST(Eeprom, TheBytesLandWhereTheSourcePutsThem) {
             ExpectSameWords(source, c);
         }
     }
+}
+
+// Parts with more data EEPROM, and an enhanced part, whose data EEPROM starts at F000h.
+TEST(Eeprom, OtherPartsKeepTheirOwnRegion) {
+    const Conversion big =
+        Convert("\tdevice\tpic16f877\r\n\teeorg\t0FEh\r\n\teedata\t1,2\r\n", nullptr, true);
+    ASSERT_EQ(big.errorCount, 0) << big.asmText;
+    const Assembly a = AssembleAlone(big.asmText);
+    ASSERT_EQ(a.status, 0) << a.messages;
+    EXPECT_EQ(EepromBytes(a), Filled({{0xFE, 1}, {0xFF, 2}}));
+
+    const Conversion enhanced =
+        Convert("\tlist\tp=16f1847\r\n\tnop\r\n\teeorg\t2\r\n\teedata\t'ok'\r\n", nullptr, true);
+    ASSERT_EQ(enhanced.errorCount, 0) << enhanced.asmText;
+    EXPECT_NE(enhanced.asmText.find("org 0F000h\r\n"), std::string::npos) << enhanced.asmText;
+    const Assembly e = AssembleAlone(enhanced.asmText);
+    ASSERT_EQ(e.status, 0) << e.messages << enhanced.asmText;
+    EXPECT_EQ(EepromBytes(e, 0xF000), Filled({{2, 'o'}, {3, 'k'}}));
+    EXPECT_EQ(EepromBytes(e), (std::map<int, int>{}));
 }
 
 // The bytes are written once at the end, before "end": one ORG, then the lines in address
