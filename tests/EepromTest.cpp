@@ -1,5 +1,6 @@
 // The data EEPROM: EEORG and EEDATA converted, the output assembled by gpasm, and the
 // bytes read back from the hex file (EEPROM byte n is the low byte of word 2100h + n).
+#include "Assembler.h"
 #include "Harness.h"
 #include "TForm1.h"
 
@@ -247,6 +248,10 @@ TEST(Eeprom, DataOfAnIncludedFile) {
                                 "\tnop\r\n");
     const CommandResult run = RunCommand(dir.path(), {"--without-listing", "--verify", "prog.src"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("prog.src: verified: 2 of 2 program words and 3 EEPROM bytes as the "
+                           "Parallax assembler made them"),
+              std::string::npos)
+        << run.out;
     const std::string table = ReadFile(dir / "table.inc");
     EXPECT_EQ(table.find("DE"), std::string::npos) << table;
     EXPECT_NE(table.find(";  eedata 'hi' ; greeting\r\n"), std::string::npos) << table;
@@ -270,6 +275,31 @@ TEST(Eeprom, DataOfAnIncludedFile) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+// The assembler of the source reads the data EEPROM on its own: each EEDATA line's bytes at
+// the origin EEORG sets, a value's low byte, a string's characters as they stand.
+TEST(Eeprom, TheAssemblerOfTheSourceRecordsEachLinesBytes) {
+    pasm::TAssembleOptions options;
+    const pasm::TAssembly a = pasm::AssembleText("\tdevice\tpic16f84\n"
+                                                 "\teedata\t1\n"
+                                                 "\teeorg\t3\n"
+                                                 "\teedata\t300,'a\\\tb'\n",
+                                                 options);
+    ASSERT_TRUE(a.errors.empty()) << a.errors[0].text;
+    ASSERT_EQ(a.eeprom.size(), 2u);
+    EXPECT_EQ(a.eeprom[0].line, 2u);
+    EXPECT_EQ(a.eeprom[0].address, 0u);
+    EXPECT_EQ(a.eeprom[0].words, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(a.eeprom[1].line, 4u);
+    EXPECT_EQ(a.eeprom[1].address, 3u);
+    EXPECT_EQ(a.eeprom[1].words, (std::vector<uint16_t>{0x2C, 'a', '\\', 9, 'b'}));
+    for (const char* past : {"\teeorg\t40h\n", "\teeorg\t3Fh\n\teedata\t1,2\n"}) {
+        const pasm::TAssembly p =
+            pasm::AssembleText(std::string("\tdevice\tpic16f84\n") + past, options);
+        ASSERT_EQ(p.errors.size(), 1u) << past;
+        EXPECT_TRUE(p.eeprom.empty());
+    }
 }
 
 } // namespace
