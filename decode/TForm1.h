@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -324,7 +325,25 @@ public:
         std::string name; // the name as the line gives it
     };
     /// Sees a line of the program; true to have the walk read the file the line includes.
-    using TLineVisitor = std::function<bool(std::string_view line, const TIncludeLine&)>;
+    /// It refers to the caller's function, which outlives the walk: each line costs one call
+    /// through a pointer, and nothing is copied or allocated.
+    class TLineVisitor {
+    public:
+        template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TLineVisitor>)
+            TLineVisitor(F&& f) // not explicit: the walks are called with a lambda
+            : function_(&f),
+              call_([](void* function, std::string_view line, const TIncludeLine& include) {
+                  return (*static_cast<std::remove_reference_t<F>*>(function))(line, include);
+              }) {}
+        bool operator()(std::string_view line, const TIncludeLine& include) const {
+            return call_(function_, line, include);
+        }
+
+    private:
+        void* function_;
+        bool (*call_)(void*, std::string_view, const TIncludeLine&);
+    };
     /// Reads the program's lines in the order the assembler reads them: each line of the
     /// source, and the lines of an included file where its include stands. Before each line
     /// the origin (the file and its line) is set; onLine sees the line, then, where it says
@@ -378,6 +397,8 @@ public:
     void ExtractSourceEquates();
     int32_t TestIfLabelExists(std::string_view name) const;
     std::string LocalLoop(std::string_view text) const;
+    /// LocalLoop of an operand, in place.
+    void ScopeLocalLabel(std::string& operand) const;
     /// Appends a name and value pair and indexes the name: the earliest entry wins, except
     /// that the source's entries take over the built-in ones.
     void AddSymbol(std::string name, std::string value);
@@ -403,6 +424,9 @@ public:
     std::string MpasmRegisterName(std::string_view x) const;
     /// True when the source itself defines the name (label, equate, storage, #define ...).
     bool IsSourceName(std::string_view name) const;
+    /// IsSourceName of a register name of the Parallax assembler, by its place among those
+    /// names (slot), asked of the symbol table once for each.
+    bool IsSourceRegister(size_t slot, std::string_view name) const;
     /// An expression in MPASM's spelling: every number notation of the Parallax assembler,
     /// indexed names as sums, the Parallax assembler's register names as the header's.
     std::string MpasmExpression(std::string_view x) const;
@@ -420,10 +444,14 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
-    /// Finishes a second operand; behind "#", a "/" is the literal's complement.
-    void FinishLiteral(std::string& operand) const;
+    /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
+    void FinishLiteral(std::string_view x, std::string& out) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
+    /// Appends FinishOperand(x) to out.
+    void AppendFinishedOperand(std::string_view x, std::string& out) const;
+    /// Appends FormatNumber(x) to out.
+    void AppendFormattedNumber(std::string_view x, std::string& out) const;
     /// The operand text of the line, trimmed and without blanks: a view of the line itself
     /// where there is no blank to take out, else of s, which then holds the text.
     std::string_view PrepareOperandText(std::string& s) const;
@@ -595,6 +623,8 @@ public:
     int32_t BuiltinEnd = 0;
     /// The bit operand as written: register,bit, or a #define's name alone.
     std::string BitText() const;
+    /// What stands between BitRegister and BitIndex in BitText: a comma, or nothing.
+    std::string_view BitSeparator() const { return BitIndex.empty() ? "" : ","; }
 
 private:
     TWindowServices& services_;
@@ -608,8 +638,18 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// For each definition, the first of its name in any case (folded: each name in lower
+    /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
+    /// case.
+    std::vector<int32_t> FirstDefinitions(std::vector<std::string>& folded, TSymbolIndex& firstOf);
+    /// Decides the first definition d of a name that may be a built-in one (lower: its lower
+    /// case): a restatement of the header, or a name written as freeName makes it.
+    void DecideBuiltinName(const TDefinition& d, const std::string& lower,
+                           const std::function<std::string(std::string)>& freeName);
     /// The reading for names: what it carries from line to line, and its steps.
     struct TScanState;
+    /// Reads a line that may matter to it (one with a word, which most lines' first words
+    /// told apart from the rest).
     void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
     void ScanCblockLine(TScanState& scan, std::string_view line);
     /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
@@ -643,8 +683,8 @@ private:
     std::vector<TRenameSlot> renameSlots_;
     /// Fills renameSlots_ from the renamed names.
     void BuildRenameFilter();
-    /// WrittenName through renameSlots_.
-    std::string_view RenamedWord(std::string_view word) const;
+    /// WrittenName through renameSlots_; hash is FoldedHash(word).
+    std::string_view RenamedWord(std::string_view word, uint32_t hash) const;
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
@@ -727,6 +767,9 @@ private:
         bool firstRowKnown = false;
     };
     TLineParts parts_;
+    /// RenameNames in CurrentLine, the places of parts_ moved with the names renamed; sets
+    /// partsLost where they must be found again.
+    int32_t RenameInLine(size_t from, size_t to, TNameContext context, bool& partsLost);
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
     /// What the conversion of a source line writes stands at the end of OutputLines, from
@@ -805,6 +848,10 @@ private:
     // The ports A to E of portsChip_ as bits, found once for each processor HasPort is asked of.
     mutable const chips::TChip* portsChip_ = nullptr;
     mutable uint8_t ports_ = 0;
+    // Whether the source defines each register name of the Parallax assembler (-1: not yet
+    // asked), for the symbol table of sourceRegistersFor_ (its size and BuiltinEnd).
+    mutable std::array<int8_t, 13> sourceRegisters_{};
+    mutable std::pair<size_t, int32_t> sourceRegistersFor_{0, -1};
     // The output file of the run under way, while it is written.
     std::unique_ptr<TSaveFile> outputFile_;
     std::string outputFileName_;
