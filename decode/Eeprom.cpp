@@ -151,6 +151,8 @@ private:
     size_t at_ = 0;
     int depth_;
     bool ok_ = true;
+    int nesting_ = 0;
+    static constexpr int kMostNesting = 64;
     static constexpr int64_t kBound = int64_t{1} << 40; // far past any address
 
     void Skip() {
@@ -199,16 +201,23 @@ private:
         return v;
     }
     int64_t Unary() {
+        // Parentheses and signs nest only so deep: a line of them must not exhaust the stack.
+        if (!ok_ || ++nesting_ > kMostNesting) {
+            ok_ = false;
+            return 0;
+        }
+        int64_t v = 0;
         if (Take('-')) {
-            return -Unary();
-        }
-        if (Take('(')) {
-            const int64_t v = Sum();
+            v = -Unary();
+        } else if (Take('(')) {
+            v = Sum();
             ok_ = ok_ && Take(')');
-            return v;
+        } else {
+            Skip();
+            v = Term();
         }
-        Skip();
-        return Term();
+        --nesting_;
+        return v;
     }
     int64_t Term();
     static bool Digits(std::string_view digits, int radix, int64_t& value);
@@ -347,8 +356,11 @@ bool TForm1::TakeEepromData(std::string_view operand, std::string_view asRead,
     uint32_t bytes = 0;
     for (size_t k = 0; k < items.size(); ++k) {
         const std::string_view item = items[k];
-        if (item.empty()) {
-            FailReason = "an empty item in the list";
+        if (item.empty() || item == "''" || std::count(item.begin(), item.end(), '\'') % 2 != 0) {
+            // gpasm takes none of them.
+            FailReason = item.empty()   ? "an empty item in the list"
+                         : item == "''" ? "an empty string in the list"
+                                        : "a quote left open";
             return false;
         }
         // A text's bytes as the line was read: a tab in the quotes is a blank by now.

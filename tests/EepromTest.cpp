@@ -203,6 +203,8 @@ TEST(Eeprom, LinesThatCannotBePlacedFail) {
          "prog.src:3: cannot translate (EEDATA writes past the end of the 16F84's 64 bytes "
          "of data EEPROM (byte 40h)): \teedata\t1,2"},
         {"an empty item", "\teedata\t1,,2\r\n", "prog.src:2: cannot translate (an empty item"},
+        {"an empty string", "\teedata\t1,''\r\n", "prog.src:2: cannot translate (an empty string"},
+        {"a quote left open", "\teedata\t'abc\r\n", "prog.src:2: cannot translate (a quote left"},
     };
     for (const FailRow& row : rows) {
         SCOPED_TRACE(row.what);
