@@ -55,6 +55,14 @@ public:
         starts_.push_back(text_.size());
         return text_;
     }
+    /// Opens a line of size blanks, to be written over in place; CloseLine ends it. The
+    /// line's first byte is at the returned place of the text.
+    size_t OpenBlankLine(size_t size) {
+        const size_t start = text_.size();
+        starts_.push_back(start);
+        text_.append(size, ' ');
+        return start;
+    }
     /// The text of the line OpenLine opened, up to where it is built.
     std::string& OpenText() { return text_; }
     void CloseLine() {

@@ -244,6 +244,11 @@ bool IsLabelBeforeMnemonic(const TLineWord* first, std::string_view second,
 }
 
 std::string SpacedEquate(std::string_view line) {
+    // Most lines start with a blank, a comment or a label without "=" behind it: the first
+    // byte tells the first two kinds.
+    if (line.empty() || !text::IsNameChar(line[0]) || (line[0] >= '0' && line[0] <= '9')) {
+        return {};
+    }
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos || line.substr(0, equals).find(';') != line.npos) {
         return {}; // most lines

@@ -96,47 +96,46 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
 
 void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
                               size_t words) {
-    std::string& out = OutputLines.OpenLine();
-    const size_t start = out.size();
     size_t textSize = 0;
     for (const std::string_view piece : pieces) {
         textSize += piece.size();
     }
+    // Mode 1 writes the label and the comment too: the text starts in its column, or two
+    // blanks behind a longer label; the comment likewise. The line is laid out in blanks
+    // first and the parts copied in.
+    const bool columns = mode == 1;
+    const std::string_view label = columns ? std::string_view(LabelField) : std::string_view();
     constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
-    const size_t textAt =
-        mode == 1 && LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
-    if (mode != 1) {
-        out.append(labelColumns, ' ');
-        for (const std::string_view piece : pieces) {
-            out.append(piece);
-        }
-    } else {
-        // The text starts in its column, or two blanks behind a longer label; the comment
-        // likewise. The line is laid out in blanks first and the parts copied in.
-        constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
-        const size_t textEnd = textAt + textSize;
-        const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
-        out.append(commentAt + CommentField.size(), ' ');
-        const auto at = [&out, start](size_t column) {
-            return out.begin() + static_cast<std::ptrdiff_t>(start + column);
-        };
-        std::copy(LabelField.begin(), LabelField.end(), at(0));
-        auto to = at(textAt);
-        for (const std::string_view piece : pieces) {
-            to = std::copy(piece.begin(), piece.end(), to);
-        }
-        std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
+    constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
+    const size_t textAt = label.size() >= labelColumns ? label.size() + 2 : labelColumns;
+    const size_t textEnd = textAt + textSize;
+    const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
+    const size_t start =
+        OutputLines.OpenBlankLine(columns ? commentAt + CommentField.size() : textEnd);
+    char* const line = OutputLines.OpenText().data() + start;
+    std::copy(label.begin(), label.end(), line);
+    char* to = line + textAt;
+    for (const std::string_view piece : pieces) {
+        to = std::copy(piece.begin(), piece.end(), to);
+    }
+    if (columns) {
+        std::copy(CommentField.begin(), CommentField.end(), line + commentAt);
     }
     if (lineOpen_) {
         // The record of the instruction: its mnemonic, the first word of its text.
-        const std::string_view text = std::string_view(out).substr(start + textAt, textSize);
-        const size_t b = std::min(text.find_first_not_of(' '), text.size());
-        const size_t e = std::min(text.find(' ', b), text.size());
-        lineRecords_.push_back({textAt + b, e - b});
+        size_t b = textAt;
+        while (b < textEnd && line[b] == ' ') {
+            ++b;
+        }
+        size_t e = b;
+        while (e < textEnd && line[e] != ' ') {
+            ++e;
+        }
+        lineRecords_.push_back({b, e - b});
         // A "$" in a later word of a Parallax translation is the line's first word's
         // address: the words of the records before this one come between.
         if (lineDollar_ && lineWords_ > 0) {
-            KeepLineAddress(out, start, lineWords_);
+            KeepLineAddress(OutputLines.OpenText(), start, lineWords_);
         }
         lineWords_ += words;
     }

@@ -36,32 +36,26 @@ const TLineWord* TForm1::ExtractParallaxInstruction() {
 void TForm1::FindLineParts(bool tabs) {
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
     char* const s = CurrentLine.data();
-    if (tabs) {
-        // As many tabs become blanks as the code part has bytes: all of its own, and the
-        // first of the comment's. The code part's are turned without a branch.
-        size_t left = n;
-        for (size_t k = 0; k < n; ++k) {
-            const bool tab = s[k] == '\t';
-            left -= tab ? 1 : 0;
-            s[k] = tab ? ' ' : s[k];
-        }
-        for (size_t k = CurrentLine.find('\t', n); left > 0 && k != std::string::npos;
-             k = CurrentLine.find('\t', k + 1)) {
-            s[k] = ' ';
-            --left;
-        }
-    }
+    // With tabs a tab is a blank, and becomes one where the walk over the words passes it;
+    // without, the code part holds blanks only.
+    const char tab = tabs ? '\t' : ' ';
+    size_t turned = 0;
     parts_ = {};
     size_t at = 0;
     for (TLineParts::TSpan& word : parts_.words) {
-        while (at < n && s[at] == ' ') {
+        while (at < n && (s[at] == ' ' || s[at] == tab)) {
+            turned += s[at] == '\t' ? 1 : 0;
+            s[at] = ' ';
             ++at;
         }
         const size_t start = at;
-        while (at < n && s[at] != ' ') {
+        while (at < n && s[at] != ' ' && s[at] != tab) {
             ++at;
         }
         word = {start, at - start};
+    }
+    if (tabs) {
+        TurnLineTabs(at, n, turned);
     }
     // The storage directive is the first word, or the one behind the name it gives the
     // origin to, with a size behind it.
@@ -77,6 +71,26 @@ void TForm1::FindLineParts(bool tabs) {
     }
     const std::string_view second = Word(1);
     parts_.equate = second == "=" || EqualsLower(second, "equ");
+}
+
+void TForm1::TurnLineTabs(size_t from, size_t n, size_t turned) {
+    // As many tabs become blanks as the code part has bytes: all of its own (those the walk
+    // over the words passed are turned already), and the first of the comment's.
+    char* const s = CurrentLine.data();
+    const std::string_view code(s, n);
+    for (size_t k = code.find('\t', from); k != std::string_view::npos;
+         k = code.find('\t', k + 1)) {
+        s[k] = ' ';
+        ++turned;
+    }
+    if (n == CurrentLine.size()) {
+        return; // no comment
+    }
+    for (size_t left = n - turned, k = CurrentLine.find('\t', n);
+         left > 0 && k != std::string::npos; k = CurrentLine.find('\t', k + 1)) {
+        s[k] = ' ';
+        --left;
+    }
 }
 
 std::string_view TForm1::Word(size_t k) const {

@@ -325,6 +325,9 @@ public:
     /// after a step changed its code (a renamed name), and its first word's row is looked
     /// up again when it is asked for.
     void FindLineParts(bool tabs);
+    /// The tabs FindLineParts turns behind the words it walked: those of the code part from
+    /// from to n, and of the comment as many as the code part has bytes less the turned ones.
+    void TurnLineTabs(size_t from, size_t n, size_t turned);
     /// Word k (0 to 2) of the code part, empty when it has fewer words.
     std::string_view Word(size_t k) const;
     /// The code part behind word k, without the blanks around it.
