@@ -94,6 +94,30 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
     AddFormattedLine({text}, mode);
 }
 
+namespace {
+
+/// Where a line's parts stand when it is laid out in columns.
+struct TLineLayout {
+    size_t textAt;
+    size_t textEnd;
+    size_t commentAt;
+    size_t size;
+};
+
+/// The place and size of the first word of the line's bytes from at to end.
+std::pair<size_t, size_t> FirstWord(const char* line, size_t at, size_t end) {
+    while (at < end && line[at] == ' ') {
+        ++at;
+    }
+    size_t e = at;
+    while (e < end && line[e] != ' ') {
+        ++e;
+    }
+    return {at, e - at};
+}
+
+} // namespace
+
 void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
                               size_t words) {
     size_t textSize = 0;
@@ -101,45 +125,49 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
         textSize += piece.size();
     }
     // Mode 1 writes the label and the comment too: the text starts in its column, or two
-    // blanks behind a longer label; the comment likewise. The line is laid out in blanks
-    // first and the parts copied in.
+    // blanks behind a longer label; the comment likewise. Any other mode writes the text in
+    // its column alone. Every byte of the line is written once, blanks between the parts.
     const bool columns = mode == 1;
     const std::string_view label = columns ? std::string_view(LabelField) : std::string_view();
     constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
     constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
-    const size_t textAt = label.size() >= labelColumns ? label.size() + 2 : labelColumns;
-    const size_t textEnd = textAt + textSize;
-    const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
-    const size_t start =
-        OutputLines.OpenBlankLine(columns ? commentAt + CommentField.size() : textEnd);
-    char* const line = OutputLines.OpenText().data() + start;
-    std::copy(label.begin(), label.end(), line);
-    char* to = line + textAt;
+    TLineLayout at{};
+    at.textAt = label.size() >= labelColumns ? label.size() + 2 : labelColumns;
+    at.textEnd = at.textAt + textSize;
+    at.commentAt = at.textEnd > commentColumn ? at.textEnd + 2 : commentColumn;
+    at.size = columns ? at.commentAt + CommentField.size() : at.textEnd;
+    // A "$" in a later word of a Parallax translation is the line's first word's address:
+    // the words of the records before this one come between. Such a line is laid out on
+    // its own first, the others in their place in the output.
+    const bool dollar = lineOpen_ && lineDollar_ && lineWords_ > 0;
+    std::string own;
+    if (dollar) {
+        own.assign(at.size, ' ');
+    }
+    char* const line = dollar ? own.data() : OutputLines.OpenLine(at.size);
+    char* to = std::copy(label.begin(), label.end(), line);
+    std::fill(to, line + at.textAt, ' ');
+    to = line + at.textAt;
     for (const std::string_view piece : pieces) {
         to = std::copy(piece.begin(), piece.end(), to);
     }
     if (columns) {
-        std::copy(CommentField.begin(), CommentField.end(), line + commentAt);
+        std::fill(to, line + at.commentAt, ' ');
+        std::copy(CommentField.begin(), CommentField.end(), line + at.commentAt);
     }
-    if (lineOpen_) {
-        // The record of the instruction: its mnemonic, the first word of its text.
-        size_t b = textAt;
-        while (b < textEnd && line[b] == ' ') {
-            ++b;
+    if (dollar) {
+        // The mnemonic is found before the "$" behind it moves it.
+        const auto [mnemonicAt, mnemonicSize] = FirstWord(line, at.textAt, at.textEnd);
+        lineRecords_.push_back({mnemonicAt, mnemonicSize});
+        KeepLineAddress(own, 0, lineWords_);
+        OutputLines.push_back(own);
+    } else {
+        if (lineOpen_) {
+            lineRecords_.push_back({at.textAt, textSize});
         }
-        size_t e = b;
-        while (e < textEnd && line[e] != ' ') {
-            ++e;
-        }
-        lineRecords_.push_back({b, e - b});
-        // A "$" in a later word of a Parallax translation is the line's first word's
-        // address: the words of the records before this one come between.
-        if (lineDollar_ && lineWords_ > 0) {
-            KeepLineAddress(OutputLines.OpenText(), start, lineWords_);
-        }
-        lineWords_ += words;
+        OutputLines.CloseLine();
     }
-    OutputLines.CloseLine();
+    lineWords_ += lineOpen_ ? words : 0;
 }
 
 void TForm1::AddOutputLine(std::string_view text) {
@@ -158,12 +186,12 @@ std::string_view TForm1::WrongCoreInstruction() const {
     // form the manual gives for those parts only fails on a 12-bit one.
     for (size_t k = 0; k < lineRecords_.size(); ++k) {
         const TWrittenLine& r = lineRecords_[k];
-        if (r.mnemonicSize == 0) {
+        const std::string_view line = OutputLines[lineStart_ + k];
+        const auto [at, size] = FirstWord(line.data(), r.textAt, r.textAt + r.textSize);
+        if (size == 0) {
             continue; // a line kept as it stands
         }
-        const std::string_view word =
-            OutputLines[lineStart_ + k].substr(r.mnemonicAt, r.mnemonicSize);
-        if (const TLineWord* const row = FindLineWord(word);
+        if (const TLineWord* const row = FindLineWord(line.substr(at, size));
             row != nullptr && (row->marks & kFourteenBitOnly) != 0) {
             return row->word;
         }

@@ -686,10 +686,11 @@ private:
     /// done: then it is committed whole (CommitLineOutput), or dropped when the line fails
     /// (DropLineOutput). Nothing hands OutputLines on while a line is open.
     struct TWrittenLine {
-        /// Where the mnemonic of an instruction a translator wrote stands in the line; size 0
-        /// for a line kept as it stands.
-        size_t mnemonicAt = 0;
-        size_t mnemonicSize = 0;
+        /// Where the text of an instruction a translator wrote stands in the line, its
+        /// mnemonic the first word (or the mnemonic alone); size 0 for a line kept as it
+        /// stands.
+        size_t textAt = 0;
+        size_t textSize = 0;
     };
     size_t lineStart_ = 0;
     std::vector<TWrittenLine> lineRecords_;
