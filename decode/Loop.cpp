@@ -96,13 +96,28 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
 
 namespace {
 
-/// Where a line's parts stand when it is laid out in columns.
+/// Where a line's parts stand when it is laid out in columns, and its size.
 struct TLineLayout {
     size_t textAt;
     size_t textEnd;
     size_t commentAt;
     size_t size;
 };
+
+/// Writes the line's size bytes at line: blanks, over them the label, the pieces from
+/// textAt on and the comment (mode 1 only).
+void LayOut(char* line, const TLineLayout& at, std::string_view label,
+            std::initializer_list<std::string_view> pieces, const std::string* comment) {
+    std::fill(line, line + at.size, ' ');
+    std::copy(label.begin(), label.end(), line);
+    char* to = line + at.textAt;
+    for (const std::string_view piece : pieces) {
+        to = std::copy(piece.begin(), piece.end(), to);
+    }
+    if (comment != nullptr) {
+        std::copy(comment->begin(), comment->end(), line + at.commentAt);
+    }
+}
 
 /// The place and size of the first word of the line's bytes from at to end.
 std::pair<size_t, size_t> FirstWord(const char* line, size_t at, size_t end) {
@@ -126,7 +141,7 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
     }
     // Mode 1 writes the label and the comment too: the text starts in its column, or two
     // blanks behind a longer label; the comment likewise. Any other mode writes the text in
-    // its column alone. Every byte of the line is written once, blanks between the parts.
+    // its column alone.
     const bool columns = mode == 1;
     const std::string_view label = columns ? std::string_view(LabelField) : std::string_view();
     constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
@@ -136,38 +151,28 @@ void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, in
     at.textEnd = at.textAt + textSize;
     at.commentAt = at.textEnd > commentColumn ? at.textEnd + 2 : commentColumn;
     at.size = columns ? at.commentAt + CommentField.size() : at.textEnd;
-    // A "$" in a later word of a Parallax translation is the line's first word's address:
-    // the words of the records before this one come between. Such a line is laid out on
-    // its own first, the others in their place in the output.
-    const bool dollar = lineOpen_ && lineDollar_ && lineWords_ > 0;
-    std::string own;
-    if (dollar) {
-        own.assign(at.size, ' ');
+    const std::string* const comment = columns ? &CommentField : nullptr;
+    if (!lineOpen_) {
+        LayOut(OutputLines.OpenLine(at.size), at, label, pieces, comment);
+        OutputLines.CloseLine();
+        return;
     }
-    char* const line = dollar ? own.data() : OutputLines.OpenLine(at.size);
-    char* to = std::copy(label.begin(), label.end(), line);
-    std::fill(to, line + at.textAt, ' ');
-    to = line + at.textAt;
-    for (const std::string_view piece : pieces) {
-        to = std::copy(piece.begin(), piece.end(), to);
-    }
-    if (columns) {
-        std::fill(to, line + at.commentAt, ' ');
-        std::copy(CommentField.begin(), CommentField.end(), line + at.commentAt);
-    }
-    if (dollar) {
-        // The mnemonic is found before the "$" behind it moves it.
-        const auto [mnemonicAt, mnemonicSize] = FirstWord(line, at.textAt, at.textEnd);
+    if (lineDollar_ && lineWords_ > 0) {
+        // A "$" in a later word of a Parallax translation is the line's first word's
+        // address: the words of the records before this one come between. The line is
+        // laid out on its own first, its mnemonic found before the "$" behind it moves it.
+        std::string own(at.size, ' ');
+        LayOut(own.data(), at, label, pieces, comment);
+        const auto [mnemonicAt, mnemonicSize] = FirstWord(own.data(), at.textAt, at.textEnd);
         lineRecords_.push_back({mnemonicAt, mnemonicSize});
         KeepLineAddress(own, 0, lineWords_);
         OutputLines.push_back(own);
     } else {
-        if (lineOpen_) {
-            lineRecords_.push_back({at.textAt, textSize});
-        }
+        LayOut(OutputLines.OpenLine(at.size), at, label, pieces, comment);
         OutputLines.CloseLine();
+        lineRecords_.push_back({at.textAt, textSize});
     }
-    lineWords_ += lineOpen_ ? words : 0;
+    lineWords_ += words;
 }
 
 void TForm1::AddOutputLine(std::string_view text) {
