@@ -675,14 +675,11 @@ void TForm1::RewriteMicrochipOperands(const TLineWord* word) {
 }
 
 TLineOutcome TForm1::ExtractEquate() {
-    const std::string name(Word(0));
+    // The name stays as the line has it until the line is rewritten, on the way out.
+    const std::string_view name = Word(0);
     const size_t end = parts_.words[1].at + parts_.words[1].size;
-    std::string value;
-    for (const char c : CodePart(CurrentLine, CodeLength).substr(end)) {
-        if (c != ' ') {
-            value += c;
-        }
-    }
+    std::string value(CodePart(CurrentLine, CodeLength).substr(end));
+    std::erase(value, ' ');
     // A bit equate: its value is a register and a bit, neither of them empty, or an
     // expression (led+1) to which the listing gave a register and a bit. A default bit
     // name given another value (c = 5) is no bit equate.
@@ -707,7 +704,7 @@ TLineOutcome TForm1::ExtractEquate() {
     // The halves as a use of the name writes them, where the table gives it a bit.
     ExtractBitData(FinishOperand(name));
     LabelField.clear();
-    AddFormattedLine("#define " + name + " " + BitText(), 1);
+    AddFormattedLine({"#define ", name, " ", BitText()}, 1);
     return TLineOutcome::Written;
 }
 
