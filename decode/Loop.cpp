@@ -557,13 +557,16 @@ bool TForm1::KeepOtherToolLine() {
 }
 
 void TForm1::SplitComment(std::string_view line) {
-    CurrentLine.assign(line);
+    // Appended to the emptied strings: line is never a view of them, and an append copies
+    // with fewer checks than an assignment.
+    CurrentLine.clear();
+    CurrentLine.append(line);
     ImmediateFlag = false;
     CommentField.clear();
     CommentPos = CommentStart(CurrentLine);
     if (CommentPos > 0) {
         CodeLength = CommentPos - 1;
-        CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
+        CommentField.append(std::string_view(CurrentLine).substr(static_cast<size_t>(CodeLength)));
     } else {
         CodeLength = Length(CurrentLine);
     }

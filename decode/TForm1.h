@@ -168,7 +168,8 @@ public:
     /// A line whose word in an instruction's place is no mnemonic: the directives the
     /// converter writes itself, another tool's directive, the origins, INCLUDE.
     TLineOutcome ConvertDirectiveLine();
-    /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text.
+    /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text, which
+    /// is no view of CurrentLine or CommentField.
     void SplitComment(std::string_view line);
     /// Scopes the recognised label (word is the mnemonic's row, nullptr for none); false when
     /// the label is a local one without a name, which the line cannot keep.
