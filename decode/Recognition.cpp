@@ -54,8 +54,8 @@ void TForm1::FindLineParts(bool tabs) {
         }
         word = {start, at - start};
     }
-    if (tabs) {
-        TurnLineTabs(at, n, turned);
+    if (tabs && (at < n || n < CurrentLine.size())) {
+        TurnLineTabs(at, n, turned); // code behind the words, or a comment
     }
     // The storage directive is the first word, or the one behind the name it gives the
     // origin to, with a size behind it.
