@@ -100,6 +100,21 @@ void AddListedLine(std::string& out, const TListedLine& listed, std::string_view
     }
 }
 
+/// The table behind the lines: each label's value, as the Parallax assembler lists it.
+void AddSymbolTable(std::string& out, const TAssembly& assembly) {
+    for (const TSymbol& s : assembly.symbols) {
+        if (s.kind == TSymbolKind::Equate || s.name.find(':') != std::string::npos) {
+            continue;
+        }
+        std::string line = Hex4(s.value) + " =" + Hex4(s.value);
+        PadTo(line, kSourceColumn);
+        line += s.name;
+        PadTo(line, kSourceColumn + kNameWidth);
+        out += line + "; symbol";
+        out += kLineEnd;
+    }
+}
+
 } // namespace
 
 std::string ListingText(const TAssembly& assembly, std::string_view sourceText) {
@@ -156,17 +171,7 @@ std::string ListingText(const TAssembly& assembly, std::string_view sourceText) 
         }
     }
     out += kLineEnd;
-    for (const TSymbol& s : assembly.symbols) {
-        if (s.kind == TSymbolKind::Equate || s.name.find(':') != std::string::npos) {
-            continue;
-        }
-        std::string line = Hex4(s.value) + " =" + Hex4(s.value);
-        PadTo(line, kSourceColumn);
-        line += s.name;
-        PadTo(line, kSourceColumn + kNameWidth);
-        out += line + "; symbol";
-        out += kLineEnd;
-    }
+    AddSymbolTable(out, assembly);
     return out;
 }
 

@@ -198,6 +198,31 @@ std::vector<TDiagnostic> AssemblerNotes(const pasm::TAssembly& assembly,
     return Diagnostics(assembly.notes, sourceName, TSeverity::Note);
 }
 
+namespace {
+
+/// Without a listing the expected words are the assembler's of the source; its errors and
+/// notes go into the result. Returns the assembly.
+pasm::TAssembly ExpectFromSource(const TForm1& form, const std::string& sourceName,
+                                 verify::TVerifyRequest& request, TVerification& result) {
+    pasm::TAssembly assembly = AssembleSource(form);
+    result.assemblerErrors = AssemblerErrors(assembly, sourceName);
+    // The converter notes a line for another tool as well: the note is given once.
+    const auto& own = form.Report().diagnostics;
+    std::erase_if(assembly.notes, [&own](const pasm::TMessage& note) {
+        return std::any_of(own.begin(), own.end(), [&note](const TDiagnostic& d) {
+            return d.kind == TSeverity::Note && d.place.line == note.line && d.text == note.text;
+        });
+    });
+    result.assemblerNotes = AssemblerNotes(assembly, sourceName);
+    request.refusedLines = RefusedLines(assembly);
+    for (pasm::TLineWords& line : assembly.lines) {
+        request.expected.push_back(ExpectedOf(line));
+    }
+    return assembly;
+}
+
+} // namespace
+
 TVerification RunVerification(const TForm1& form, const std::string& sourceName) {
     TVerification result;
     verify::TVerifyRequest request;
@@ -224,21 +249,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
             request.assembled.push_back(ExpectedOf(line));
         }
     } else {
-        assembly = AssembleSource(form);
-        result.assemblerErrors = AssemblerErrors(assembly, sourceName);
-        // The converter notes a line for another tool as well: the note is given once.
-        const auto& own = form.Report().diagnostics;
-        std::erase_if(assembly.notes, [&own](const pasm::TMessage& note) {
-            return std::any_of(own.begin(), own.end(), [&note](const TDiagnostic& d) {
-                return d.kind == TSeverity::Note && d.place.line == note.line &&
-                       d.text == note.text;
-            });
-        });
-        result.assemblerNotes = AssemblerNotes(assembly, sourceName);
-        request.refusedLines = RefusedLines(assembly);
-        for (pasm::TLineWords& line : assembly.lines) {
-            request.expected.push_back(ExpectedOf(line));
-        }
+        assembly = ExpectFromSource(form, sourceName, request, result);
     }
     result.report = verify::Verify(request);
     verify::TVerifyReport& report = result.report;

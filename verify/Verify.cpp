@@ -204,7 +204,12 @@ public:
     void Run();
 
 private:
-    bool Assemble(std::map<uint32_t, uint16_t>& output);
+    /// Assembles the output with gpasm and reads the words it made; false, with gpasm's
+    /// errors reported or notVerified_ set, when there are none to compare.
+    bool Assemble(const std::string& gpasm, const std::string& bytes, const std::string& named,
+                  std::map<uint32_t, uint16_t>& output);
+    /// The words gpasm wrote into dir, and its listing's addresses of the output's lines.
+    bool ReadAssembled(const std::string& dir, std::map<uint32_t, uint16_t>& output);
     void ReportGpasmMessages(std::string_view gpasmOutput, const std::vector<std::string>& dirs);
     void Compare(const std::map<uint32_t, uint16_t>& output);
     bool Equivalent(const std::map<uint32_t, Expected>& expected,
@@ -280,18 +285,37 @@ void Verification::Run() {
     }
     core_ = chip_ != nullptr ? isa::CoreOf(chip_->coreBits, chip_->enhanced) : isa::TCore::Fourteen;
 
+    std::map<uint32_t, uint16_t> output;
+    if (!Assemble(gpasm, bytes, named, output)) {
+        Summarize();
+        return;
+    }
+    // A listing that prints no word at all (one of symbols alone) gives nothing to compare
+    // with: every word of the output would count as a difference.
+    const bool noWords = request_.fromListing &&
+                         std::all_of(request_.expected.begin(), request_.expected.end(),
+                                     [](const TExpectedLine& line) { return line.words.empty(); });
+    if (noWords) {
+        notVerified_ = "the listing shows no program words";
+        Summarize();
+        return;
+    }
+    Compare(output);
+    Summarize();
+}
+
+bool Verification::Assemble(const std::string& gpasm, const std::string& bytes,
+                            const std::string& named, std::map<uint32_t, uint16_t>& output) {
     TTempDir temp;
     if (!temp.ok()) {
         notVerified_ = "cannot make a temporary directory";
-        Summarize();
-        return;
+        return false;
     }
     // The program is assembled as out.asm in the temporary directory, so that gpasm's
     // messages name a file whose name holds no colon, and its files stay out of the way.
     if (!WriteBytes(temp.path() + "/out.asm", bytes)) {
         notVerified_ = "cannot write into " + temp.path();
-        Summarize();
-        return;
+        return false;
     }
     std::vector<std::string> argv{"gpasm", "-i", "-w", "1", "-a", "inhx32"};
     if (!request_.processor.empty() &&
@@ -311,8 +335,7 @@ void Verification::Run() {
     const TRunResult run = RunProgram(gpasm, argv, temp.path());
     if (!run.started) {
         notVerified_ = "cannot run " + gpasm;
-        Summarize();
-        return;
+        return false;
     }
     ReportGpasmMessages(run.output, {outputDir, includeDir});
     if (report_.gpasmErrors == 0 && report_.refusedGpasmErrors == 0 && run.status != 0) {
@@ -323,37 +346,24 @@ void Verification::Run() {
                              : NormalizeBlanks(lines.front()));
         report_.gpasmErrors = 1;
     }
-    if (report_.gpasmErrors > 0) {
-        Summarize();
-        return;
-    }
+    return report_.gpasmErrors == 0 && ReadAssembled(temp.path(), output);
+}
+
+bool Verification::ReadAssembled(const std::string& dir, std::map<uint32_t, uint16_t>& output) {
     std::string hex;
-    std::map<uint32_t, uint16_t> output;
     std::string listing;
-    const bool haveListing = ReadBytes(temp.path() + "/out.lst", listing);
+    const bool haveListing = ReadBytes(dir + "/out.lst", listing);
     if (report_.refusedGpasmErrors > 0 && haveListing) {
         // With errors gpasm writes no HEX file; its listing shows the words all the same.
         output = ListingWordsByAddress(listing);
-    } else if (!ReadBytes(temp.path() + "/out.hex", hex) || !ReadHexWords(hex, output)) {
+    } else if (!ReadBytes(dir + "/out.hex", hex) || !ReadHexWords(hex, output)) {
         notVerified_ = "gpasm wrote no HEX file that could be read";
-        Summarize();
-        return;
-    }
-    // A listing that prints no word at all (one of symbols alone) gives nothing to compare
-    // with: every word of the output would count as a difference.
-    const bool noWords = request_.fromListing &&
-                         std::all_of(request_.expected.begin(), request_.expected.end(),
-                                     [](const TExpectedLine& line) { return line.words.empty(); });
-    if (noWords) {
-        notVerified_ = "the listing shows no program words";
-        Summarize();
-        return;
+        return false;
     }
     if (haveListing) {
         addressLines_ = ListingAddressLines(listing, outputLines_);
     }
-    Compare(output);
-    Summarize();
+    return true;
 }
 
 void Verification::ReportGpasmMessages(std::string_view gpasmOutput,
