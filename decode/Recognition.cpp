@@ -40,7 +40,10 @@ void TForm1::FindLineParts(bool tabs) {
     // without, the code part holds blanks only.
     const char tab = tabs ? '\t' : ' ';
     size_t turned = 0;
-    parts_ = {};
+    // Every part is set below; the words by the walk.
+    parts_.storage = std::string::npos;
+    parts_.firstRow = nullptr;
+    parts_.firstRowKnown = false;
     size_t at = 0;
     for (TLineParts::TSpan& word : parts_.words) {
         while (at < n && (s[at] == ' ' || s[at] == tab)) {
