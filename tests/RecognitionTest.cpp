@@ -101,6 +101,20 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
         TabsToBlanks(line, static_cast<size_t>(std::max(count, 0)));
         ASSERT_EQ(line, expected) << count;
     }
+    // The walk over a line's words turns its tabs on the way: the first code-length tabs
+    // of the line, wherever the words end and the comment starts.
+    for (int round = 0; round < 3000; ++round) {
+        std::string line(random() % 40, 'a');
+        const unsigned density = random() % 4 + 1;
+        for (char& c : line) {
+            const unsigned pick = random() % (density + 3);
+            c = pick == 0 ? '\t' : pick == 1 ? ' ' : pick == 2 && random() % 4 == 0 ? ';' : 'a';
+        }
+        std::string expected = line;
+        const size_t semi = line.find(';');
+        TabsToBlanks(expected, semi == std::string::npos ? line.size() : semi);
+        ASSERT_EQ(Recognise(line).line, expected) << line;
+    }
 }
 
 // Each word is one row, found in any spelling; a Parallax mnemonic has its translator, a
