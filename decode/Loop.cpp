@@ -105,11 +105,17 @@ struct TLineLayout {
 };
 
 /// Writes the line's size bytes at line: blanks, over them the label, the pieces from
-/// textAt on and the comment (mode 1 only).
+/// textAt on and the comment (mode 1 only; in any other mode the label is empty and the
+/// text starts in its column).
 void LayOut(char* line, const TLineLayout& at, std::string_view label,
             std::initializer_list<std::string_view> pieces, const std::string* comment) {
-    std::fill(line, line + at.size, ' ');
-    std::copy(label.begin(), label.end(), line);
+    if (comment == nullptr) {
+        // The text fills the line behind the label's columns: a fixed run of blanks.
+        std::fill_n(line, static_cast<size_t>(kLabelColumns), ' ');
+    } else {
+        std::fill(line, line + at.size, ' ');
+        std::copy(label.begin(), label.end(), line);
+    }
     char* to = line + at.textAt;
     for (const std::string_view piece : pieces) {
         to = std::copy(piece.begin(), piece.end(), to);
