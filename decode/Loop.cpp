@@ -329,9 +329,15 @@ void TForm1::ConvertLineText(std::string_view line) {
     lineStart_ = OutputLines.size();
     LineAsRead = line;
     const std::string spaced = SpacedEquate(line);
-    SplitComment(spaced.empty() ? line : std::string_view(spaced));
+    const std::string_view text = spaced.empty() ? line : std::string_view(spaced);
     TLineOutcome outcome = TLineOutcome::Copied;
-    if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
+    // Most lines are split in one walk; the others a step at a time, on which a NUL byte
+    // or a short code part ends the way.
+    const bool split = SplitLine(text);
+    if (!split) {
+        SplitComment(text);
+    }
+    if (!split && CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
         // A NUL byte in front of the comment ends gpasm's reading of the line, or of the
         // whole file: later words would be lost without a message. The line fails, and its
         // copy behind the marker goes without it.
@@ -340,10 +346,12 @@ void TForm1::ConvertLineText(std::string_view line) {
         std::replace(CommentField.begin(), CommentField.end(), '\0', ' ');
         LabelField.clear();
         outcome = TLineOutcome::Failed;
-    } else if (CodeLength < 3) {
+    } else if (!split && CodeLength < 3) {
         TakeShortLine();
     } else {
-        FindLineParts(true);
+        if (!split) {
+            FindLineParts(true);
+        }
         // An equate's or a cblock's names are renamed before the words are read: the first
         // of them may be a mnemonic's name. Any other line's label and operands after.
         const bool whole = RenameWholeLine();

@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,28 @@ const TLineWord* FindMnemonic(std::string_view word) {
 /// Whether anything but blanks and control bytes is in the text.
 bool Sized(std::string_view rest) {
     return std::any_of(rest.begin(), rest.end(), [](char c) { return !IsBlankOrControl(c); });
+}
+
+/// The bytes a line's one walk tells apart: blanks, the bytes of a word, and the others,
+/// where the code part ends (";", NUL) or needs the careful reading of its comment (quotes).
+enum TLineByte : uint8_t { kWordByte, kBlankByte, kEndByte };
+
+constexpr std::array<TLineByte, 256> kLineBytes = [] {
+    std::array<TLineByte, 256> bytes{};
+    bytes[static_cast<unsigned char>(' ')] = kBlankByte;
+    bytes[static_cast<unsigned char>('\t')] = kBlankByte;
+    for (const char c : {';', '\'', '"', '\0'}) {
+        bytes[static_cast<unsigned char>(c)] = kEndByte;
+    }
+    return bytes;
+}();
+
+bool IsLineBlank(char c) {
+    return kLineBytes[static_cast<unsigned char>(c)] == kBlankByte;
+}
+
+bool IsWordByte(char c) {
+    return kLineBytes[static_cast<unsigned char>(c)] == kWordByte;
 }
 
 } // namespace
@@ -60,6 +83,10 @@ void TForm1::FindLineParts(bool tabs) {
     if (tabs && (at < n || n < CurrentLine.size())) {
         TurnLineTabs(at, n, turned); // code behind the words, or a comment
     }
+    FindStorageAndEquate(n);
+}
+
+void TForm1::FindStorageAndEquate(size_t n) {
     // The storage directive is the first word, or the one behind the name it gives the
     // origin to, with a size behind it.
     for (size_t k = 0; k < 2; ++k) {
@@ -74,6 +101,53 @@ void TForm1::FindLineParts(bool tabs) {
     }
     const std::string_view second = Word(1);
     parts_.equate = second == "=" || EqualsLower(second, "equ");
+}
+
+bool TForm1::SplitLine(std::string_view text) {
+    CurrentLine.clear();
+    CurrentLine.append(text);
+    // The walk tests no bound: the line's closing NUL ends it at the latest.
+    char* const s = CurrentLine.data();
+    std::array<TLineParts::TSpan, 3> words;
+    size_t turned = 0;
+    size_t at = 0;
+    for (TLineParts::TSpan& word : words) {
+        while (IsLineBlank(s[at])) {
+            turned += s[at] == '\t' ? 1 : 0;
+            s[at] = ' ';
+            ++at;
+        }
+        const size_t start = at;
+        while (IsWordByte(s[at])) {
+            ++at;
+        }
+        word = {start, at - start};
+    }
+    // The rest of the code part, up to its comment's ";" or the end of the line.
+    for (; IsWordByte(s[at]) || IsLineBlank(s[at]); ++at) {
+        if (s[at] == '\t') {
+            s[at] = ' ';
+            ++turned;
+        }
+    }
+    const size_t n = at;
+    if ((s[n] != ';' && n != CurrentLine.size()) || n < 3) {
+        return false; // a quote or a NUL in the code part, or a short one
+    }
+    ImmediateFlag = false;
+    CodeLength = static_cast<int32_t>(n);
+    CommentPos = n < CurrentLine.size() ? CodeLength + 1 : 0;
+    CommentField.clear();
+    CommentField.append(text.substr(n)); // the comment as written, tabs and all
+    if (n < CurrentLine.size()) {
+        TurnLineTabs(n, n, turned);
+    }
+    parts_.words = words;
+    parts_.storage = std::string::npos;
+    parts_.firstRow = nullptr;
+    parts_.firstRowKnown = false;
+    FindStorageAndEquate(n);
+    return true;
 }
 
 void TForm1::TurnLineTabs(size_t from, size_t n, size_t turned) {

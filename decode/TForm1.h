@@ -326,6 +326,12 @@ public:
     /// after a step changed its code (a renamed name), and its first word's row is looked
     /// up again when it is asked for.
     void FindLineParts(bool tabs);
+    /// The parts' storage directive and equate, from the words of the code part s[0, n).
+    void FindStorageAndEquate(size_t n);
+    /// SplitComment and FindLineParts(true) of the text in one walk over its code part, for
+    /// a code part of 3 bytes or more without quotes or NUL bytes; false for any other line,
+    /// which the two steps take one after the other.
+    bool SplitLine(std::string_view text);
     /// The tabs FindLineParts turns behind the words it walked: those of the code part from
     /// from to n, and of the comment as many as the code part has bytes less the turned ones.
     void TurnLineTabs(size_t from, size_t n, size_t turned);

@@ -117,6 +117,39 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
     }
 }
 
+// The one walk over a line finds what the comment's split and the walk over the words find
+// one after the other, wherever it takes the line at all.
+TEST(Recognition, OneWalkSplitsALineAsTheTwoStepsDo) {
+    TNullWindowServices services;
+    TForm1 walked(services);
+    TForm1 stepped(services);
+    std::mt19937 random(11);
+    const std::string bytes = std::string("adsequ= \t;'\"") + '\0';
+    size_t taken = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(random() % 24, 'a');
+        for (char& c : line) {
+            c = random() % 3 == 0 ? 'a' : bytes[random() % bytes.size()];
+        }
+        if (!walked.SplitLine(line)) {
+            continue;
+        }
+        ++taken;
+        stepped.SplitComment(line);
+        stepped.FindLineParts(true);
+        ASSERT_EQ(walked.CurrentLine, stepped.CurrentLine) << line;
+        ASSERT_EQ(walked.CodeLength, stepped.CodeLength) << line;
+        ASSERT_EQ(walked.CommentPos, stepped.CommentPos) << line;
+        ASSERT_EQ(walked.CommentField, stepped.CommentField) << line;
+        ASSERT_EQ(walked.IsEquateLine(), stepped.IsEquateLine()) << line;
+        for (size_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(walked.Word(k), stepped.Word(k)) << line;
+            ASSERT_EQ(walked.AfterWord(k), stepped.AfterWord(k)) << line;
+        }
+    }
+    EXPECT_GT(taken, 2000u); // the walk takes most lines of ordinary bytes
+}
+
 // Each word is one row, found in any spelling; a Parallax mnemonic has its translator, a
 // Microchip one none, and the words the converter writes itself their handler.
 TEST(Recognition, LineWords) {
