@@ -29,24 +29,20 @@ bool Sized(std::string_view rest) {
 
 /// The bytes a line's one walk tells apart: blanks, the bytes of a word, and the others,
 /// where the code part ends (";", NUL) or needs the careful reading of its comment (quotes).
-enum TLineByte : uint8_t { kWordByte, kBlankByte, kEndByte };
+enum TLineByte : uint8_t { kWordByte, kBlankByte, kTabByte, kEndByte };
 
 constexpr std::array<TLineByte, 256> kLineBytes = [] {
     std::array<TLineByte, 256> bytes{};
     bytes[static_cast<unsigned char>(' ')] = kBlankByte;
-    bytes[static_cast<unsigned char>('\t')] = kBlankByte;
+    bytes[static_cast<unsigned char>('\t')] = kTabByte;
     for (const char c : {';', '\'', '"', '\0'}) {
         bytes[static_cast<unsigned char>(c)] = kEndByte;
     }
     return bytes;
 }();
 
-bool IsLineBlank(char c) {
-    return kLineBytes[static_cast<unsigned char>(c)] == kBlankByte;
-}
-
-bool IsWordByte(char c) {
-    return kLineBytes[static_cast<unsigned char>(c)] == kWordByte;
+TLineByte LineByte(char c) {
+    return kLineBytes[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -112,20 +108,22 @@ bool TForm1::SplitLine(std::string_view text) {
     size_t turned = 0;
     size_t at = 0;
     for (TLineParts::TSpan& word : words) {
-        while (IsLineBlank(s[at])) {
-            turned += s[at] == '\t' ? 1 : 0;
-            s[at] = ' ';
-            ++at;
+        for (TLineByte b = LineByte(s[at]); b == kBlankByte || b == kTabByte;
+             b = LineByte(s[++at])) {
+            if (b == kTabByte) {
+                s[at] = ' ';
+                ++turned;
+            }
         }
         const size_t start = at;
-        while (IsWordByte(s[at])) {
+        while (LineByte(s[at]) == kWordByte) {
             ++at;
         }
         word = {start, at - start};
     }
     // The rest of the code part, up to its comment's ";" or the end of the line.
-    for (; IsWordByte(s[at]) || IsLineBlank(s[at]); ++at) {
-        if (s[at] == '\t') {
+    for (TLineByte b = LineByte(s[at]); b != kEndByte; b = LineByte(s[++at])) {
+        if (b == kTabByte) {
             s[at] = ' ';
             ++turned;
         }
