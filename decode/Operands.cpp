@@ -98,7 +98,7 @@ std::string SuffixNotation(std::string_view x) {
 /// it is known to be a number: the hex digits of "$FF" written "FFh".
 void AppendSuffixNumber(std::string_view x, std::string& out, bool known = false) {
     if (All(x, IsDigit)) {
-        out.append("d'").append(x).append("'");
+        out.append("d'").append(x) += '\'';
         return;
     }
     const char last = LowerChar(x.back());
@@ -127,8 +127,9 @@ constexpr std::array<std::string_view, 5> kPortAddresses{"5h", "6h", "7h", "8h",
 /// Appends a number of a notation MPASM lacks ("$FF", "%1010", "1_000") in the Microchip
 /// notation of the same value; false, with nothing appended, when x is no such number.
 inline bool AppendNewNotation(std::string_view x, std::string& out) {
-    // Only a "$", "%" or "_" makes such a number.
-    if (!HasCharOf(x, kTermMark)) {
+    // Only a "$", "%" or "_" makes such a number, which starts with "$", "%" or a digit: a
+    // name with "_" in it is none.
+    if (x.empty() || !(x[0] == '$' || x[0] == '%' || IsDigit(x[0])) || !HasCharOf(x, kTermMark)) {
         return false;
     }
     const std::string suffixed = SuffixNotation(x);
@@ -139,49 +140,70 @@ inline bool AppendNewNotation(std::string_view x, std::string& out) {
     return true;
 }
 
+/// A register name of the Parallax assembler: its MPASM name, and its place among those
+/// names (the ports by letter as "ra" to "re", then as "porta" to "porte", then the
+/// ParallaxRegisters), by which whether the source defines it is kept.
+struct TParallaxRegister {
+    std::string_view mpasm; // empty: x is no such name
+    size_t slot = 0;
+};
+
 /// The port that x names ("ra", "portb"), by the header's name or its address; empty when
 /// x names no port.
-inline std::string_view PortName(const TForm1& form, std::string_view x) {
+inline TParallaxRegister PortName(const TForm1& form, std::string_view x) {
     char port = 0;
+    size_t first = 0;
     if (x.size() == 2 && LowerChar(x[0]) == 'r') {
         port = LowerChar(x[1]);
     } else if (x.size() == 5 && StartsWithLower(x, "port")) {
         port = x[4]; // the port letter must be written in lower case
+        first = kPortNames.size();
     }
     if (port < 'a' || port > 'e') {
         return {};
     }
     const auto index = static_cast<size_t>(port - 'a');
-    return form.HasPort(index) ? kPortNames[index] : kPortAddresses[index];
+    return {form.HasPort(index) ? kPortNames[index] : kPortAddresses[index], first + index};
 }
 
-/// The Parallax register that x names, in any case, or nullptr.
-inline const TNameAlias* FindParallaxRegister(std::string_view x) {
+/// The first letters (lower case) of the register names of the Parallax assembler: the
+/// ports' "r" and "port", and the ParallaxRegisters'. Most names begin otherwise, and are
+/// told apart by this one look.
+inline constexpr std::array<bool, 256> kRegisterInitials = [] {
+    std::array<bool, 256> initials{};
+    initials['r'] = initials['p'] = true;
     for (const TNameAlias& reg : ParallaxRegisters) {
-        if (EqualsLower(x, reg.parallax)) {
-            return &reg;
-        }
+        initials[static_cast<unsigned char>(reg.parallax[0])] = true;
     }
-    return nullptr;
-}
+    return initials;
+}();
 
 /// The MPASM name of a register the Parallax assembler names otherwise; empty if none.
-inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
-    if (x.size() > 8) {
+inline TParallaxRegister ParallaxRegister(const TForm1& form, std::string_view x) {
+    if (x.empty() || x.size() > 8 ||
+        !kRegisterInitials[static_cast<unsigned char>(LowerChar(x[0]))]) {
         return {};
     }
-    if (const std::string_view port = PortName(form, x); !port.empty()) {
+    if (const TParallaxRegister port = PortName(form, x); !port.mpasm.empty()) {
         return port;
     }
-    const TNameAlias* reg = FindParallaxRegister(x);
-    return reg != nullptr ? reg->mpasm : std::string_view();
+    for (size_t k = 0; k < ParallaxRegisters.size(); ++k) {
+        if (EqualsLower(x, ParallaxRegisters[k].parallax)) {
+            return {ParallaxRegisters[k].mpasm, 2 * kPortNames.size() + k};
+        }
+    }
+    return {};
+}
+
+inline std::string_view ParallaxRegisterView(const TForm1& form, std::string_view x) {
+    return ParallaxRegister(form, x).mpasm;
 }
 
 /// ParallaxRegisterView, unless the source defines the name itself. The source's names are
-/// looked up only for the few names that are the Parallax assembler's.
+/// looked up only for the few names that are the Parallax assembler's, each once.
 inline std::string_view RegisterView(const TForm1& form, std::string_view x) {
-    const std::string_view name = ParallaxRegisterView(form, x);
-    return name.empty() || form.IsSourceName(x) ? std::string_view() : name;
+    const TParallaxRegister reg = ParallaxRegister(form, x);
+    return reg.mpasm.empty() || form.IsSourceRegister(reg.slot, x) ? std::string_view() : reg.mpasm;
 }
 
 /// Appends one term of an expression: a new-notation number rewritten, a register name of
@@ -196,6 +218,17 @@ void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
     if (!AppendNewNotation(term, out)) {
         out.append(term);
     }
+}
+
+/// True when AppendTerm writes the term otherwise than as it stands: a register name of the
+/// Parallax assembler (with form), or a term with a mark of a new-notation number, which
+/// AppendTerm then reads in full.
+inline bool TermChanges(std::string_view term, const TForm1* form) {
+    if (form != nullptr && !term.empty() && !IsDigit(term[0]) &&
+        !RegisterView(*form, term).empty()) {
+        return true;
+    }
+    return HasCharOf(term, kTermMark);
 }
 
 /// Where the term that starts at i ends: a name, a number, or "$" or "%" with the digits
@@ -245,6 +278,32 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
+/// The code MPASM reads for a quoted character it cannot read as written, '"' and '\'; empty
+/// for any other quoted text.
+std::string_view QuotedCode(std::string_view quoted) {
+    return quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : std::string_view();
+}
+
+/// An index that RewriteTerms opened: where its "]" stands, and how many parentheses close
+/// there (the index's own, and the sum's where a neighbour would split it).
+struct TOpenIndex {
+    size_t close;
+    size_t parentheses;
+};
+
+/// Appends the opening of base[index] as a sum, base x[i, e) and the "]" at close: the
+/// parentheses it needs and "base+"; returns what RewriteTerms closes at the "]".
+TOpenIndex OpenIndex(std::string_view x, size_t i, size_t e, size_t close, const TForm1* form,
+                     std::string& out) {
+    const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
+                       SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
+    const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
+    out.append(group ? "(" : "");
+    AppendTerm(x.substr(i, e - i), form, out);
+    out.append(single ? "+" : "+(");
+    return {close, size_t{group} + size_t{!single}};
+}
+
 /// Appends the expression x with the terms MPASM would not read rewritten: new-notation
 /// numbers as FormatNumber writes them, indexed names as sums, and with form the Parallax
 /// assembler's register names as the header's. Quoted characters stay as written.
@@ -252,54 +311,61 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     const std::vector<size_t> closes =
         x.find('[') == kNone ? std::vector<size_t>() : IndexCloses(x);
     // base[index] is written base+index as the walk meets it, and the parentheses it needs
-    // when the walk reaches its "]": the index's own, and the sum's where a neighbour would
-    // split it. Nested indexes keep their meaning without going back over any text.
-    struct TOpenIndex {
-        size_t close;
-        size_t parentheses;
-    };
+    // when the walk reaches its "]". Nested indexes keep their meaning without going back
+    // over any text.
     std::vector<TOpenIndex> open;
+    // The text that stays as written goes over in runs, copied whole when a term that
+    // changes, or the end, is reached: x[copied, i) is the run not yet copied.
+    size_t copied = 0;
+    const auto copyTo = [&](size_t to) {
+        out.append(x.substr(copied, to - copied));
+        copied = to;
+    };
     size_t i = 0;
     while (i < x.size()) {
         if (!open.empty() && open.back().close == i) {
+            copyTo(i);
             out.append(open.back().parentheses, ')');
             open.pop_back();
-            ++i;
+            copied = ++i;
             continue;
         }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            // MPASM reads no '"' and no '\' as a quoted character: their codes stand instead.
-            const std::string_view quoted = x.substr(i, q + 1 - i);
-            out.append(quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : quoted);
+            if (const std::string_view code = QuotedCode(x.substr(i, q + 1 - i)); !code.empty()) {
+                copyTo(i);
+                out.append(code);
+                copied = q + 1;
+            }
             i = q + 1;
             continue;
         }
         // "$" and "%" begin a term only where no name runs into them.
         const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
         if (!IsNameChar(x[i]) && !prefix) {
-            out += x[i++];
+            ++i;
             continue;
         }
         const size_t e = TermEnd(x, i);
         const size_t close = e < x.size() && x[e] == '[' ? closes[e] : kNone;
         if (close != kNone && close > e + 1 && e > i) {
-            const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
-                               SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
-            const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
-            out.append(group ? "(" : "");
-            AppendTerm(x.substr(i, e - i), form, out);
-            out.append(single ? "+" : "+(");
-            open.push_back({close, size_t{group} + size_t{!single}});
-            i = e + 1;
+            copyTo(i);
+            open.push_back(OpenIndex(x, i, e, close, form, out));
+            copied = i = e + 1;
             continue;
         }
         // A name behind "." is a bit of the register in front, which keeps its own name; one
         // behind "!" names a port's direction register or OPTION, which MOV reads itself;
         // one behind ":" is a local label.
         const bool kept = i > 0 && (x[i - 1] == '.' || x[i - 1] == '!' || x[i - 1] == ':');
-        AppendTerm(x.substr(i, e - i), kept ? nullptr : form, out);
+        const std::string_view term = x.substr(i, e - i);
+        if (TermChanges(term, kept ? nullptr : form)) {
+            copyTo(i);
+            AppendTerm(term, kept ? nullptr : form, out);
+            copied = e;
+        }
         i = e;
     }
+    copyTo(x.size());
 }
 
 /// Appends FormatNumber(x).
@@ -356,10 +422,19 @@ void AppendHiLo(std::string_view x, std::string& out) {
     }
 }
 
+/// True for a quoted character that MPASM reads as written ('A', '<'): any but '"' and '\'.
+bool IsPlainCharacter(std::string_view x) {
+    return x.size() == 3 && x[0] == '\'' && x[2] == '\'' && x[1] != '"' && x[1] != '\\';
+}
+
 /// Appends FinishOperand(x): FormatNumber, then the byte marks as operators. No number,
 /// name or term that FormatNumber writes holds a mark, so only an operand with one of its
 /// own needs the second step.
 void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
+    if (IsPlainCharacter(x)) {
+        out.append(x); // the commonest item of a table, and no expression to read
+        return;
+    }
     if (std::none_of(x.begin(), x.end(), IsAngle)) {
         AppendNumber(form, x, out);
         return;
@@ -369,19 +444,29 @@ void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
     AppendHiLo(number, out);
 }
 
-/// True for the plainest operands: a name of letters, digits and ":" (local labels) that
-/// starts with no digit ("ah" is a name, 0Ah the number). FinishOperand changes such a
-/// name only when it is a Parallax register's.
+/// True for the plainest operands: a name of letters, digits, "_" and ":" (local labels)
+/// that starts with no digit ("ah" is a name, 0Ah the number). FinishOperand changes such a
+/// name only when it is a Parallax register's. A name with both "_" and ":" is left to
+/// FinishOperand, which reads the parts around the ":" one by one.
 bool IsPlainName(std::string_view x) {
     if (x.empty() || IsDigit(x[0])) {
         return false;
     }
+    bool colon = false;
+    bool underscore = false;
     for (const char c : x) {
-        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) == 0 && c != ':') {
+        if ((kCharMarks[static_cast<unsigned char>(c)] & kAlnumMark) != 0) {
+            continue;
+        }
+        if (c == ':') {
+            colon = true;
+        } else if (c == '_') {
+            underscore = true;
+        } else {
             return false;
         }
     }
-    return true;
+    return !(colon && underscore);
 }
 
 /// True for a number of letters and digits alone, one that starts with a digit. No port,
@@ -392,26 +477,32 @@ bool IsPlainNumber(std::string_view x) {
     });
 }
 
-/// Finishes an operand in its own string, as FinishOperand would. Plain names, the
-/// commonest operands, change only when they name a Parallax register; plain numbers, the
-/// commonest of the rest, only by their notation.
-void FinishInPlace(const TForm1& form, std::string& operand) {
-    if (operand.empty()) {
+/// Appends FinishOperand(x). Plain names, the commonest operands, change only when they
+/// name a Parallax register; plain numbers, the commonest of the rest, only by their notation.
+void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
+    if (x.empty()) {
         return;
     }
-    if (IsPlainName(operand)) {
-        if (const std::string_view name = RegisterView(form, operand); !name.empty()) {
-            operand.assign(name);
-        }
-        return;
-    }
-    std::string finished;
-    if (IsPlainNumber(operand)) {
-        AppendSuffixNumber(operand, finished);
+    if (IsPlainName(x)) {
+        const std::string_view name = RegisterView(form, x);
+        out.append(name.empty() ? x : name);
+    } else if (IsPlainNumber(x)) {
+        AppendSuffixNumber(x, out);
     } else {
-        AppendFinished(form, operand, finished);
+        AppendFinished(form, x, out);
     }
-    operand = std::move(finished);
+}
+
+/// FinishOperand(x) into out, whose room is kept from line to line; x must not be a view of
+/// out.
+void FinishInto(const TForm1& form, std::string_view x, std::string& out) {
+    out.clear();
+    AppendOperand(form, x, out);
+}
+
+/// True when an operand holds "#" where none may stand (only in front of a literal).
+bool HoldsHash(std::string_view x) {
+    return std::find(x.begin(), x.end(), '#') != x.end();
 }
 
 } // namespace
@@ -424,46 +515,46 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
                                 static_cast<size_t>(count))
                   : std::string_view());
     // Blanks separate nothing in an operand, except a blank that is a quoted character.
-    // Most operands hold neither, and are the line's own text.
-    size_t i = std::min(text.find(' '), text.find('\''));
-    if (i == kNone) {
+    // Most operands hold none, and are the line's own text: quotes matter only beside a
+    // blank.
+    if (text.find(' ') == kNone) {
         return text;
     }
-    // The rest goes over in runs between blanks and quotes, each copied whole; a quoted
-    // part is copied as it stands.
-    s.assign(text.substr(0, i));
-    while (i < text.size()) {
-        size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\'') {
-            ++end;
-        }
-        s.append(text.substr(i, end - i));
-        i = end;
-        if (i == text.size()) {
-            break;
-        }
-        if (text[i] == ' ') {
-            ++i;
-            // MPASM's byte operators are words: "low tbl" must not become one name.
-            if (i < text.size() && (IsNameChar(text[i]) || text[i] == '(') &&
-                EndsWithByteOperator(s)) {
-                s += ' ';
-            }
-            // Nor may "7 - -1" become "7--1", which MPASM reads as a decrement.
-            if (i < text.size() && (text[i] == '-' || text[i] == '+') && !s.empty() &&
-                s.back() == text[i]) {
-                s += ' ';
+    // The text is copied once and closed up in place: the bytes kept (w of them) move
+    // forward over the blanks taken out, and never overtake the bytes still to be read.
+    s.assign(text);
+    size_t w = 0;
+    for (size_t r = 0; r < text.size();) {
+        if (const size_t q = QuoteEnd(text, r); q != kNone) {
+            while (r <= q) {
+                s[w++] = text[r++]; // a quoted part as it stands, blank or not
             }
             continue;
         }
-        // A quote without a partner behind it is an ordinary character; it can only be
-        // the last quote of the text.
-        const size_t q = QuoteEnd(text, i);
-        end = q == kNone ? i + 1 : q + 1;
-        s.append(text.substr(i, end - i));
-        i = end;
+        if (text[r] != ' ') {
+            s[w++] = text[r++];
+            continue;
+        }
+        ++r;
+        const char next = r < text.size() ? text[r] : '\0';
+        const std::string_view kept = std::string_view(s).substr(0, w);
+        // MPASM's byte operators are words: "low tbl" must not become one name. Nor may
+        // "7 - -1" become "7--1", which MPASM reads as a decrement.
+        if (((IsNameChar(next) || next == '(') && EndsWithByteOperator(kept)) ||
+            ((next == '-' || next == '+') && !kept.empty() && kept.back() == next)) {
+            s[w++] = ' ';
+        }
     }
+    s.resize(w);
     return s;
+}
+
+void TForm1::AppendFinishedOperand(std::string_view x, std::string& out) const {
+    AppendFinished(*this, x, out);
+}
+
+void TForm1::AppendFormattedNumber(std::string_view x, std::string& out) const {
+    AppendNumber(*this, x, out);
 }
 
 std::string TForm1::FinishOperand(std::string_view x) const {
@@ -473,11 +564,12 @@ std::string TForm1::FinishOperand(std::string_view x) const {
 }
 
 bool TForm1::ExtractSingleParameter() {
-    Operand1.assign(PrepareOperandText(operandText_));
-    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
+    const std::string_view s = PrepareOperandText(operandText_);
+    if (s.empty() || HoldsHash(s)) {
+        Operand1.assign(s);
         return false;
     }
-    FinishInPlace(*this, Operand1);
+    FinishInto(*this, s, Operand1);
     return true;
 }
 
@@ -485,11 +577,12 @@ int32_t TForm1::ExtractDualParameters() {
     Operand2.clear();
     const std::string_view s = PrepareOperandText(operandText_);
     const size_t c = FindComma(s, 0);
-    Operand1.assign(s, 0, c);
-    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
+    const std::string_view first = s.substr(0, c);
+    if (first.empty() || HoldsHash(first)) {
+        Operand1.assign(first);
         return 0;
     }
-    FinishInPlace(*this, Operand1);
+    FinishInto(*this, first, Operand1);
     size_t p = c + 1;
     if (p >= s.size()) {
         return 1;
@@ -498,11 +591,11 @@ int32_t TForm1::ExtractDualParameters() {
         ImmediateFlag = true;
         ++p;
     }
-    Operand2.assign(s, std::min(p, s.size()));
-    if (Operand2.empty()) {
+    const std::string_view second = s.substr(std::min(p, s.size()));
+    if (second.empty()) {
         return 1;
     }
-    FinishLiteral(Operand2);
+    FinishLiteral(second, Operand2);
     return 3;
 }
 
@@ -511,11 +604,12 @@ int32_t TForm1::ExtractTripleParameters() {
     Operand3.clear();
     const std::string_view s = PrepareOperandText(operandText_);
     const size_t c1 = FindComma(s, 0);
-    Operand1.assign(s, 0, c1);
-    if (Operand1.empty() || Operand1.find('#') != std::string::npos) {
+    const std::string_view first = s.substr(0, c1);
+    if (first.empty() || HoldsHash(first)) {
+        Operand1.assign(first);
         return 0;
     }
-    FinishInPlace(*this, Operand1);
+    FinishInto(*this, first, Operand1);
     size_t p = c1 + 1;
     if (p >= s.size()) {
         return 1;
@@ -525,36 +619,48 @@ int32_t TForm1::ExtractTripleParameters() {
         ++p;
     }
     const size_t c2 = FindComma(s, p);
-    Operand2.assign(s, std::min(p, s.size()), c2 - std::min(p, c2));
-    if (Operand2.empty()) {
+    const std::string_view second = s.substr(std::min(p, s.size()), c2 - std::min(p, c2));
+    if (second.empty()) {
         return 1;
     }
-    FinishLiteral(Operand2);
-    if (c2 < s.size()) {
-        Operand3.assign(s, c2 + 1);
-    }
-    if (Operand3.empty() || Operand3.find('#') != std::string::npos) {
+    FinishLiteral(second, Operand2);
+    const std::string_view third = c2 < s.size() ? s.substr(c2 + 1) : std::string_view();
+    if (third.empty() || HoldsHash(third)) {
+        Operand3.assign(third);
         return 3;
     }
-    FinishInPlace(*this, Operand3);
+    FinishInto(*this, third, Operand3);
     return 7;
 }
 
-void TForm1::FinishLiteral(std::string& operand) const {
+void TForm1::FinishLiteral(std::string_view x, std::string& out) const {
+    out.clear();
     // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
     // binds as tightly ("/3+1" is (~3)+1).
-    if (ImmediateFlag && operand.size() > 1 && operand[0] == '/') {
-        std::string literal = operand.substr(1);
-        FinishInPlace(*this, literal);
-        operand = "~" + literal;
-        return;
+    if (ImmediateFlag && x.size() > 1 && x[0] == '/') {
+        out += '~';
+        x.remove_prefix(1);
     }
-    FinishInPlace(*this, operand);
+    AppendOperand(*this, x, out);
 }
 
 bool TForm1::IsSourceName(std::string_view name) const {
     const int32_t at = TestIfLabelExists(name);
     return at >= 0 && at >= BuiltinEnd;
+}
+
+bool TForm1::IsSourceRegister(size_t slot, std::string_view name) const {
+    // The symbol table holds still while the lines are converted, so each of the few names
+    // is looked up once; a table that has changed since is asked again.
+    if (sourceRegistersFor_ != std::pair(SymbolTable.size(), BuiltinEnd)) {
+        sourceRegisters_.fill(-1);
+        sourceRegistersFor_ = {SymbolTable.size(), BuiltinEnd};
+    }
+    int8_t& known = sourceRegisters_.at(slot);
+    if (known < 0) {
+        known = IsSourceName(name) ? 1 : 0;
+    }
+    return known == 1;
 }
 
 std::string TForm1::ParallaxRegisterName(std::string_view x) const {
@@ -628,7 +734,7 @@ std::string TForm1::BitText() const {
 }
 
 std::string TForm1::ExtractPortData(std::string_view x) const {
-    return std::string(PortName(*this, x));
+    return std::string(PortName(*this, x).mpasm);
 }
 
 bool TForm1::HasPort(size_t index) const {
@@ -729,8 +835,11 @@ bool TForm1::ExtractBitData(std::string_view operand) {
     if (dot == std::string_view::npos) {
         return false;
     }
-    BitRegister = FormatNumber(text.substr(0, dot));
-    BitIndex = FormatNumber(text.substr(dot + 1));
+    // Both are written into their own strings, whose room is kept from line to line.
+    BitRegister.clear();
+    AppendNumber(*this, text.substr(0, dot), BitRegister);
+    BitIndex.clear();
+    AppendNumber(*this, text.substr(dot + 1), BitIndex);
     return true;
 }
 

@@ -38,6 +38,7 @@ bool TForm1::HasSourceEntry(std::string_view name) const {
 }
 
 void TForm1::AddSymbol(std::string name, std::string value) {
+    sourceRegistersFor_ = {0, -1}; // what IsSourceRegister knew may have changed
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
@@ -151,31 +152,37 @@ int32_t TForm1::TestIfLabelExists(std::string_view name) const {
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {
-    const int32_t colon = Pos(":", text);
-    if (colon == 0) {
-        return std::string(text);
+    std::string scoped(text);
+    ScopeLocalLabel(scoped);
+    return scoped;
+}
+
+void TForm1::ScopeLocalLabel(std::string& operand) const {
+    // Most targets are plain labels, with no ":" to scope.
+    const size_t at = operand.find(':');
+    if (at == std::string::npos) {
+        return;
     }
     // The local label of the open routine (:loop), or of the routine named in front of it
     // (main:loop), and what stands around it (:loop+1).
-    const auto at = static_cast<size_t>(colon) - 1;
     size_t start = at;
-    while (start > 0 && IsNameChar(text[start - 1])) {
+    while (start > 0 && IsNameChar(operand[start - 1])) {
         --start;
     }
     if (start == at && at > 0) {
-        std::string changed(text);
-        changed[at] = '_';
-        return changed;
+        operand[at] = '_';
+        return;
     }
-    const size_t end =
-        static_cast<size_t>(std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                                         text.end(), [](char c) { return !IsNameChar(c); }) -
-                            text.begin());
+    size_t end = at + 1;
+    while (end < operand.size() && IsNameChar(operand[end])) {
+        ++end;
+    }
+    const std::string_view text = operand;
     const std::string_view local = text.substr(at + 1, end - at - 1);
     const std::string scoped = at == 0
                                    ? ScopedName(local)
                                    : ScopedName(WrittenName(text.substr(start, at - start)), local);
-    return std::string(text.substr(0, start)).append(scoped).append(text.substr(end));
+    operand.replace(start, end - start, scoped);
 }
 
 bool TForm1::ExtractLabelsAndEquates() {
@@ -219,7 +226,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
             return;
         }
     }
-    const std::string hex = LowerCase(trimmed.substr(static_cast<size_t>(p), 4));
+    const std::string_view hex = trimmed.substr(static_cast<size_t>(p), 4);
 
     // Behind the value the words are split at blanks and tabs alike, read in place.
     std::string_view rest = trimmed.substr(static_cast<size_t>(p) + 4);
@@ -231,26 +238,25 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
     rest = TrimTabsAndBlanks(rest.substr(nameEnd));
     const size_t wordEnd = TabOrBlankIn(rest);
-    const std::string word = LowerCase(rest.substr(0, wordEnd));
-
-    std::string value = hex;
-    if (word == "=" || word == "equ") {
-        if (HasSourceEntry(name)) {
-            return; // defined again: the first definition stands, and its value
-        }
-        // The value without its blanks and tabs, copied in one go rather than a byte at a
-        // time onto the end of a string.
-        const std::string_view tail = rest.substr(wordEnd);
-        std::string expr(tail.size(), ' ');
-        expr.erase(std::remove_copy_if(tail.begin(), tail.end(), expr.begin(), IsTabOrBlank),
-                   expr.end());
-        if (const int32_t semi = Pos(";", expr); semi > 0) {
-            expr.resize(static_cast<size_t>(semi) - 1);
-        }
-        RenameNames(expr, 0, expr.size());
-        value = EquateValue(expr, hex);
+    const std::string_view word = rest.substr(0, wordEnd);
+    if (word != "=" && !EqualsLower(word, "equ")) {
+        AddSymbol(std::move(name), LowerCase(hex));
+        return;
     }
-    AddSymbol(std::move(name), LowerCase(value));
+    if (HasSourceEntry(name)) {
+        return; // defined again: the first definition stands, and its value
+    }
+    // The value without its blanks and tabs, copied in one go rather than a byte at a
+    // time onto the end of a string.
+    const std::string_view tail = rest.substr(wordEnd);
+    std::string expr(tail.size(), ' ');
+    expr.erase(std::remove_copy_if(tail.begin(), tail.end(), expr.begin(), IsTabOrBlank),
+               expr.end());
+    if (const int32_t semi = Pos(";", expr); semi > 0) {
+        expr.resize(static_cast<size_t>(semi) - 1);
+    }
+    RenameNames(expr, 0, expr.size());
+    AddSymbol(std::move(name), LowerCase(EquateValue(expr, LowerCase(hex))));
 }
 
 std::string TForm1::EquateValue(const std::string& expr, const std::string& hex) const {

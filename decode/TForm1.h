@@ -360,6 +360,8 @@ public:
     void ExtractSourceEquates();
     int32_t TestIfLabelExists(std::string_view name) const;
     std::string LocalLoop(std::string_view text) const;
+    /// LocalLoop of an operand, in place.
+    void ScopeLocalLabel(std::string& operand) const;
     /// Appends a name and value pair and indexes the name: the earliest entry wins, except
     /// that the source's entries take over the built-in ones.
     void AddSymbol(std::string name, std::string value);
@@ -385,6 +387,9 @@ public:
     std::string MpasmRegisterName(std::string_view x) const;
     /// True when the source itself defines the name (label, equate, storage, #define ...).
     bool IsSourceName(std::string_view name) const;
+    /// IsSourceName of a register name of the Parallax assembler, by its place among those
+    /// names (slot), asked of the symbol table once for each.
+    bool IsSourceRegister(size_t slot, std::string_view name) const;
     /// An expression in MPASM's spelling: every number notation of the Parallax assembler,
     /// indexed names as sums, the Parallax assembler's register names as the header's.
     std::string MpasmExpression(std::string_view x) const;
@@ -402,10 +407,14 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
-    /// Finishes a second operand; behind "#", a "/" is the literal's complement.
-    void FinishLiteral(std::string& operand) const;
+    /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
+    void FinishLiteral(std::string_view x, std::string& out) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
+    /// Appends FinishOperand(x) to out.
+    void AppendFinishedOperand(std::string_view x, std::string& out) const;
+    /// Appends FormatNumber(x) to out.
+    void AppendFormattedNumber(std::string_view x, std::string& out) const;
     /// The operand text of the line, trimmed and without blanks: a view of the line itself
     /// where there is no blank to take out, else of s, which then holds the text.
     std::string_view PrepareOperandText(std::string& s) const;
@@ -577,6 +586,8 @@ public:
     int32_t BuiltinEnd = 0;
     /// The bit operand as written: register,bit, or a #define's name alone.
     std::string BitText() const;
+    /// What stands between BitRegister and BitIndex in BitText: a comma, or nothing.
+    std::string_view BitSeparator() const { return BitIndex.empty() ? "" : ","; }
 
 private:
     TWindowServices& services_;
@@ -765,6 +776,10 @@ private:
     // The ports A to E of portsChip_ as bits, found once for each processor HasPort is asked of.
     mutable const chips::TChip* portsChip_ = nullptr;
     mutable uint8_t ports_ = 0;
+    // Whether the source defines each register name of the Parallax assembler (-1: not yet
+    // asked), for the symbol table of sourceRegistersFor_ (its size and BuiltinEnd).
+    mutable std::array<int8_t, 13> sourceRegisters_{};
+    mutable std::pair<size_t, int32_t> sourceRegistersFor_{0, -1};
     // The output file of the run under way, while it is written.
     std::unique_ptr<TSaveFile> outputFile_;
     std::string outputFileName_;

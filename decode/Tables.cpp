@@ -57,11 +57,6 @@ const std::array<TDirective, 1> Directives = {{
 // The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers
 // renamed them; INDIRECT is the Parallax assembler's own name for INDF, OPTION its name for
 // the register the headers call OPTION_REG.
-const std::array<TNameAlias, 3> ParallaxRegisters{{
-    {"rtcc", "tmr0"},
-    {"indirect", "indf"},
-    {"option", "option_reg"},
-}};
 
 // The headers call the power-down and time-out bits NOT_PD and NOT_TO.
 const std::array<TNameAlias, 4> ParallaxBits{{

@@ -21,7 +21,11 @@ struct TNameAlias {
 /// The value a #define's name takes in the symbol table: the assembler expands it.
 inline constexpr std::string_view kDefineMark = "#define";
 /// Register names older Parallax sources use where the headers have none.
-extern const std::array<TNameAlias, 3> ParallaxRegisters;
+inline constexpr std::array<TNameAlias, 3> ParallaxRegisters{{
+    {"rtcc", "tmr0"},
+    {"indirect", "indf"},
+    {"option", "option_reg"},
+}};
 /// Bit names older Parallax sources use, with the register.bit they stand for.
 extern const std::array<TNameAlias, 4> ParallaxBits;
 /// A built-in bit of the Parallax assembler on the parts of one core, as a header without a

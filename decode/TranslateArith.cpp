@@ -133,7 +133,7 @@ int32_t BitOperation(TForm1& f, BitKind kind) {
     if (!f.RejectWorkingRegisterBit()) {
         return 0;
     }
-    f.AddFormattedLine({instruction, f.BitText()}, 1);
+    f.AddFormattedLine({instruction, f.BitRegister, f.BitSeparator(), f.BitIndex}, 1);
     return 1;
 }
 
@@ -159,7 +159,7 @@ int32_t StepOnBit(TForm1& f, StepKind kind) {
         return 0;
     }
     const std::string_view skip = inverted ? "BTFSS " : "BTFSC ";
-    f.AddFormattedLine({skip, f.BitText()}, 1);
+    f.AddFormattedLine({skip, f.BitRegister, f.BitSeparator(), f.BitIndex}, 1);
     f.AddFormattedLine({step, f.Operand1}, 2);
     return 1;
 }

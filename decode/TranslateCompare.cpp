@@ -152,7 +152,7 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
     Write(form, lines[1], 2);
     Write(form, lines[2], 2);
     if (compare.jump) {
-        form.Operand3 = form.LocalLoop(form.Operand3);
+        form.ScopeLocalLabel(form.Operand3);
         form.AddFormattedLine({"GOTO ", form.Operand3}, 2);
     }
     return 1;

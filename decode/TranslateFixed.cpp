@@ -62,7 +62,7 @@ int32_t TForm1::ExtractCALL() {
     if (!ExtractSingleParameter() || !RejectWorkingRegisterTerm(Operand1)) {
         return 0;
     }
-    Operand1 = LocalLoop(Operand1);
+    ScopeLocalLabel(Operand1);
     AddFormattedLine("CALL " + Operand1, 1);
     return 1;
 }

@@ -55,24 +55,22 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
     if (jump.dual ? form.ExtractDualParameters() != 3 : !form.ExtractSingleParameter()) {
         return 0;
     }
-    std::string bit;
-    std::string_view tested;
     if (jump.tested == Tested::Bit) {
         if (!form.ExtractBitData(form.Operand1) || !form.RejectWorkingRegisterBit()) {
             return 0;
         }
-        bit = form.BitText();
-        tested = bit;
+        form.AddFormattedLine({jump.head, form.BitRegister, form.BitSeparator(), form.BitIndex}, 1);
     } else if (jump.tested == Tested::Register) {
         if (!form.RejectWorkingRegister(form.Operand1)) {
             return 0; // DJNZ W,addr ...: no such form
         }
-        tested = form.Operand1;
+        form.AddFormattedLine({jump.head, form.Operand1}, 1);
+    } else {
+        form.AddFormattedLine(jump.head, 1);
     }
-    form.AddFormattedLine({jump.head, tested}, 1);
     if (jump.target != Target::None) {
         std::string& target = jump.target == Target::First ? form.Operand1 : form.Operand2;
-        target = form.LocalLoop(target);
+        form.ScopeLocalLabel(target);
         form.AddFormattedLine({"GOTO ", target}, 2);
     }
     return 1;
@@ -123,7 +121,7 @@ int32_t TForm1::ExtractJMP() {
     } else if (!RejectWorkingRegisterTerm(Operand1)) {
         return 0;
     } else {
-        Operand1 = LocalLoop(Operand1);
+        ScopeLocalLabel(Operand1);
         AddFormattedLine({"GOTO ", Operand1}, 1);
     }
     return 1;

@@ -23,7 +23,7 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
     if (!form.ExtractSingleParameter()) {
         return 0;
     }
-    form.Operand1 = form.LocalLoop(form.Operand1);
+    form.ScopeLocalLabel(form.Operand1);
     form.AddFormattedLine({"PAGESEL ", form.Operand1}, 1, form.PageSelectWords());
     if (!f.transfer.empty()) {
         form.AddFormattedLine({f.transfer, form.Operand1}, 2);
@@ -81,7 +81,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
         if (!IsTransferWord(word, !f.transfer.empty(), form.TwelveBitPart)) {
             return 0;
         }
-        form.Operand1 = form.LocalLoop(form.Operand1);
+        form.ScopeLocalLabel(form.Operand1);
         if (!f.transfer.empty()) {
             form.AddFormattedLine({f.transfer, form.Operand1}, 1);
         } else {
@@ -93,7 +93,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     if (const std::string second = form.ExtractLHexCode(form.LongTable[i + 2]); !second.empty()) {
         form.AddFormattedLine(second, 2);
     }
-    form.Operand1 = form.LocalLoop(form.Operand1);
+    form.ScopeLocalLabel(form.Operand1);
     if (!f.transfer.empty()) {
         form.AddFormattedLine({f.transfer, form.Operand1}, 2);
     }

@@ -59,7 +59,9 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
         if (f.Operand2.empty() || (!form.tail.empty() && !f.RejectWorkingRegister(f.Operand2))) {
             return 0;
         }
-        f.AddFormattedLine({form.instruction, f.FormatNumber(f.Operand2), form.tail}, 1);
+        std::string number;
+        f.AppendFormattedNumber(f.Operand2, number);
+        f.AddFormattedLine({form.instruction, number, form.tail}, 1);
         return 1;
     }
     return -1;
@@ -102,16 +104,24 @@ int TrisPort(const TForm1& f, std::string_view port) {
     return name.empty() ? -1 : value;
 }
 
-/// The line that stores W into the destination of a MOV, or false when the destination is
-/// a "!" with no register behind it.
-bool StoreLine(TForm1& f, std::string& line) {
+/// The line that stores W into the destination of a MOV: its instruction, and the register
+/// behind it (empty for none).
+struct TStoreLine {
+    std::string_view instruction;
+    std::string_view reg;
+    std::string tris; // the register of a TRIS, which reg then views
+};
+
+/// Sets the line that stores W into the destination of a MOV; false when the destination
+/// is W, or a "!" with no register behind it.
+bool StoreLine(TForm1& f, TStoreLine& line) {
     if (EqualsLower(f.Operand1, "!option")) {
-        line = "OPTION";
+        line.instruction = "OPTION";
     } else if (EqualsLower(f.Operand1, "option")) {
         if (!f.RejectWorkingRegister(f.Operand1)) {
             return false; // a 12-bit part: OPTION is no file register
         }
-        line = "MOVWF option_reg";
+        line.instruction = "MOVWF option_reg";
     } else if (f.Operand1.starts_with('!')) {
         f.Operand1.erase(0, 1);
         if (f.Operand1.empty()) {
@@ -120,7 +130,9 @@ bool StoreLine(TForm1& f, std::string& line) {
         if (!f.RejectWorkingRegister(f.Operand1)) {
             return false;
         }
-        line = "TRIS " + f.FormatNumber(f.Operand1);
+        f.AppendFormattedNumber(f.Operand1, line.tris);
+        line.instruction = "TRIS ";
+        line.reg = line.tris;
         if (const int port = TrisPort(f, f.Operand1); port >= 0 && (port < 5 || port > 7)) {
             f.FailReason = "TRIS takes the ports at 5 to 7 only";
             return false;
@@ -129,7 +141,8 @@ bool StoreLine(TForm1& f, std::string& line) {
         if (!f.RejectWorkingRegister(f.Operand1)) {
             return false; // MOV W,W has no form
         }
-        line = "MOVWF " + f.Operand1;
+        line.instruction = "MOVWF ";
+        line.reg = f.Operand1;
     }
     return true;
 }
@@ -160,7 +173,7 @@ int32_t TForm1::ExtractMOV() {
     if (ExtractDualParameters() != 3) {
         return 0;
     }
-    std::string store;
+    TStoreLine store;
     if (ImmediateFlag && IsW(Operand1)) {
         if (const int32_t done = ReadModifyToW(*this, kLiteralMinusW); done >= 0) {
             return done;
@@ -180,7 +193,7 @@ int32_t TForm1::ExtractMOV() {
         if (!StoreLine(*this, store)) {
             return 0;
         }
-        AddFormattedLine(store, 2);
+        AddFormattedLine({store.instruction, store.reg}, 2);
         return 1;
     }
     const bool fromW = IsW(Operand2);
@@ -204,14 +217,14 @@ int32_t TForm1::ExtractMOV() {
         return 0;
     }
     if (fromW) {
-        AddFormattedLine(store, 1);
+        AddFormattedLine({store.instruction, store.reg}, 1);
         return 1;
     }
     if (!RejectWorkingRegister(Operand2)) {
         return 0;
     }
     AddFormattedLine({"MOVF ", Operand2, ",w"}, 1);
-    AddFormattedLine(store, 2);
+    AddFormattedLine({store.instruction, store.reg}, 2);
     return 1;
 }
 

@@ -35,12 +35,21 @@ bool ReadItem(std::string_view item, size_t& open, size_t& close) {
     return !item.empty() && (open == kNone || quoted == 1);
 }
 
+/// The texts an item is written with: the value of a line, and the value finished. Kept
+/// from item to item, so that their room is.
+struct TItemText {
+    std::string value;
+    std::string finished;
+};
+
 /// The RETLW lines of one item: a value as every operand is written, or a string of several
 /// characters, one line per character, with the text in front of it on the first and the
 /// text behind it on the last.
-void WriteItem(TForm1& form, std::string_view item, bool& firstLine) {
-    const auto write = [&form, &firstLine](std::string_view value) {
-        form.AddFormattedLine({"RETLW ", form.FinishOperand(value)}, firstLine ? 1 : 2);
+void WriteItem(TForm1& form, std::string_view item, bool& firstLine, TItemText& text) {
+    const auto write = [&form, &firstLine, &text](std::string_view value) {
+        text.finished.clear();
+        form.AppendFinishedOperand(value, text.finished);
+        form.AddFormattedLine({"RETLW ", text.finished}, firstLine ? 1 : 2);
         firstLine = false;
     };
     size_t open = kNone;
@@ -50,10 +59,12 @@ void WriteItem(TForm1& form, std::string_view item, bool& firstLine) {
         write(item);
         return;
     }
-    std::string value;
+    std::string& value = text.value;
     for (size_t k = open + 1; k < close; ++k) {
         value.assign(k == open + 1 ? item.substr(0, open) : std::string_view());
-        value.append(1, '\'').append(1, item[k]).append(1, '\'');
+        value += '\'';
+        value += item[k];
+        value += '\'';
         if (k + 1 == close) {
             value.append(item.substr(close + 1));
         }
@@ -98,8 +109,9 @@ int32_t TForm1::ExtractRETW() {
         return 0;
     }
     bool firstLine = true;
-    ForEachItem(list, [this, &firstLine](std::string_view item) {
-        WriteItem(*this, item, firstLine);
+    TItemText text;
+    ForEachItem(list, [this, &firstLine, &text](std::string_view item) {
+        WriteItem(*this, item, firstLine, text);
         return true;
     });
     return 1;

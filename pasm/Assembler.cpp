@@ -589,8 +589,11 @@ private:
             // "name = value" or "name EQU value" with the name further right
             std::string_view after = rest;
             const std::string next = Lower(NextWord(after));
-            // "clr set" clears a register named set: MPASM's SET follows no instruction.
-            if (next == "=" || next == "equ" || (next == "set" && !IsOperation(Lower(mnemonic)))) {
+            // "clr set" clears a register named set: MPASM's SET follows no instruction. So
+            // does "inc equ", an EQU with no value behind it, for a register named equ.
+            const bool operation = IsOperation(Lower(mnemonic));
+            if (next == "=" || (next == "equ" && (!operation || !Trim(after).empty())) ||
+                (next == "set" && !operation)) {
                 label = mnemonic;
                 mnemonic = NextWord(rest);
             }

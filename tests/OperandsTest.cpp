@@ -309,7 +309,8 @@ TEST_F(Operands, SplitOperandsAreFinishedAsFinishOperandFinishesThem) {
         ":",       "ptr12",    "temp1",      "portA",  "Porta",        "rA",
         "Rb",      ":rb",      "01110001b",  "0b",     "12b",          "1A",
         "0C6h",    "<<rb",     "<>index711", "++ptr1", "/ra",          "'<'",
-        "1+<tbl",  "rb.3",     "3.rb"};
+        "1+<tbl",  "rb.3",     "3.rb",       "Count_", "rb_",          "ra_1",
+        "_next",   "a_b:c",    "rb:x_1",     "x_:rb",  "RTCC_",        "1_0h"};
     for (const char* const x : operands) {
         const std::string expected = form.FinishOperand(x);
         SetLine(x);
