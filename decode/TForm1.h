@@ -326,7 +326,7 @@ public:
     /// after a step changed its code (a renamed name), and its first word's row is looked
     /// up again when it is asked for.
     void FindLineParts(bool tabs);
-    /// The parts' storage directive and equate, from the words of the code part s[0, n).
+    /// The parts' storage directive and equate, from the words of the code part of n bytes.
     void FindStorageAndEquate(size_t n);
     /// SplitComment and FindLineParts(true) of the text in one walk over its code part, for
     /// a code part of 3 bytes or more without quotes or NUL bytes; false for any other line,
