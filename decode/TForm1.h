@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -297,7 +298,25 @@ public:
         std::string name; // the name as the line gives it
     };
     /// Sees a line of the program; true to have the walk read the file the line includes.
-    using TLineVisitor = std::function<bool(std::string_view line, const TIncludeLine&)>;
+    /// It refers to the caller's function, which outlives the walk: each line costs one call
+    /// through a pointer, and nothing is copied or allocated.
+    class TLineVisitor {
+    public:
+        template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TLineVisitor>)
+            TLineVisitor(F&& f) // not explicit: the walks are called with a lambda
+            : function_(&f),
+              call_([](void* function, std::string_view line, const TIncludeLine& include) {
+                  return (*static_cast<std::remove_reference_t<F>*>(function))(line, include);
+              }) {}
+        bool operator()(std::string_view line, const TIncludeLine& include) const {
+            return call_(function_, line, include);
+        }
+
+    private:
+        void* function_;
+        bool (*call_)(void*, std::string_view, const TIncludeLine&);
+    };
     /// Reads the program's lines in the order the assembler reads them: each line of the
     /// source, and the lines of an included file where its include stands. Before each line
     /// the origin (the file and its line) is set; onLine sees the line, then, where it says
@@ -601,8 +620,18 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// For each definition, the first of its name in any case (folded: each name in lower
+    /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
+    /// case.
+    std::vector<int32_t> FirstDefinitions(std::vector<std::string>& folded, TSymbolIndex& firstOf);
+    /// Decides the first definition d of a name that may be a built-in one (lower: its lower
+    /// case): a restatement of the header, or a name written as freeName makes it.
+    void DecideBuiltinName(const TDefinition& d, const std::string& lower,
+                           const std::function<std::string(std::string)>& freeName);
     /// The reading for names: what it carries from line to line, and its steps.
     struct TScanState;
+    /// Reads a line that may matter to it (one with a word, which most lines' first words
+    /// told apart from the rest).
     void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
     void ScanCblockLine(TScanState& scan, std::string_view line);
     /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
@@ -636,8 +665,8 @@ private:
     std::vector<TRenameSlot> renameSlots_;
     /// Fills renameSlots_ from the renamed names.
     void BuildRenameFilter();
-    /// WrittenName through renameSlots_.
-    std::string_view RenamedWord(std::string_view word) const;
+    /// WrittenName through renameSlots_; hash is FoldedHash(word).
+    std::string_view RenamedWord(std::string_view word, uint32_t hash) const;
     /// Set when the source defines two names that differ only by case: a name is the
     /// source's only in the spelling of its definition.
     bool caseSensitive_ = false;
@@ -697,6 +726,9 @@ private:
         bool firstRowKnown = false;
     };
     TLineParts parts_;
+    /// RenameNames in CurrentLine, the places of parts_ moved with the names renamed; sets
+    /// partsLost where they must be found again.
+    int32_t RenameInLine(size_t from, size_t to, TNameContext context, bool& partsLost);
     /// The source line under conversion (from 1).
     uint32_t currentSourceLine_ = 0;
     /// What the conversion of a source line writes stands at the end of OutputLines, from
