@@ -170,7 +170,8 @@ public:
     /// A line whose word in an instruction's place is no mnemonic: the directives the
     /// converter writes itself, another tool's directive, the origins, INCLUDE.
     TLineOutcome ConvertDirectiveLine();
-    /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text.
+    /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text, which
+    /// is no view of CurrentLine or CommentField.
     void SplitComment(std::string_view line);
     /// Scopes the recognised label (word is the mnemonic's row, nullptr for none); false when
     /// the label is a local one without a name, which the line cannot keep.
@@ -372,6 +373,15 @@ public:
     /// after a step changed its code (a renamed name), and its first word's row is looked
     /// up again when it is asked for.
     void FindLineParts(bool tabs);
+    /// The parts' storage directive and equate, from the words of the code part of n bytes.
+    void FindStorageAndEquate(size_t n);
+    /// SplitComment and FindLineParts(true) of the text in one walk over its code part, for
+    /// a code part of 3 bytes or more without quotes or NUL bytes; false for any other line,
+    /// which the two steps take one after the other.
+    bool SplitLine(std::string_view text);
+    /// The tabs FindLineParts turns behind the words it walked: those of the code part from
+    /// from to n, and of the comment as many as the code part has bytes less the turned ones.
+    void TurnLineTabs(size_t from, size_t n, size_t turned);
     /// Word k (0 to 2) of the code part, empty when it has fewer words.
     std::string_view Word(size_t k) const;
     /// The code part behind word k, without the blanks around it.
@@ -777,10 +787,11 @@ private:
     /// done: then it is committed whole (CommitLineOutput), or dropped when the line fails
     /// (DropLineOutput). Nothing hands OutputLines on while a line is open.
     struct TWrittenLine {
-        /// Where the mnemonic of an instruction a translator wrote stands in the line; size 0
-        /// for a line kept as it stands.
-        size_t mnemonicAt = 0;
-        size_t mnemonicSize = 0;
+        /// Where the text of an instruction a translator wrote stands in the line, its
+        /// mnemonic the first word (or the mnemonic alone); size 0 for a line kept as it
+        /// stands.
+        size_t textAt = 0;
+        size_t textSize = 0;
     };
     size_t lineStart_ = 0;
     std::vector<TWrittenLine> lineRecords_;
