@@ -23,6 +23,10 @@ using text::TrimBlanksView;
 using text::TrimView;
 using text::UpperChar;
 
+/// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
+/// rewritten by then) written as origin.
+std::string OriginWritten(std::string_view text, std::string_view origin);
+
 /// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
 inline bool EndsWithByteOperator(std::string_view s) {
     size_t start = s.size();
