@@ -36,8 +36,9 @@ constexpr std::string_view kNoWord = "ldummy";
 /// The hex digits, by value.
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-/// Pos(keyword, s) for a keyword with a blank in front: the search is for its letters, which
-/// few places of a line hold, rather than for the blank, which many do.
+/// Pos(keyword, s) for a keyword with a blank in front: the search is for its first letter,
+/// which few places of a line hold, rather than for the blank, which many do, and only a
+/// letter with a blank in front is compared further.
 int32_t BlankedWordPos(std::string_view keyword, std::string_view s) {
     const std::string_view letters = keyword.substr(1);
     for (size_t at = s.find(letters[0], 1); at != std::string_view::npos;
