@@ -330,9 +330,12 @@ void ScanListingLine(TForm1& form, std::string_view line, std::string_view keywo
         return;
     }
     AssignLowerBlanked(s, line);
-    // A line that holds "lcall" or "ljmp" anywhere is only ever a long call or jump line;
-    // one that holds "lset" passes what is left behind its first word to the skip test.
-    const TLongWords words = LongWordsIn(s);
+    // A line that holds "lcall" or "ljmp" anywhere in its code (a label too) is only ever a
+    // long call or jump line; one that holds "lset" passes what is left behind its first word
+    // to the skip test. Its comment does not count: "skip ; not an lcall" is a skip.
+    const int32_t comment = CommentStart(s);
+    const TLongWords words = LongWordsIn(std::string_view(s).substr(
+        0, comment > 0 ? static_cast<size_t>(comment - 1) : std::string_view::npos));
     if (words.lcall || words.ljmp) {
         RecordLong(form, words.lcall ? kLCallLine : kLJmpLine, s);
         return;

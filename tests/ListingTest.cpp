@@ -54,10 +54,12 @@ TEST(ListingScan, ExampleLines) {
         {"0050- 1C02  ; SKIP", {}},
         {"0050- 1C02  SKIPPED", {}},
         {"0050  1C02  SKIP", {}},
-        // A line with "lcall" or "ljmp" anywhere is only ever a long call or jump line, and
-        // one with "lset" but no " lset " is not tried as a skip.
-        {"0050- 1C02  SKIP ; see lcall", {}},
-        {"0050- 1C02  SKIP ; see ljmp", {}},
+        // A line with "lcall" or "ljmp" anywhere in its code is only ever a long call or jump
+        // line, and one with "lset" but no " lset " is not tried as a skip. The words in a
+        // comment do not count: the skip keeps its group, and the skips behind it theirs.
+        {"0050- 1C02  SKIP ; see lcall", {"skip", "1c02", "ldummy"}},
+        {"0050- 1C02  SKIP ; see ljmp", {"skip", "1c02", "ldummy"}},
+        {"0050- 1C02  SKIP do_lcall", {}},
         {"0050- 1C02  lsetx SKIP", {}},
         // A page-set line passes what is left behind its first word on to the skip test.
         {"0040- 158A 160A  LSET x - 1C02 SKIP", {"LSet", "158a", "160a", "skip", "1c02", "ldummy"}},
