@@ -20,18 +20,47 @@ namespace {
 bool IsNameStart(char c) {
     return IsNameChar(c) && (c < '0' || c > '9');
 }
-/// FNV-1a over the word's lower-case bytes, going on from h (a hash of the text before it).
+/// FNV-1a over lower-case bytes: h taken on by one byte of a name.
+constexpr uint32_t kFoldedHashStart = 2166136261u;
+uint32_t FoldedHashByte(uint32_t h, char c) {
+    return (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+}
+/// The hash's bits mixed for a table's index.
+uint32_t MixedHash(uint32_t h) {
+    return h ^ (h >> 15);
+}
+
+/// The hash over the word's lower-case bytes, going on from h (a hash of the text before it).
 uint32_t FoldedHashFrom(uint32_t h, std::string_view word) {
     for (const char c : word) {
-        h = (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+        h = FoldedHashByte(h, c);
     }
     return h;
 }
 
 /// A hash of the word's lower-case bytes, its bits mixed for a table's index.
 uint32_t FoldedHash(std::string_view word) {
-    const uint32_t h = FoldedHashFrom(2166136261u, word);
-    return h ^ (h >> 15);
+    return MixedHash(FoldedHashFrom(kFoldedHashStart, word));
+}
+
+/// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
+/// for a word whose folded hash one of them has: most names have none.
+bool IsReservedWord(std::string_view word) {
+    static const std::vector<bool> bits = [] {
+        std::vector<bool> marked(1024);
+        for (const std::string_view reserved : chips::MpasmReservedWords()) {
+            marked[FoldedHash(reserved) & (marked.size() - 1)] = true;
+        }
+        return marked;
+    }();
+    return bits[FoldedHash(word) & (bits.size() - 1)] && chips::IsReservedByMpasm(word);
+}
+
+/// Whether a and b are the same but for the case of ASCII letters.
+bool SameFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerChar(x) == LowerChar(y);
+           });
 }
 
 bool IsName(std::string_view s) {
@@ -51,32 +80,72 @@ struct TWords {
     }
 };
 
-/// The first count words (at most three) of the line's code part.
-TWords WordsOf(std::string_view line, size_t count = 3) {
+/// The bytes of a word of a line's code part: all but the blanks, the control bytes and ";",
+/// which ends the code. One look in this table per byte, where most lines' first words
+/// are read.
+constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> word{};
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<char>(static_cast<unsigned char>(i));
+        word[i] = i > 32 && c != ';'; // IsBlankOrControl: a code of 32 or less
+    }
+    return word;
+}();
+
+bool IsWordByte(char c) {
+    return kWordBytes[static_cast<unsigned char>(c)];
+}
+
+/// The first word of the line's code part, and in end where it ends; empty for a line that
+/// holds no code (a blank line, a comment). The few words most lines need, without the
+/// record of WordsOf.
+std::string_view FirstWord(std::string_view line, size_t& end) {
+    size_t at = 0;
+    const size_t n = line.size();
+    while (at < n && IsBlankOrControl(line[at])) {
+        ++at;
+    }
+    end = at;
+    while (end < n && IsWordByte(line[end])) {
+        ++end;
+    }
+    return line.substr(at, end - at);
+}
+
+/// The first count words (at most three) of the line's code part, the first already found
+/// (first, which ends at firstEnd).
+TWords WordsBehind(std::string_view line, std::string_view first, size_t firstEnd,
+                   size_t count = 3) {
     // One walk over the line that stops at its comment or at the last word asked for: most
     // lines need only their first words looked at.
     TWords w;
     w.firstInColumn1 = !line.empty() && !IsBlankOrControl(line[0]) && line[0] != ';';
-    size_t at = 0;
+    w.word[0] = first;
+    w.line = line;
+    w.firstEnd = firstEnd;
+    size_t at = firstEnd;
     const size_t n = line.size();
-    for (size_t k = 0; k < std::min(count, w.word.size()); ++k) {
+    for (size_t k = 1; k < std::min(count, w.word.size()); ++k) {
+        if (at < n && line[at] == ';') {
+            break;
+        }
         while (at < n && IsBlankOrControl(line[at])) {
             ++at;
         }
         const size_t start = at;
-        while (at < n && !IsBlankOrControl(line[at]) && line[at] != ';') {
+        while (at < n && IsWordByte(line[at])) {
             ++at;
         }
         w.word[k] = line.substr(start, at - start);
-        if (k == 0) {
-            w.line = line;
-            w.firstEnd = at;
-        }
-        if (at < n && line[at] == ';') {
-            break;
-        }
     }
     return w;
+}
+
+/// The first count words (at most three) of the line's code part.
+TWords WordsOf(std::string_view line, size_t count = 3) {
+    size_t firstEnd = 0;
+    const std::string_view first = FirstWord(line, firstEnd);
+    return WordsBehind(line, first, firstEnd, count);
 }
 
 /// The first byte of the word at or behind at in the line's code part; 0 when there is none.
@@ -93,10 +162,34 @@ char WordByteAt(std::string_view line, size_t at) {
 /// Most lines are instructions, which this tells apart without reading their operands.
 bool MayDefineBehindBlank(std::string_view first, char next) {
     const char c = LowerChar(next);
-    return c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.' ||
-           EqualsLower(first, "cblock") || EqualsLower(first, "device") ||
-           EqualsLower(first, "include") || EqualsLower(first, "list") ||
-           EqualsLower(first, "processor");
+    if (c == '=' || c == 'e' || c == 'd' || first[0] == '#' || first[0] == '.') {
+        return true;
+    }
+    // The directives' first letters: most mnemonics begin otherwise.
+    switch (LowerChar(first[0])) {
+    case 'c':
+        return EqualsLower(first, "cblock");
+    case 'd':
+        return EqualsLower(first, "device");
+    case 'i':
+        return EqualsLower(first, "include");
+    case 'l':
+        return EqualsLower(first, "list");
+    case 'p':
+        return EqualsLower(first, "processor");
+    default:
+        return false;
+    }
+}
+
+/// Whether a line may matter to the reading for names: in a cblock every line with a word
+/// does; elsewhere one with a word in column 1, and one behind a blank as
+/// MayDefineBehindBlank tells. Most lines are comments and instructions, which it passes by.
+bool MayMatterToScan(std::string_view line, bool inCblock) {
+    size_t headEnd = 0;
+    const std::string_view head = FirstWord(line, headEnd);
+    return !head.empty() && (inCblock || head.data() == line.data() ||
+                             MayDefineBehindBlank(head, WordByteAt(line, headEnd)));
 }
 
 /// A dot directive's setting and the configuration names that may stand for it, in the order
@@ -329,6 +422,17 @@ void TForm1::ScanSource() {
     // reads them: each included file where its include stands.
     TScanState scan;
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
+        includedLineCount_ += currentFile_ != 0 ? 1 : 0;
+        ++scan.lines;
+        if (!MayMatterToScan(line, scan.inCblock)) {
+            return true;
+        }
+        // Only a name in column 1 may be an equate written without blanks around its "=";
+        // such a line matters either way.
+        if (!IsNameStart(line[0])) {
+            ScanLine(scan, line, include);
+            return true;
+        }
         const std::string spaced = SpacedEquate(line);
         ScanLine(scan, spaced.empty() ? line : std::string_view(spaced), include);
         return true;
@@ -344,19 +448,13 @@ void TForm1::ScanSource() {
 void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include) {
     scan.number = currentSourceLine_;
     scan.file = currentFile_;
-    includedLineCount_ += scan.file != 0 ? 1 : 0;
-    ++scan.lines;
-    const TWords head = WordsOf(line, 1);
-    if (head.word[0].empty() ||
-        (!scan.inCblock && !head.firstInColumn1 &&
-         !MayDefineBehindBlank(head.word[0], WordByteAt(line, head.firstEnd)))) {
-        return;
-    }
+    size_t headEnd = 0;
+    const std::string_view head = FirstWord(line, headEnd);
     if (scan.inCblock) {
         ScanCblockLine(scan, line);
         return;
     }
-    const TWords w = WordsOf(line, 3);
+    const TWords w = WordsBehind(line, head, headEnd);
     const std::string_view first = w.word[0];
     // An equate may take the name of a directive (include = 1, cblock = 1).
     const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
@@ -379,19 +477,21 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         return row == nullptr || row->kind == TWordKind::Word ||
                IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
     };
-    if (w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
+    // Only a name is a label: a local label (":loop") is none of the source's names.
+    const bool named = IsName(first);
+    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
         !IsParallaxDirective(first)) {
         // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
         // be one of MPASM's own directives written in column 1. The mnemonic is looked
         // for first, in the table of line words: most labels have one behind them.
-        label = IsKnownMnemonic(w.word[1]) || !chips::IsReservedByMpasm(first);
+        label = IsKnownMnemonic(w.word[1]) || !IsReservedWord(first);
     }
-    if (label && IsName(first)) {
+    if (label) {
         scan.scope = first;
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
-    if ((equate || storage || label) && IsName(first)) {
+    if ((equate || storage || label) && named) {
         TDefinition* d = scan.Define(*this, first, equate, equate || label);
         if (d != nullptr && equate) {
             for (const char c : w.AfterFirst().substr(w.word[1].size())) {
@@ -520,7 +620,7 @@ std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
     // name of the header or of the Parallax assembler is the built-in one in every other
     // spelling.
     exact = false;
-    if (chips::IsReservedByMpasm(folded)) {
+    if (IsReservedWord(folded)) {
         return "is reserved by MPASM";
     }
     if (HeaderDefines(folded)) {
@@ -534,15 +634,11 @@ std::string TForm1::RenameReason(std::string_view folded, bool& exact) const {
     return {};
 }
 
-void TForm1::DecideWrittenNames() {
-    // Each name's first definition, by its lower-case spelling. A source that defines two
-    // names that differ only by case was written for an assembler that tells them apart: in
-    // it a name is the source's only as spelled there, and another spelling of a built-in
-    // name stays the built-in one. The lower-case spellings stand beside the definitions, and
-    // an index of them finds the first of each: one vector of slots, no node per name.
-    std::vector<std::string> folded;
+std::vector<int32_t> TForm1::FirstDefinitions(std::vector<std::string>& folded,
+                                              TSymbolIndex& firstOf) {
+    // The lower-case spellings stand beside the definitions, and an index of them finds the
+    // first of each: one vector of slots, no node per name.
     folded.reserve(definitions_.size());
-    TSymbolIndex firstOf;
     caseSensitive_ = false;
     std::vector<int32_t> earliestOf(definitions_.size());
     for (size_t j = 0; j < definitions_.size(); ++j) {
@@ -552,13 +648,47 @@ void TForm1::DecideWrittenNames() {
         caseSensitive_ = caseSensitive_ || definitions_[static_cast<size_t>(earliestOf[j])].name !=
                                                definitions_[j].name;
     }
+    return earliestOf;
+}
+
+void TForm1::DecideBuiltinName(const TDefinition& d, const std::string& lower,
+                               const std::function<std::string(std::string)>& freeName) {
+    if (Chip != nullptr && d.equate && RestatesHeader(lower, d.value)) {
+        restated_.insert(lower);
+        // A Parallax name of the register is written as the header's (OPTION, RA ...).
+        if (std::string header = ParallaxRegisterName(lower); !header.empty()) {
+            renamedFolded_.emplace(lower, std::move(header));
+        }
+        return;
+    }
+    bool exact = false;
+    if (const std::string reason = RenameReason(lower, exact); !reason.empty()) {
+        const std::string written = freeName(d.name);
+        (exact ? renamedExact_.emplace(d.name, written) : renamedFolded_.emplace(lower, written));
+        Notes.push_back({d.line, TSeverity::Note,
+                         "'" + d.name + "' " + reason + ", written as '" + written + "'", d.file});
+    }
+}
+
+void TForm1::DecideWrittenNames() {
+    // Each name's first definition, by its lower-case spelling. A source that defines two
+    // names that differ only by case was written for an assembler that tells them apart: in
+    // it a name is the source's only as spelled there, and another spelling of a built-in
+    // name stays the built-in one.
+    std::vector<std::string> folded;
+    TSymbolIndex firstOf;
+    const std::vector<int32_t> earliestOf = FirstDefinitions(folded, firstOf);
     caseSensitive_ = caseSensitive_ || HasLocalTwins();
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
     const auto taken = [&firstOf, &folded, &made](std::string_view lower) {
-        return firstOf.Find(lower, folded) >= 0 || made.count(std::string(lower)) != 0;
+        return firstOf.Find(lower, folded) >= 0 ||
+               (!made.empty() && made.count(std::string(lower)) != 0);
     };
-    const auto freeName = [&taken, &made](std::string name) {
+    // Most names are no built-in name: their bit is clear, and they need no reason looked for
+    // (nor a restated value: only a built-in name restates the header).
+    const std::vector<bool> builtin = BuiltinNameBits();
+    const std::function<std::string(std::string)> freeName = [&taken, &made](std::string name) {
         do {
             name += '_';
         } while (taken(LowerCase(name)));
@@ -579,23 +709,8 @@ void TForm1::DecideWrittenNames() {
             }
             continue;
         }
-        const std::string& lower = folded[i];
-        if (Chip != nullptr && d.equate && RestatesHeader(lower, d.value)) {
-            restated_.insert(lower);
-            // A Parallax name of the register is written as the header's (OPTION, RA ...).
-            if (std::string header = ParallaxRegisterName(lower); !header.empty()) {
-                renamedFolded_.emplace(lower, std::move(header));
-            }
-            continue;
-        }
-        bool exact = false;
-        if (const std::string reason = RenameReason(lower, exact); !reason.empty()) {
-            const std::string written = freeName(d.name);
-            (exact ? renamedExact_.emplace(d.name, written)
-                   : renamedFolded_.emplace(lower, written));
-            Notes.push_back({d.line, TSeverity::Note,
-                             "'" + d.name + "' " + reason + ", written as '" + written + "'",
-                             d.file});
+        if (builtin[FoldedHash(folded[i]) & (kRenamedLocalBits - 1)]) {
+            DecideBuiltinName(d, folded[i], freeName);
         }
     }
     DecideLocalNames(taken, made);
@@ -607,12 +722,29 @@ void TForm1::DecideWrittenNames() {
 }
 
 bool TForm1::HasLocalTwins() const {
-    // Local labels of one routine that differ only by case.
-    std::unordered_map<std::string, std::string_view> spelling;
-    for (const TLocalLabel& l : localLabels_) {
-        const auto [it, fresh] = spelling.emplace(l.scope + ":" + LowerCase(l.name), l.name);
-        if (!fresh && it->second != l.name) {
-            return true;
+    // Local labels of one routine that differ only by case: each label is looked up among
+    // the first of each routine and folded name, in a table of their places by hash.
+    size_t size = 16;
+    while (size < 2 * localLabels_.size()) {
+        size *= 2;
+    }
+    std::vector<int32_t> firstOf(size, -1);
+    for (size_t k = 0; k < localLabels_.size(); ++k) {
+        const TLocalLabel& l = localLabels_[k];
+        const size_t hash = std::hash<std::string_view>{}(l.scope) ^ FoldedHash(l.name);
+        size_t at = hash & (size - 1);
+        while (firstOf[at] >= 0) {
+            const TLocalLabel& first = localLabels_[static_cast<size_t>(firstOf[at])];
+            if (first.scope == l.scope && SameFolded(first.name, l.name)) {
+                if (first.name != l.name) {
+                    return true;
+                }
+                break;
+            }
+            at = (at + 1) & (size - 1);
+        }
+        if (firstOf[at] < 0) {
+            firstOf[at] = static_cast<int32_t>(k);
         }
     }
     return false;
@@ -638,6 +770,13 @@ std::vector<bool> TForm1::BuiltinNameBits() const {
     }
     for (const TBitSpelling& bit : ParallaxBitSpellings) {
         mark(bit.parallax);
+    }
+    // The ports, which the Parallax assembler names either way (ra, portb).
+    for (const std::string_view port : {"ra", "rb", "rc", "rd", "re"}) {
+        mark(port);
+    }
+    for (const std::string_view port : {"porta", "portb", "portc", "portd", "porte"}) {
+        mark(port);
     }
     if (Chip != nullptr) {
         mark("w");
@@ -739,8 +878,8 @@ std::string TForm1::ScopedName(std::string_view local) const {
 }
 
 size_t TForm1::RenamedLocalBit(std::string_view scope, std::string_view local) {
-    const uint32_t h = FoldedHashFrom(FoldedHashFrom(FoldedHash(scope), ":"), local);
-    return (h ^ (h >> 15)) & (kRenamedLocalBits - 1);
+    return MixedHash(FoldedHashFrom(FoldedHashFrom(FoldedHash(scope), ":"), local)) &
+           (kRenamedLocalBits - 1);
 }
 
 std::string TForm1::ScopedName(std::string_view scope, std::string_view local) const {
@@ -900,14 +1039,17 @@ char CharAfter(const std::string& text, size_t end, size_t to) {
 /// True when the word at [i, end) is one of the registers an operand names by a keyword, not
 /// by a name of the source: W (an operand of its own, or behind "+" or "-": pc+w, count-w),
 /// WDT, OPTION behind "!"; on a Microchip line W and F as a destination.
+/// Whether the word has the size and first letter of one of those keywords: most names have
+/// not, and are told apart here without a call.
+inline bool MayBeRegisterKeyword(std::string_view word) {
+    const char c = LowerChar(word[0]);
+    return (word.size() == 1 && (c == 'w' || c == 'f')) || (word.size() == 3 && c == 'w') ||
+           (word.size() == 6 && c == 'o');
+}
+
 bool IsRegisterKeyword(const std::string& text, size_t from, size_t to, size_t i, size_t end,
                        TNameContext context) {
     const std::string_view word(text.data() + i, end - i);
-    const char c = LowerChar(word[0]);
-    if (!((word.size() == 1 && (c == 'w' || c == 'f')) || (word.size() == 3 && c == 'w') ||
-          (word.size() == 6 && c == 'o'))) {
-        return false; // most names: none of the keywords
-    }
     const char before = CharBefore(text, from, i);
     const char after = CharAfter(text, end, to);
     const bool alone = (before == ' ' || before == ',') && (after == ' ' || after == ',');
@@ -941,13 +1083,12 @@ void TForm1::BuildRenameFilter() {
     }
 }
 
-std::string_view TForm1::RenamedWord(std::string_view word) const {
+std::string_view TForm1::RenamedWord(std::string_view word, uint32_t hash) const {
     // The same choice as WrittenName's: a name of the exact spelling first, then one of the
     // lower-case spelling.
     if (renameSlots_.empty()) {
         return WrittenName(word); // no table made for this run
     }
-    const uint32_t hash = FoldedHash(word);
     const size_t mask = renameSlots_.size() - 1;
     const TRenameSlot* folded = nullptr;
     for (size_t at = hash & mask; renameSlots_[at].name != nullptr; at = (at + 1) & mask) {
@@ -965,15 +1106,19 @@ std::string_view TForm1::RenamedWord(std::string_view word) const {
     return folded != nullptr ? std::string_view(*folded->written) : word;
 }
 
-int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
-    if (renamedExact_.empty() && renamedFolded_.empty()) {
-        return 0;
-    }
+namespace {
+
+/// Renames in text[from, to), read as context says, each name that written(word, hash) gives
+/// another spelling (hash: FoldedHash(word)); onRename(at, size, newSize) hears of each just
+/// before it is made. Returns the change in length. A name is renamed where it stands: most lines
+/// hold none, and the bytes in front of a name, which decide whether it is one, are never a renamed
+/// name's.
+template <typename Written, typename OnRename>
+int32_t RenameEach(std::string& text, size_t from, size_t to, TNameContext context,
+                   const Written& written, const OnRename& onRename) {
     to = std::min(to, text.size());
     from = std::min(from, to);
-    // The text is copied only from its first renamed name on: most lines hold none.
-    std::string out;
-    size_t copied = from; // the bytes of [from, copied) are in out, as written or renamed
+    const size_t end0 = to;
     size_t i = from;
     while (i < to) {
         const char c = text[i];
@@ -986,31 +1131,70 @@ int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameCont
             ++i;
             continue;
         }
+        // The word, and the hash of its folded bytes on the way.
         size_t end = i;
+        uint32_t hash = kFoldedHashStart;
         while (end < to && IsNameChar(text[end])) {
+            hash = FoldedHashByte(hash, text[end]);
             ++end;
         }
-        const std::string_view word(text.data() + i, end - i);
         // A number, a name behind "$" or "%" (a number), and one behind ":" (a local label,
         // named after its routine; in a cblock, a size) stay as written.
         const char before = i > from ? text[i - 1] : ' ';
         const bool kept = !IsNameStart(c) || before == '$' || before == '%' ||
                           (before == ':' && context != TNameContext::Cblock) ||
                           (context != TNameContext::Expression && context != TNameContext::Cblock &&
+                           MayBeRegisterKeyword(std::string_view(text.data() + i, end - i)) &&
                            IsRegisterKeyword(text, from, to, i, end, context));
-        if (const std::string_view written = kept ? word : RenamedWord(word); written != word) {
-            out.append(text, copied, i - copied).append(written);
-            copied = end;
+        if (!kept) {
+            const std::string_view word(text.data() + i, end - i);
+            const std::string_view name = written(word, MixedHash(hash));
+            if (name.data() != word.data() && name != word) {
+                const size_t size = end - i;
+                onRename(i, size, name.size());
+                text.replace(i, size, name);
+                to = to + name.size() - size;
+                end = i + name.size();
+            }
         }
         i = end;
     }
-    if (copied == from) {
+    return static_cast<int32_t>(to) - static_cast<int32_t>(end0);
+}
+
+} // namespace
+
+int32_t TForm1::RenameNames(std::string& text, size_t from, size_t to, TNameContext context) const {
+    if (renamedExact_.empty() && renamedFolded_.empty()) {
         return 0;
     }
-    out.append(text, copied, to - copied);
-    const auto change = static_cast<int32_t>(out.size()) - static_cast<int32_t>(to - from);
-    text.replace(from, to - from, out);
-    return change;
+    return RenameEach(
+        text, from, to, context,
+        [this](std::string_view word, uint32_t hash) { return RenamedWord(word, hash); },
+        [](size_t, size_t, size_t) {});
+}
+
+int32_t TForm1::RenameInLine(size_t from, size_t to, TNameContext context, bool& partsLost) {
+    // The words keep their places but for the names renamed in them: a name holds no blank,
+    // and nor does its new name. Only a storage directive renamed ("ds", a name the source
+    // may give a label too) changes what the parts are.
+    const auto shift = [this, &partsLost](size_t at, size_t size, size_t newSize) {
+        partsLost = partsLost ||
+                    (size == 2 && EqualsLower(std::string_view(CurrentLine).substr(at, 2), "ds"));
+        for (TLineParts::TSpan& w : parts_.words) {
+            if (w.at > at) {
+                w.at = w.at + newSize - size;
+            } else if (at < w.at + w.size) {
+                w.size = w.size + newSize - size;
+            }
+        }
+        if (parts_.storage != std::string::npos && parts_.storage > at) {
+            parts_.storage = parts_.storage + newSize - size;
+        }
+    };
+    return RenameEach(
+        CurrentLine, from, to, context,
+        [this](std::string_view word, uint32_t hash) { return RenamedWord(word, hash); }, shift);
 }
 
 bool TForm1::RenameWholeLine() {
@@ -1042,7 +1226,13 @@ void TForm1::ShiftCode(int32_t change) {
     if (CommentPos > 0) {
         CommentPos += change;
     }
-    TabsToBlanks(CurrentLine, static_cast<size_t>(std::max(CodeLength, 0)));
+    // The code part holds no tab by now: most lines have few left, each found by a search.
+    size_t left = static_cast<size_t>(std::max(CodeLength, 0));
+    for (size_t k = CurrentLine.find('\t'); left > 0 && k != std::string::npos;
+         k = CurrentLine.find('\t', k + 1)) {
+        CurrentLine[k] = ' ';
+        --left;
+    }
 }
 
 void TForm1::RenameLineNames(const TLineWord* word) {
@@ -1058,15 +1248,17 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     // mnemonic or storage is its directive (cblock, include), no label.
     const bool label =
         !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
-        (word != nullptr || !chips::IsReservedByMpasm(LabelField) || EqualsLower(Word(1), "ds"));
+        (word != nullptr || !IsReservedWord(LabelField) || EqualsLower(Word(1), "ds"));
+    bool partsLost = false;
     int32_t change =
-        RenameNames(CurrentLine, operands, static_cast<size_t>(std::max(CodeLength, 0)), context);
+        RenameInLine(operands, static_cast<size_t>(std::max(CodeLength, 0)), context, partsLost);
     int32_t labelChange = 0;
     if (label) {
         const size_t at = CurrentLine.find_first_not_of(' ');
         if (at != std::string::npos &&
             CurrentLine.compare(at, LabelField.size(), LabelField) == 0) {
-            labelChange = RenameNames(CurrentLine, at, at + LabelField.size());
+            labelChange =
+                RenameInLine(at, at + LabelField.size(), TNameContext::Expression, partsLost);
             LabelField.assign(CurrentLine, at, LabelField.size() + labelChange);
         }
     }
@@ -1075,8 +1267,14 @@ void TForm1::RenameLineNames(const TLineWord* word) {
         return;
     }
     ShiftCode(change);
-    // The words behind the label moved with it.
-    FindLineParts(false);
+    // The words moved with the names renamed in front of them, and the first word's row is
+    // looked up again.
+    if (partsLost) {
+        FindLineParts(false);
+    } else {
+        parts_.firstRow = nullptr;
+        parts_.firstRowKnown = false;
+    }
     if (word != nullptr && !LabelField.empty()) {
         OperandStart += labelChange;
     }
@@ -1098,7 +1296,7 @@ void TForm1::TakeShortLine() {
     }
     // As the reading of the source has it: a directive alone is no label.
     if (!IsName(word) || (at != 0 && !cblockOpen_) ||
-        (!cblockOpen_ && (IsParallaxDirective(word) || chips::IsReservedByMpasm(word)))) {
+        (!cblockOpen_ && (IsParallaxDirective(word) || IsReservedWord(word)))) {
         return;
     }
     const std::string written(WrittenName(word));

@@ -133,6 +133,19 @@ const std::vector<MeaningCase>& Cases() {
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
+        // "lcall" in a comment makes no line a long call: each skip and long jump keeps its
+        // own words from the listing.
+        {"keyword_comments",
+         {},
+         {{1, 0x1B8A},
+          {3, 0x158A},
+          {4, 0x120A},
+          {5, 0x2900},
+          {6, 0x1B8A},
+          {8, 0x158A},
+          {9, 0x120A},
+          {10, 0x2900}},
+         {}},
     };
     return cases;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,9 +161,10 @@ inline bool HasLoneReturn(std::string_view text) {
 /// without an end counts; an empty text has no lines.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
     const size_t n = text.size();
+    // memchr itself: most lines are short, and find's own checks cost as much as the search.
     const auto find = [text, n](char c, size_t from) {
-        const size_t at = text.find(c, from);
-        return at == std::string_view::npos ? n : at;
+        const void* const at = std::memchr(text.data() + from, c, n - from);
+        return at == nullptr ? n : static_cast<size_t>(static_cast<const char*>(at) - text.data());
     };
     if (!HasLoneReturn(text)) {
         // The common texts, with LF or CR LF ends: a line ends at each LF, and a CR in
