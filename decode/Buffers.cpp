@@ -2,7 +2,6 @@
 #include "Buffers.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace marnolt {
 
@@ -31,12 +30,19 @@ bool operator==(const TOutputList& list, const std::vector<std::string>& lines) 
     return true;
 }
 
-uint32_t TSymbolIndex::Tag(std::string_view name) {
-    return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+inline uint32_t TSymbolIndex::Tag(std::string_view name) {
+    // Symbol names are short: a byte-at-a-time FNV-1a costs less than std::hash's call and
+    // set-up, and spreads such names as well. Its high bits are mixed into the low ones,
+    // from which the slot is taken.
+    uint32_t h = 2166136261u;
+    for (const char c : name) {
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return h ^ (h >> 16);
 }
 
-size_t TSymbolIndex::Probe(std::string_view name, uint32_t tag,
-                           const std::vector<std::string>& names) const {
+inline size_t TSymbolIndex::Probe(std::string_view name, uint32_t tag,
+                                  const std::vector<std::string>& names) const {
     const size_t mask = slots_.size() - 1;
     for (size_t at = tag & mask;; at = (at + 1) & mask) {
         const TSlot& slot = slots_[at];
