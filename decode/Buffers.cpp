@@ -1,6 +1,8 @@
 // The output list's ways of being read back line by line, and the index of symbol names.
 #include "Buffers.h"
 
+#include "SharedText.h"
+
 #include <algorithm>
 
 namespace marnolt {
@@ -30,15 +32,23 @@ bool operator==(const TOutputList& list, const std::vector<std::string>& lines) 
     return true;
 }
 
-inline uint32_t TSymbolIndex::Tag(std::string_view name) {
-    // Symbol names are short: a byte-at-a-time FNV-1a costs less than std::hash's call and
-    // set-up, and spreads such names as well. Its high bits are mixed into the low ones,
-    // from which the slot is taken.
-    uint32_t h = 2166136261u;
-    for (const char c : name) {
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
+// Symbol names are short: a byte-at-a-time FNV-1a costs less than std::hash's call and
+// set-up, and spreads such names as well. Its high bits are mixed into the low ones, from
+// which the slot is taken.
+inline uint32_t TSymbolIndex::TagStep(uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
+inline uint32_t TSymbolIndex::TagEnd(uint32_t h) {
     return h ^ (h >> 16);
+}
+
+inline uint32_t TSymbolIndex::Tag(std::string_view name) {
+    uint32_t h = kTagStart;
+    for (const char c : name) {
+        h = TagStep(h, c);
+    }
+    return TagEnd(h);
 }
 
 inline size_t TSymbolIndex::Probe(std::string_view name, uint32_t tag,
@@ -57,6 +67,25 @@ int32_t TSymbolIndex::Find(std::string_view name, const std::vector<std::string>
         return -1;
     }
     return slots_[Probe(name, Tag(name), names)].entry;
+}
+
+int32_t TSymbolIndex::FindFolded(std::string_view name,
+                                 const std::vector<std::string>& names) const {
+    if (slots_.empty()) {
+        return -1;
+    }
+    // Names are short: they are folded on the stack rather than into a new string.
+    char buffer[64];
+    if (name.size() > sizeof buffer) {
+        return Find(text::LowerCase(name), names);
+    }
+    uint32_t h = kTagStart;
+    for (size_t i = 0; i < name.size(); ++i) {
+        buffer[i] = text::LowerChar(name[i]);
+        h = TagStep(h, buffer[i]);
+    }
+    const std::string_view folded(buffer, name.size());
+    return slots_[Probe(folded, TagEnd(h), names)].entry;
 }
 
 bool TSymbolIndex::Insert(int32_t entry, const std::vector<std::string>& names,

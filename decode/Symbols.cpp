@@ -135,20 +135,7 @@ void TForm1::SeedBitSpellings() {
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {
-    // Names are short: fold them on the stack rather than in a new string.
-    char buffer[64];
-    std::string folded;
-    std::string_view key;
-    if (name.size() <= sizeof buffer) {
-        for (size_t i = 0; i < name.size(); ++i) {
-            buffer[i] = LowerChar(name[i]);
-        }
-        key = std::string_view(buffer, name.size());
-    } else {
-        folded = LowerCase(name);
-        key = folded;
-    }
-    return SymbolIndex.Find(key, SymbolTable);
+    return SymbolIndex.FindFolded(name, SymbolTable);
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {
