@@ -213,6 +213,7 @@ void TForm1::ConvertSourceLines() {
     BuildRenameFilter();
     macros_.clear();
     eepromOriginSet_ = false;
+    programEnded_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
         ConvertWalkedLine(line, include);

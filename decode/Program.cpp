@@ -267,6 +267,10 @@ bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& includ
         return false;
     }
     const size_t i = lineIndex_++;
+    if (programEnded_) {
+        CommentLineAfterEnd(i, line);
+        return false;
+    }
     if (include.kind == TIncludeKind::File || include.kind == TIncludeKind::Missing ||
         include.kind == TIncludeKind::Cycle || include.kind == TIncludeKind::TooDeep) {
         ConvertIncludeLine(i, line, include);
@@ -274,6 +278,22 @@ bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& includ
         ConvertProgramLine(i, line);
     }
     return false;
+}
+
+void TForm1::CommentLineAfterEnd(size_t i, std::string_view line) {
+    services_.ProcessMessages();
+    if (i >= nextProgressLine_) {
+        ShowLineProgress(i);
+    }
+    // Old programs keep their notes there, in any words at all; an include there is read
+    // by neither assembler.
+    std::string comment;
+    if (!line.empty()) {
+        comment.reserve(line.size() + 1);
+        comment.append(1, ';').append(line);
+    }
+    OutputLines.push_back(comment);
+    NoteOutputLines();
 }
 
 void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeLine& include) {

@@ -171,6 +171,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
         return EqualsLower(first, "cblock");
     case 'd':
         return EqualsLower(first, "device");
+    case 'e':
+        return EqualsLower(first, "end");
     case 'i':
         return EqualsLower(first, "include");
     case 'l':
@@ -355,6 +357,16 @@ int64_t PlainNumber(std::string_view s) {
     return s.empty() ? -1 : value;
 }
 
+/// Whether a line that defines no name by "=", "equ" or "ds" is the program's END, from its
+/// first two words: END as its word, or behind a label in column 1. In column 1 a word is a
+/// label where a mnemonic follows it.
+bool IsEndLine(std::string_view first, std::string_view second, bool firstInColumn1) {
+    if (EqualsLower(first, "end")) {
+        return !firstInColumn1 || !IsKnownMnemonic(second);
+    }
+    return firstInColumn1 && EqualsLower(second, "end");
+}
+
 } // namespace
 
 /// What the reading for names carries from line to line.
@@ -366,7 +378,8 @@ struct TForm1::TScanState {
     std::vector<TDot> dots;
     std::string scope; // the routine open, as the conversion opens them: by a label
     bool inCblock = false;
-    size_t number = 0; // the line being read, and its file
+    bool ended = false; // behind the program's END
+    size_t number = 0;  // the line being read, and its file
     size_t file = 0;
     size_t lines = 0;
     /// A definition that repeats an earlier one of the same name and kind (equate, label,
@@ -424,7 +437,8 @@ void TForm1::ScanSource() {
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
         includedLineCount_ += currentFile_ != 0 ? 1 : 0;
         ++scan.lines;
-        if (!MayMatterToScan(line, scan.inCblock)) {
+        // The assembler reads nothing behind END: what stands there defines nothing.
+        if (scan.ended || !MayMatterToScan(line, scan.inCblock)) {
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -469,6 +483,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
     const bool storage = EqualsLower(w.word[1], "ds");
+    scan.ended = !equate && !storage && IsEndLine(first, w.word[1], w.firstInColumn1);
     bool label = false;
     // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
     // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
@@ -1310,6 +1325,14 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     // The word that decides is the first of the line, whatever stands in column 1.
     const TLineWord* const row = parts_.firstRowKnown ? parts_.firstRow : FindLineWord(Word(0));
     TLineOutcome outcome = TLineOutcome::Copied;
+    programEnded_ = !cblockOpen_ && IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
+    if (programEnded_ && EqualsLower(Word(1), "end")) {
+        // MPASM takes no label on END: the label names the address on a line of its own.
+        AddOutputLine(Word(0));
+        CurrentLine.replace(0, parts_.words[0].size, parts_.words[0].size, ' ');
+        LabelField.clear();
+        return TLineOutcome::Copied;
+    }
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;
     }

@@ -333,6 +333,8 @@ public:
     /// Converts a line of the program as WalkProgram hands it over; the included lines of
     /// an include follow from ConvertIncludeLine.
     bool ConvertWalkedLine(std::string_view line, const TIncludeLine& include);
+    /// A line behind END, which the assembler never reads: written as a comment.
+    void CommentLineAfterEnd(size_t i, std::string_view line);
 
     // --- mnemonic recognition (Recognition.cpp) ---
     /// The row of the line's mnemonic, the first word or the one behind the label (nullptr:
@@ -697,6 +699,8 @@ private:
     std::unordered_set<std::string> macros_;
     /// Whether the output has set the data EEPROM's origin yet.
     bool eepromOriginSet_ = false;
+    /// Whether the conversion has passed the program's END: the lines behind it are notes.
+    bool programEnded_ = false;
     /// The output lines handed to the file before the block under way.
     size_t outputLinesBefore_ = 0;
     /// Where the parts of the code part of CurrentLine stand, as FindLineParts found them.

@@ -344,6 +344,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"MPASM's header in angle brackets", "\tinclude <p16f84.inc>\n\tsetb rp0\n", 0, ""},
         {"the processor of LIST P", "\tLIST P=16F84\n\tsetb rp0\n", 0, ""},
         {"the processor of PROCESSOR", "\tprocessor 16f628\n\tsetb rp0\n\tmov w,cmcon\n", 0, ""},
+        {"notes behind END", "\tdevice pic16f84\n\tnop\n\tEND\nWritten in 1996.\n\tsetb nothing\n",
+         0, ""},
+        {"END behind a label, then names and an include the assembler never reads",
+         "\tdevice pic16f84\nloop\tnop\n\tjmp loop\ndone end\nLOOP = 5\nloop nop\n"
+         "\tinclude \"missing.src\"\n:x nop\n",
+         0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
@@ -362,6 +368,18 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
             EXPECT_NE(r.out.find("p.src: verified: "), std::string::npos) << r.out;
         }
     }
+}
+
+// What stands behind END is kept as comments, blank lines as they are; a name defined
+// there is none of the program's.
+TEST(MeaningParts, LinesBehindEndAreComments) {
+    TempDir dir;
+    WriteFile(dir / "p.src", "\tdevice pic16f84\nstart\tnop\n\tend\n\nStart = 3\n\tjmp start\n");
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", "p.src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
+    const std::string out = ReadFile(dir / "p.asm");
+    EXPECT_NE(out.find(" end\r\n\r\n;Start = 3\r\n;\tjmp start\r\n"), std::string::npos) << out;
 }
 
 // A local label that stands twice in its routine, alone and before an instruction, keeps its
