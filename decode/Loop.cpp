@@ -578,7 +578,11 @@ void TForm1::TakeLoneLabel() {
     // A label alone on its line, in column 1, opens a routine (or, local, names a place
     // in one); without this the local labels below it would take the previous scope.
     if (LabelField.empty() || CurrentLine.empty() || CurrentLine[0] == ' ' ||
-        LabelField.find('=') != std::string::npos || !Word(1).empty()) {
+        LabelField.find('=') != std::string::npos) {
+        return;
+    }
+    if (!Word(1).empty()) {
+        ScopeDirectiveLabel(); // so does one in front of a directive (banksel, dt, ds)
         return;
     }
     if (LabelField[0] != ':') {

@@ -67,6 +67,20 @@ bool IsName(std::string_view s) {
     return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
 }
 
+/// Whether the word behind a name makes it a SET's or a MACRO's, no label.
+bool NamesSetOrMacro(std::string_view next) {
+    return (next.size() == 3 && EqualsLower(next, "set")) ||
+           (next.size() == 5 && EqualsLower(next, "macro"));
+}
+/// Whether a name in column 1 with a word that is no mnemonic behind it (a directive,
+/// "ds", another tool's word) is a label that opens a routine: the assembler gives every
+/// label an address. A directive of either assembler written in column 1 is none, nor is
+/// the name of a SET or a MACRO.
+bool OpensRoutineBefore(std::string_view label, std::string_view next) {
+    return !NamesSetOrMacro(next) && IsName(label) && !IsParallaxDirective(label) &&
+           !IsReservedWord(label);
+}
+
 /// The words of a line's code part (in front of its first ";"), blanks and tabs between.
 struct TWords {
     std::array<std::string_view, 3> word{};
@@ -361,6 +375,9 @@ int64_t PlainNumber(std::string_view s) {
 /// first two words: END as its word, or behind a label in column 1. In column 1 a word is a
 /// label where a mnemonic follows it.
 bool IsEndLine(std::string_view first, std::string_view second, bool firstInColumn1) {
+    if (first.size() != 3 && second.size() != 3) {
+        return false; // most lines
+    }
     if (EqualsLower(first, "end")) {
         return !firstInColumn1 || !IsKnownMnemonic(second);
     }
@@ -485,6 +502,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     const bool storage = EqualsLower(w.word[1], "ds");
     scan.ended = !equate && !storage && IsEndLine(first, w.word[1], w.firstInColumn1);
     bool label = false;
+    bool beforeMnemonic = false;
     // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
     // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
     const auto isLabelWord = [&w](std::string_view word) {
@@ -499,10 +517,19 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
         // be one of MPASM's own directives written in column 1. The mnemonic is looked
         // for first, in the table of line words: most labels have one behind them.
-        label = IsKnownMnemonic(w.word[1]) || !IsReservedWord(first);
+        beforeMnemonic = IsKnownMnemonic(w.word[1]);
+        label = beforeMnemonic || !IsReservedWord(first);
     }
+    // As the conversion opens them: every label the assembler gives an address, in front
+    // of a directive or a storage too.
     if (label) {
-        scan.scope = first;
+        if (beforeMnemonic || !NamesSetOrMacro(w.word[1])) {
+            scan.scope = first;
+        }
+    } else if (storage && named && w.firstInColumn1) {
+        if (OpensRoutineBefore(first, w.word[1])) {
+            scan.scope = first;
+        }
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
@@ -1319,6 +1346,12 @@ void TForm1::TakeShortLine() {
         ScopeLabel = written;
     }
     CurrentLine.replace(at, word.size(), written);
+}
+
+void TForm1::ScopeDirectiveLabel() {
+    if (!LabelField.empty() && LabelField[0] != ':' && OpensRoutineBefore(LabelField, Word(1))) {
+        ScopeLabel = LabelField;
+    }
 }
 
 TLineOutcome TForm1::ConvertDirectiveLine() {

@@ -350,6 +350,11 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84\nloop\tnop\n\tjmp loop\ndone end\nLOOP = 5\nloop nop\n"
          "\tinclude \"missing.src\"\n:x nop\n",
          0, ""},
+        {"local labels behind the labels of directives and storage",
+         "\tdevice pic16f877\nfirst\tnop\n:x\tjmp :x\nsecond\tbanksel TRISB\n:x\tjmp :x\n"
+         "third\tdt 1,2\n:x\tjmp :x\nfourth\tpagesel first\n:x\tjmp :x\nfifth\tres 1\n"
+         ":x\tjmp :x\nbuf\tds 1\n:x\tjmp :x\n",
+         0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
