@@ -547,7 +547,7 @@ bool TForm1::ScopeLabelField(const TLineWord* word) {
             }
             LabelField = ScopedName(std::string_view(LabelField).substr(1));
         } else {
-            ScopeLabel = LabelField;
+            ScopeLabel = RoutineName(LabelField);
         }
     } else if (word == nullptr && !MicrochipLine) {
         TakeLoneLabel();
@@ -586,7 +586,7 @@ void TForm1::TakeLoneLabel() {
         return;
     }
     if (LabelField[0] != ':') {
-        ScopeLabel = LabelField;
+        ScopeLabel = RoutineName(LabelField);
     } else if (LabelField.size() > 1) {
         CurrentLine.replace(0, LabelField.size(),
                             ScopedName(std::string_view(LabelField).substr(1)));

@@ -317,7 +317,7 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
                              labelEnd > 0 && line[0] != ':') {
         // A label opens a routine, under the name it is written as.
-        ScopeLabel = std::string(WrittenName(line.substr(0, labelEnd)));
+        ScopeLabel = std::string(WrittenName(RoutineName(line.substr(0, labelEnd))));
     }
     const std::string text(line);
     const int32_t errorsBefore = ErrorCount;

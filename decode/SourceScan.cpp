@@ -511,30 +511,32 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
                IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
     };
     // Only a name is a label: a local label (":loop") is none of the source's names.
-    const bool named = IsName(first);
-    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
-        !IsParallaxDirective(first)) {
+    // "start:" is the label start, as both assemblers read it.
+    const std::string_view name = w.firstInColumn1 && !equate ? RoutineName(first) : first;
+    const bool named = IsName(name);
+    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(name) &&
+        !IsParallaxDirective(name)) {
         // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
         // be one of MPASM's own directives written in column 1. The mnemonic is looked
         // for first, in the table of line words: most labels have one behind them.
         beforeMnemonic = IsKnownMnemonic(w.word[1]);
-        label = beforeMnemonic || !IsReservedWord(first);
+        label = beforeMnemonic || !IsReservedWord(name);
     }
     // As the conversion opens them: every label the assembler gives an address, in front
     // of a directive or a storage too.
     if (label) {
         if (beforeMnemonic || !NamesSetOrMacro(w.word[1])) {
-            scan.scope = first;
+            scan.scope = name;
         }
     } else if (storage && named && w.firstInColumn1) {
-        if (OpensRoutineBefore(first, w.word[1])) {
-            scan.scope = first;
+        if (OpensRoutineBefore(name, w.word[1])) {
+            scan.scope = name;
         }
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
     if ((equate || storage || label) && named) {
-        TDefinition* d = scan.Define(*this, first, equate, equate || label);
+        TDefinition* d = scan.Define(*this, name, equate, equate || label);
         if (d != nullptr && equate) {
             for (const char c : w.AfterFirst().substr(w.word[1].size())) {
                 if (!IsBlankOrControl(c)) {
@@ -1289,8 +1291,8 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     // The label, found before the operands move it; a word MPASM reserves in front of no
     // mnemonic or storage is its directive (cblock, include), no label.
     const bool label =
-        !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
-        (word != nullptr || !IsReservedWord(LabelField) || EqualsLower(Word(1), "ds"));
+        !LabelField.empty() && LabelField[0] != ':' && IsName(RoutineName(LabelField)) &&
+        (word != nullptr || !IsReservedWord(RoutineName(LabelField)) || EqualsLower(Word(1), "ds"));
     bool partsLost = false;
     int32_t change =
         RenameInLine(operands, static_cast<size_t>(std::max(CodeLength, 0)), context, partsLost);
@@ -1349,8 +1351,9 @@ void TForm1::TakeShortLine() {
 }
 
 void TForm1::ScopeDirectiveLabel() {
-    if (!LabelField.empty() && LabelField[0] != ':' && OpensRoutineBefore(LabelField, Word(1))) {
-        ScopeLabel = LabelField;
+    const std::string_view label = RoutineName(LabelField);
+    if (!label.empty() && label[0] != ':' && OpensRoutineBefore(label, Word(1))) {
+        ScopeLabel = label;
     }
 }
 

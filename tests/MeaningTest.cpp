@@ -355,6 +355,10 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "third\tdt 1,2\n:x\tjmp :x\nfourth\tpagesel first\n:x\tjmp :x\nfifth\tres 1\n"
          ":x\tjmp :x\nbuf\tds 1\n:x\tjmp :x\n",
          0, ""},
+        {"labels written with a colon, local labels behind them",
+         "\tdevice pic16f84\nstart:\tnop\n:x\tjmp :x\ndata:\tnop\n:x\tjmp :x\nbuf: ds 1\n"
+         ":x\tjmp buf:x\ntbl:\tdt 1\n:x\tjmp :x\n\tjmp start\n\tjmp data\n",
+         0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
