@@ -334,6 +334,13 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (!ScopeLabelField(word)) {
         return TLineOutcome::Failed; // a local label without a name, before any kind of line
     }
+    // Every local label the operands of a Microchip line or a directive name takes its scoped
+    // name, in the routine the line's own label may have opened; a Parallax translator
+    // scopes its own operands.
+    if (word == nullptr || MicrochipLine) {
+        ScopeLocalReferences(word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
+                                             : parts_.words[0].at + parts_.words[0].size);
+    }
     if (MicrochipLine) {
         RewriteMicrochipOperands(word);
         PassMicrochipLine();

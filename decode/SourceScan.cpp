@@ -1279,6 +1279,69 @@ void TForm1::ShiftCode(int32_t change) {
     }
 }
 
+void TForm1::ScopeLocalReferences(size_t from) {
+    const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    if (from >= n || CurrentLine.find(':', from) >= n) {
+        return; // most lines
+    }
+    // A cblock's sizes (tmp:2) and a file's name are no local labels; nor is a define's
+    // body, which stands for its text where it is used.
+    const std::string_view first = Word(0);
+    if (cblockOpen_ || first.starts_with('#') || EqualsLower(first, "include") ||
+        EqualsLower(first, ".include")) {
+        return;
+    }
+    std::string& s = CurrentLine;
+    size_t end = n;
+    int32_t change = 0;
+    // Only the colons and the quotes around texts matter: the walk goes from one to the next.
+    for (size_t i = s.find_first_of(":'\"", from); i < end; i = s.find_first_of(":'\"", i + 1)) {
+        if (s[i] != ':') {
+            i = std::min(s.find(s[i], i + 1), end); // a text's colons are its own
+            continue;
+        }
+        if (i + 1 >= end || !IsNameStart(s[i + 1])) {
+            continue;
+        }
+        // ":loop" of the open routine, or "main:loop" of the routine named in front.
+        size_t start = i;
+        while (start > from && IsNameChar(s[start - 1])) {
+            --start;
+        }
+        size_t last = i + 1;
+        while (last < end && IsNameChar(s[last])) {
+            ++last;
+        }
+        if (start < i && !IsNameStart(s[start])) {
+            continue;
+        }
+        const std::string_view local(s.data() + i + 1, last - i - 1);
+        const std::string scoped =
+            start == i
+                ? ScopedName(local)
+                : ScopedName(WrittenName(std::string_view(s.data() + start, i - start)), local);
+        const auto delta = static_cast<int32_t>(scoped.size()) - static_cast<int32_t>(last - start);
+        // The words behind it move, and the one it stands in grows.
+        for (TLineParts::TSpan& w : parts_.words) {
+            if (w.at > start) {
+                w.at = static_cast<size_t>(static_cast<int32_t>(w.at) + delta);
+            } else if (start < w.at + w.size) {
+                w.size = static_cast<size_t>(static_cast<int32_t>(w.size) + delta);
+            }
+        }
+        if (parts_.storage != std::string::npos && parts_.storage > start) {
+            parts_.storage = static_cast<size_t>(static_cast<int32_t>(parts_.storage) + delta);
+        }
+        s.replace(start, last - start, scoped);
+        end = static_cast<size_t>(static_cast<int32_t>(end) + delta);
+        change += delta;
+        i = start + scoped.size() - 1;
+    }
+    if (change != 0) {
+        ShiftCode(change);
+    }
+}
+
 void TForm1::RenameLineNames(const TLineWord* word) {
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return;

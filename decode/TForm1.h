@@ -333,6 +333,9 @@ public:
     /// Converts a line of the program as WalkProgram hands it over; the included lines of
     /// an include follow from ConvertIncludeLine.
     bool ConvertWalkedLine(std::string_view line, const TIncludeLine& include);
+    /// Writes each local label that CurrentLine names from from on (":loop", "main:loop") as
+    /// its scoped name, outside quotes.
+    void ScopeLocalReferences(size_t from);
     /// A label in column 1 in front of a word that is no mnemonic opens a routine, as every
     /// label the assembler gives an address does.
     void ScopeDirectiveLabel();

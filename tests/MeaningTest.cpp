@@ -359,6 +359,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84\nstart:\tnop\n:x\tjmp :x\ndata:\tnop\n:x\tjmp :x\nbuf: ds 1\n"
          ":x\tjmp buf:x\ntbl:\tdt 1\n:x\tjmp :x\n\tjmp start\n\tjmp data\n",
          0, ""},
+        {"local labels inside expressions, in PAGESEL and in another routine's name",
+         "\tdevice pic16f877\n\torg 0\nmain\tmovlw high :tbl\n\tmovlw low :tbl+1\n"
+         "\tpagesel :tbl\n\tgoto main:tbl\n\torg 300h\n:tbl\tretlw 0\n",
+         0, ""},
+        {"another routine's local label in EEDATA",
+         "\tdevice pic16f84\nmain\tnop\n:t\tnop\n\teedata main:t\n", 0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
