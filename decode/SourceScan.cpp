@@ -1423,6 +1423,16 @@ void TForm1::ScopeDirectiveLabel() {
 TLineOutcome TForm1::ConvertDirectiveLine() {
     // The word that decides is the first of the line, whatever stands in column 1.
     const TLineWord* const row = parts_.firstRowKnown ? parts_.firstRow : FindLineWord(Word(0));
+    const TLineOutcome outcome = TakeDirectiveLine(row);
+    // A failed line is copied behind the marker as written: a directive as its first word
+    // is no label to stand in the label's column too.
+    if (outcome == TLineOutcome::Failed && (row != nullptr || parts_.words[0].at > 0)) {
+        LabelField.clear();
+    }
+    return outcome;
+}
+
+TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
     TLineOutcome outcome = TLineOutcome::Copied;
     programEnded_ = !cblockOpen_ && IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
     if (programEnded_ && EqualsLower(Word(1), "end")) {

@@ -169,6 +169,8 @@ public:
     /// A line whose word in an instruction's place is no mnemonic: the directives the
     /// converter writes itself, another tool's directive, the origins, INCLUDE.
     TLineOutcome ConvertDirectiveLine();
+    /// The directive line's outcome, row being its first word's (nullptr: none).
+    TLineOutcome TakeDirectiveLine(const TLineWord* row);
     /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text.
     void SplitComment(std::string_view line);
     /// Scopes the recognised label (word is the mnemonic's row, nullptr for none); false when

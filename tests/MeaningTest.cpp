@@ -397,6 +397,35 @@ TEST(MeaningParts, LinesBehindEndAreComments) {
     EXPECT_NE(out.find(" end\r\n\r\n;Start = 3\r\n;\tjmp start\r\n"), std::string::npos) << out;
 }
 
+// A directive the output cannot keep is copied behind the marker as written, once: its word
+// is no label to stand in the label's column too. A label keeps that column, as on any
+// failed line.
+TEST(MeaningParts, ARefusedDirectiveIsCopiedOnceBehindTheMarker) {
+    const struct {
+        const char* source;
+        const char* copy; // the line behind the marker
+    } rows[] = {
+        {"\tdevice pic16f84\n\treset start\nstart nop\n", "              reset start"},
+        {"\tdevice pic16f84\nRESET start\nstart nop\n", "             RESET start"},
+        {"\tdevice pic16f84\n\tradix hex\n", "              radix hex"},
+        {"\tdevice pic16c54\n\teeorg 5\n", "              eeorg 5"},
+        {"\tdevice pic16c54\ntbl\teedata 1\n", "tbl          tbl eedata 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        TempDir dir;
+        WriteFile(dir / "p.src", row.source);
+        EXPECT_EQ(RunCommand(dir.path(), {"--without-listing", "p.src"}).status, 1);
+        const std::vector<std::string> lines = SplitCrLf(ReadFile(dir / "p.asm"));
+        const auto marker = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find(kMarker) != std::string::npos;
+        });
+        ASSERT_LT(marker + 1, lines.end());
+        const std::string copy = marker[1].substr(0, marker[1].find_last_not_of(' ') + 1);
+        EXPECT_EQ(copy, row.copy);
+    }
+}
+
 // A local label that stands twice in its routine, alone and before an instruction, keeps its
 // name: it is the same label, not a twin to be renamed.
 TEST(MeaningParts, ALocalLabelWrittenTwiceKeepsItsName) {
