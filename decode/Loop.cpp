@@ -337,7 +337,7 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     // Every local label the operands of a Microchip line or a directive name takes its scoped
     // name, in the routine the line's own label may have opened; a Parallax translator
     // scopes its own operands.
-    if (word == nullptr || MicrochipLine) {
+    if ((word == nullptr && parts_.words[1].size != 0) || MicrochipLine) {
         ScopeLocalReferences(word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
                                              : parts_.words[0].at + parts_.words[0].size);
     }

@@ -375,9 +375,6 @@ int64_t PlainNumber(std::string_view s) {
 /// first two words: END as its word, or behind a label in column 1. In column 1 a word is a
 /// label where a mnemonic follows it.
 bool IsEndLine(std::string_view first, std::string_view second, bool firstInColumn1) {
-    if (first.size() != 3 && second.size() != 3) {
-        return false; // most lines
-    }
     if (EqualsLower(first, "end")) {
         return !firstInColumn1 || !IsKnownMnemonic(second);
     }
@@ -393,6 +390,12 @@ struct TForm1::TScanState {
         size_t line;
     };
     std::vector<TDot> dots;
+    /// Each DEVICE line's settings (the processor left out), where it stands.
+    struct TDevice {
+        size_t file, line;
+        std::vector<std::string> settings;
+    };
+    std::vector<TDevice> devices;
     std::string scope; // the routine open, as the conversion opens them: by a label
     bool inCblock = false;
     bool ended = false; // behind the program's END
@@ -444,6 +447,9 @@ void TForm1::ScanSource() {
     sourceProcessorLine_ = 0;
     sourceProcessorFile_ = 0;
     dotConfig_.clear();
+    configMerged_ = false;
+    mergedConfig_.clear();
+    configRefusals_.clear();
     Chip = nullptr;
     includedLineCount_ = 0;
     scannedSource_.clear();
@@ -469,6 +475,7 @@ void TForm1::ScanSource() {
         return true;
     });
     ChooseProcessor(scan);
+    MergeConfigSettings(scan);
     scannedLineCount_ = scan.lines;
     scannedSource_ = SourceFileName;
     DecideWrittenNames();
@@ -500,7 +507,10 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
     const bool storage = EqualsLower(w.word[1], "ds");
-    scan.ended = !equate && !storage && IsEndLine(first, w.word[1], w.firstInColumn1);
+    // END, and a word of its size behind a label, are the only words of three letters
+    // that end the program: most lines' words are of other sizes.
+    scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
+                 IsEndLine(first, w.word[1], w.firstInColumn1);
     bool label = false;
     bool beforeMnemonic = false;
     // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
@@ -592,6 +602,9 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
         if (StartsWithLower(part, "pic")) {
             names(nullptr, LowerCase(part));
         }
+        ScanDeviceSettings(scan, EqualsLower(first, "device")
+                                     ? w.AfterFirst()
+                                     : TrimView(w.AfterFirst().substr(w.word[1].size())));
     } else if (EqualsLower(first, "include") || EqualsLower(first, ".include") ||
                EqualsLower(first, "#include")) {
         // Only an include that names no file of the program may name the processor: a
@@ -999,7 +1012,116 @@ std::string TForm1::ConfigName(std::string_view setting) const {
     return {};
 }
 
+void TForm1::ScanDeviceSettings(TScanState& scan, std::string_view operand) {
+    TScanState::TDevice device{scan.file, scan.number, {}};
+    for (size_t at = 0; at <= operand.size();) {
+        const size_t comma = std::min(operand.find(',', at), operand.size());
+        const std::string_view field = TrimView(operand.substr(at, comma - at));
+        if (!field.empty() && !(at == 0 && StartsWithLower(field, "pic"))) {
+            device.settings.emplace_back(field);
+        }
+        at = comma + 1;
+    }
+    if (!device.settings.empty()) {
+        scan.devices.push_back(std::move(device));
+    }
+}
+
+namespace {
+
+/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
+std::string_view ConfigPart(std::string_view directive) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
+        {".osc", "the oscillator"},
+        {".wdt", "the watchdog"},
+        {".pwrt", "the power-up timer"},
+        {".protect", "the code protection"},
+        {".bor", "the brown-out reset"},
+        {".bod", "the brown-out reset"},
+    }};
+    for (const auto& [dot, part] : kParts) {
+        if (dot == directive) {
+            return part;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void TForm1::MergeConfigSettings(const TScanState& scan) {
+    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
+    if (!configMerged_) {
+        return;
+    }
+    // Several lines set the one configuration word: their settings together make it,
+    // written once. A line that sets a part of it again, otherwise, fails.
+    mergedConfig_ = dotConfig_;
+    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
+    for (const TScanState::TDot& dot : scan.dots) {
+        taken.emplace_back(ConfigPart(dot.directive),
+                           DotConfigName(dot.directive, dot.value, Chip));
+    }
+    configInHeader_ = !dotConfig_.empty();
+    configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    for (const TScanState::TDevice& device : scan.devices) {
+        std::vector<std::pair<std::string_view, std::string>> own;
+        std::string refusal;
+        for (const std::string& setting : device.settings) {
+            const auto d =
+                std::find_if(kDeviceSettings.begin(), kDeviceSettings.end(),
+                             [&](const auto& r) { return EqualsLower(setting, r.setting); });
+            const std::string name = ConfigName(setting);
+            if (d == kDeviceSettings.end() || name.empty()) {
+                continue; // no setting MPASM knows: the line fails as it is converted
+            }
+            const std::string_view part = ConfigPart(d->directive);
+            for (const auto& [earlier, earlierName] : taken) {
+                if (earlier == part && earlierName != name && refusal.empty()) {
+                    refusal = "'" + text::UpperCase(setting) + "' sets " + std::string(part) +
+                              " again: an earlier line sets " + earlierName +
+                              ", and the configuration word holds one setting of each";
+                }
+            }
+            own.emplace_back(part, name);
+        }
+        if (!refusal.empty()) {
+            configRefusals_.push_back({device.file, device.line, std::move(refusal)});
+            continue;
+        }
+        for (auto& [part, name] : own) {
+            if (std::find(mergedConfig_.begin(), mergedConfig_.end(), name) ==
+                mergedConfig_.end()) {
+                mergedConfig_.push_back(name);
+            }
+            taken.emplace_back(part, std::move(name));
+        }
+    }
+}
+
+int32_t TForm1::ExtractDeviceLine() {
+    const int32_t written = ExtractDEVICE();
+    for (const TConfigRefusal& refusal : configRefusals_) {
+        if (written == 1 && refusal.file == currentFile_ && refusal.line == currentSourceLine_) {
+            FailReason = refusal.reason;
+            return 0;
+        }
+    }
+    return written;
+}
+
 std::vector<std::string> TForm1::ConfigLines(const std::vector<std::string>& names) const {
+    if (!configMerged_) {
+        return ConfigWordLines(names);
+    }
+    // The settings of every line make one word, written where the first DEVICE stands
+    // (or under the header, with the dot directives'); the other lines write none.
+    const bool here = !configInHeader_ && currentFile_ == configAt_.first &&
+                      currentSourceLine_ == configAt_.second;
+    return here ? ConfigWordLines(mergedConfig_) : std::vector<std::string>{};
+}
+
+std::vector<std::string> TForm1::ConfigWordLines(const std::vector<std::string>& names) const {
     // On a part with several configuration words, each word takes its own settings at its
     // address; with one, the settings are one word without its address, as MPASM has it.
     const bool several = Chip != nullptr && chips::FindAddress(*Chip, "_CONFIG2") != nullptr;
@@ -1033,7 +1155,10 @@ void TForm1::AddProcessorHeader() {
         // A part without a header of its own has its DEVICE line fail.
         AddFormattedLine("#include <p" + std::string(Chip->name) + ".inc>", 2);
     }
-    for (const std::string& line : ConfigLines(dotConfig_)) {
+    const std::vector<std::string> none;
+    for (const std::string& line : ConfigWordLines(!configMerged_    ? dotConfig_
+                                                   : configInHeader_ ? mergedConfig_
+                                                                     : none)) {
         AddFormattedLine(line, 2);
     }
 }
@@ -1434,7 +1559,8 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
 
 TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
     TLineOutcome outcome = TLineOutcome::Copied;
-    programEnded_ = !cblockOpen_ && IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
+    programEnded_ = (parts_.words[0].size == 3 || parts_.words[1].size == 3) && !cblockOpen_ &&
+                    IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
     if (programEnded_ && EqualsLower(Word(1), "end")) {
         // MPASM takes no label on END: the label names the address on a line of its own.
         AddOutputLine(Word(0));

@@ -466,12 +466,18 @@ public:
     int32_t ExtractCLC();
     int32_t ExtractCLZ();
     int32_t ExtractDEVICE();
+    /// DEVICE's translator: ExtractDEVICE, and the line fails where it sets a part of the
+    /// configuration word an earlier line sets otherwise.
+    int32_t ExtractDeviceLine();
     /// The MPASM configuration name of a DEVICE setting ("xt_osc") as the part's header spells
     /// it; empty when the header (or, without a part, MPASM) has none.
     std::string ConfigName(std::string_view setting) const;
+    /// The __CONFIG lines of a DEVICE line's configuration names; where several lines set the
+    /// configuration, those of all of them at the first, and none at the others.
+    std::vector<std::string> ConfigLines(const std::vector<std::string>& names) const;
     /// The __CONFIG lines of configuration names: one per configuration word of the part,
     /// with the word's address where the part has several.
-    std::vector<std::string> ConfigLines(const std::vector<std::string>& names) const;
+    std::vector<std::string> ConfigWordLines(const std::vector<std::string>& names) const;
     int32_t ExtractNOP();
     int32_t ExtractRET();
     int32_t ExtractRETI();
@@ -703,6 +709,22 @@ private:
     size_t sourceProcessorFile_ = 0;
     /// The configuration names of the dot directives, in the order given.
     std::vector<std::string> dotConfig_;
+    /// Where several lines (DEVICE lines, the dot directives) set the configuration: the names
+    /// of all of them, written once, under the header or where the first DEVICE stands (file,
+    /// line); and each DEVICE line that sets a part of the word again, with the reason.
+    bool configMerged_ = false;
+    bool configInHeader_ = false;
+    std::pair<size_t, size_t> configAt_;
+    std::vector<std::string> mergedConfig_;
+    struct TConfigRefusal {
+        size_t file, line;
+        std::string reason;
+    };
+    std::vector<TConfigRefusal> configRefusals_;
+    /// Enters a DEVICE line's settings (its operand) into the reading.
+    void ScanDeviceSettings(TScanState& scan, std::string_view operand);
+    /// Decides the configuration word of several lines that set it.
+    void MergeConfigSettings(const TScanState& scan);
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
     /// Whether the output has set the data EEPROM's origin yet.

@@ -165,7 +165,8 @@ TEST(MeaningLayout, ProcessorHeaderComesRightAfterTheRadixLine) {
     ASSERT_GE(lines.end() - radix, 4);
     EXPECT_EQ(radix[1], "             LIST P = pic16f84");
     EXPECT_EQ(radix[2], "             #include <p16f84.inc>");
-    EXPECT_EQ(radix[3], "             __CONFIG _WDT_OFF");
+    // With the DEVICE line's settings: one configuration word.
+    EXPECT_EQ(radix[3], "             __CONFIG _WDT_OFF & _XT_OSC");
 }
 
 /// Without a processor the run still converts, and says what is missing.
@@ -365,6 +366,10 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          0, ""},
         {"another routine's local label in EEDATA",
          "\tdevice pic16f84\nmain\tnop\n:t\tnop\n\teedata main:t\n", 0, ""},
+        {"a DEVICE line that sets the oscillator again",
+         "\tdevice pic16f84,xt_osc\n\tdevice hs_osc,wdt_off\n\tnop\n", 1,
+         "p.src:2: cannot translate ('HS_OSC' sets the oscillator again: an earlier line sets "
+         "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
@@ -423,6 +428,40 @@ TEST(MeaningParts, ARefusedDirectiveIsCopiedOnceBehindTheMarker) {
         ASSERT_LT(marker + 1, lines.end());
         const std::string copy = marker[1].substr(0, marker[1].find_last_not_of(' ') + 1);
         EXPECT_EQ(copy, row.copy);
+    }
+}
+
+// Several lines that set the configuration (DEVICE lines, dot directives) make one word,
+// the one a single DEVICE line of all their settings makes.
+TEST(MeaningParts, SeveralLinesThatSetTheConfigurationMakeOneWord) {
+    const struct {
+        const char* source;
+        const char* single; // one DEVICE line of the same settings
+    } rows[] = {
+        {"\tdevice pic16f84,xt_osc\n\tdevice wdt_off\n", "\tdevice pic16f84,xt_osc,wdt_off\n"},
+        {"\tdevice pic16f84,hs_osc\n\t.wdt off\n\t.pwrt on\n",
+         "\tdevice pic16f84,hs_osc,wdt_off,pwrt_on\n"},
+        {"\tdevice pic16f877,xt_osc,wdt_off\n\tdevice xt_osc, bor_on\n",
+         "\tdevice pic16f877,xt_osc,wdt_off,bor_on\n"},
+        {"\tdevice pic16f88,hs_osc\n\tdevice wdt_off\n", "\tdevice pic16f88,hs_osc,wdt_off\n"},
+    };
+    const auto configuration = [](const std::string& source) {
+        TempDir dir;
+        WriteFile(dir / "p.src", source + "\tnop\n");
+        const CommandResult r = RunCommand(dir.path(), {"--without-listing", "p.src"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string asmText = ReadFile(dir / "p.asm");
+        const Assembly a = AssembleAlone(asmText);
+        EXPECT_EQ(a.status, 0) << a.messages << asmText;
+        std::map<int, int> words = a.words;
+        words.erase(words.begin(), words.lower_bound(0x2000));
+        return words;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        const std::map<int, int> merged = configuration(row.source);
+        EXPECT_FALSE(merged.empty());
+        EXPECT_EQ(merged, configuration(row.single));
     }
 }
 
