@@ -35,7 +35,9 @@ struct TPartRow {
     uint32_t configAddress;
     uint32_t firstGroup;
     uint32_t groupCount;
-    uint8_t banks; // 0 when not known
+    uint8_t banks;          // 0 when not known
+    uint32_t eepromAddress; // 0 when the part has none or it is not known
+    uint16_t eepromBytes;   // likewise
 };
 
 struct TChipTables {

@@ -66,7 +66,9 @@ public:
                                    {},
                                    {},
                                    {},
-                                   p.banks});
+                                   p.banks,
+                                   p.eepromAddress,
+                                   p.eepromBytes});
         }
         partNames_.resize(chips_.size());
     }

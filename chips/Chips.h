@@ -54,6 +54,10 @@ struct TChip {
     std::span<const TChipConfig> configs;     // sorted by name, compared in lower case
     std::span<const TChipAddress> addresses;  // sorted by name, compared in lower case
     uint8_t banks = 0; // banks of data memory as gpasm counts them; 0 when it does not say
+    /// The data EEPROM: the program memory address of its first byte (2100h, or F000h on the
+    /// enhanced parts) and its bytes; 0 when the part has none or gpasm does not say.
+    uint32_t eepromAddress = 0;
+    uint16_t eepromBytes = 0;
 };
 
 /// Every part, sorted by name. A part's lists are made when the part is first asked for

@@ -11,12 +11,13 @@
 # through IFDEFs and so names no one part's registers.
 #
 # Where the figures come from: `gpasm -s` gives each part's class, program size, page size,
-# first ID location, first configuration word and number of data memory banks. gpasm keeps no description of a few parts
+# first ID location, first configuration word, number of data memory banks and the first
+# address and size of the data EEPROM (its "EEPROM Range"). gpasm keeps no description of a few parts
 # (14000, 16c61, 16c84, 16f1458 ...: "no entries in the config db"); for those the class is
 # the list gpasm names them in, the program size is what gpasm reports when asked to assemble
 # past the end of program memory, the page size is the core's (512 or 2048 words), and the ID
 # and configuration addresses are the header's _IDLOC0 and _CONFIG values, else the core's,
-# and the number of banks is left at 0 (not known).
+# and the number of banks and the data EEPROM's address and size are left at 0 (not known).
 #
 # How a header is read: the section line ";----- Register Files ---" opens the registers
 # (";-----BankN---" lines stay in it); ";----- NAME Bits ---" (or ";----- NAME ---") opens
@@ -53,7 +54,7 @@ for family in 12 12e 14e 14; do
 done | awk '!seen[$1]++' >"$work/families"
 
 # Every part gpasm describes, one tab-separated row: name class program page id config banks
-# header.
+# eeprom eepromsize header (the header last: it may be empty).
 "$gpasm" -s 2>/dev/null | awk -F' *: *' '
     function hex(s,    i, v) {
         s = tolower(s); sub(/^0x/, "", s); v = 0
@@ -61,8 +62,8 @@ done | awk '!seen[$1]++' >"$work/families"
         return v
     }
     function flush() {
-        if (name != "") print name, cls, prog, page, id, cfg, banks, hdr
-        name = ""; cls = ""; prog = 0; page = 0; id = 0; cfg = 0; hdr = ""; banks = 0
+        if (name != "") print name, cls, prog, page, id, cfg, banks, eeprom, eepromsize, hdr
+        name = ""; cls = ""; prog = 0; page = 0; id = 0; cfg = 0; hdr = ""; banks = 0; eeprom = 0; eepromsize = 0
     }
     BEGIN { OFS = "\t" }
     /^Names/ { flush(); n = split($2, a, /, */); name = tolower(a[n]) }
@@ -73,6 +74,7 @@ done | awk '!seen[$1]++' >"$work/families"
     /^Idlocs Range/ { split($2, a, " "); id = hex(a[1]) }
     /^Config  / || /^Config Range/ { split($2, a, " "); cfg = hex(a[1]) }
     /^Header File/ { hdr = $2 }
+    /^EEPROM Range/ { split($2, a, " "); eeprom = hex(a[1]); eepromsize = hex(a[3]) - hex(a[1]) + 1 }
     END { flush() }
 ' >"$work/described"
 
@@ -94,7 +96,8 @@ probe_program_words() { # part family
 }
 
 # The parts, one tab-separated row: name core enhanced program page id config header banks
-# (0 where gpasm does not describe the part).
+# eeprom eepromsize (banks and the data EEPROM's figures 0 where gpasm does not describe the
+# part).
 declare -A described family_headers
 while IFS= read -r row; do described[${row%%$'\t'*}]=$row; done <"$work/described"
 # A family header names its parts' registers only under IFDEFs.
@@ -105,8 +108,10 @@ while read -r listed family; do
     row=${described[$name]:-}
     header=
     banks=0
+    eeprom=0
+    eepromsize=0
     if [[ -n $row ]]; then
-        IFS=$'\t' read -r _ cls program page id config banks header <<<"$row"
+        IFS=$'\t' read -r _ cls program page id config banks eeprom eepromsize header <<<"$row"
         case $cls in PIC12 | PIC12E) family=12 ;; PIC14) family=14 ;; PIC14E) family=14e ;; *) continue ;; esac
     fi
     if [[ -z $header ]]; then
@@ -126,7 +131,7 @@ while read -r listed family; do
         [[ -n $header_config ]] && config=$((16#$header_config))
     fi
     case $family in 12 | 12e) core=12 enhanced=false ;; 14) core=14 enhanced=false ;; *) core=14 enhanced=true ;; esac
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$core" "$enhanced" "$program" "$page" "$id" "$config" "$headers/$header" "$banks"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$core" "$enhanced" "$program" "$page" "$id" "$config" "$headers/$header" "$banks" "$eeprom" "$eepromsize"
 done <"$work/families" | sort -t$'\t' -k1,1 >"$work/parts"
 
 # Every part's names as the header groups them (a bank of registers, the bits of one
@@ -240,7 +245,7 @@ awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
             split(line, p, "\t")
             r = refs[p[1]]
             if (!(r in list_of)) { list_of[r] = listCount; listCount += refCount[p[1]]; print r }
-            partText[++partCount] = sprintf("{%d, %s, %s, %s, %s, 0x%x, 0x%x, %d, %d, %d},", index_of[p[1]], p[2], p[3], p[4], p[5], p[6], p[7], list_of[r], refCount[p[1]], p[9])
+            partText[++partCount] = sprintf("{%d, %s, %s, %s, %s, 0x%x, 0x%x, %d, %d, %d, 0x%x, %d},", index_of[p[1]], p[2], p[3], p[4], p[5], p[6], p[7], list_of[r], refCount[p[1]], p[9], p[10], p[11])
         }
         print "};"
         print "constexpr TPartRow kParts[] = {"

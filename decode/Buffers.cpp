@@ -15,6 +15,10 @@ std::vector<std::string> TOutputList::Lines() const {
     return lines;
 }
 
+void TOutputList::Grow(size_t bytes) {
+    text_.resize(std::max(2 * text_.size(), used_ + bytes));
+}
+
 bool operator==(const TOutputList& list, const std::vector<std::string>& lines) {
     if (list.size() != lines.size()) {
         return false;

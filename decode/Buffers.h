@@ -1,6 +1,7 @@
 // The views of a text's lines, the output being built, and the index of symbol names.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,64 +14,76 @@ namespace marnolt {
 using TLineViews = std::vector<std::string_view>;
 
 /// The output lines, held as one text in which every line is followed by CR LF, ready to
-/// be written in one go.
+/// be written in one go. The text is kept in a buffer longer than the lines, so that a line
+/// is written in place byte by byte, with no string growing under it.
 class TOutputList {
 public:
     size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
     std::string_view operator[](size_t i) const {
-        const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
-        return std::string_view(text_).substr(starts_[i], end - starts_[i] - 2);
+        const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : used_;
+        return Text().substr(starts_[i], end - starts_[i] - 2);
     }
     std::string_view back() const { return (*this)[size() - 1]; }
     void clear() {
-        text_.clear();
+        used_ = 0;
         starts_.clear();
     }
     /// Empties the list and gives its memory back.
     void release() {
         text_ = {};
         starts_ = {};
+        used_ = 0;
     }
     void reserve(size_t lines, size_t bytes) {
         starts_.reserve(lines);
-        text_.reserve(bytes);
+        if (text_.size() < bytes) {
+            text_.resize(bytes);
+        }
     }
     void push_back(std::string_view line) {
-        starts_.push_back(text_.size());
-        text_.append(line);
+        char* const to = OpenLine(line.size());
+        std::copy(line.begin(), line.end(), to);
         CloseLine();
     }
 
     /// Keeps the first lines and drops the rest.
     void Truncate(size_t lines) {
         if (lines < starts_.size()) {
-            text_.resize(starts_[lines]);
+            used_ = starts_[lines];
             starts_.resize(lines);
         }
     }
 
-    /// Opens a line to be built at the end of the returned text; CloseLine ends it.
-    std::string& OpenLine() {
-        starts_.push_back(text_.size());
-        return text_;
+    /// Opens a line of size bytes, each of which the caller writes in place before
+    /// CloseLine ends it.
+    char* OpenLine(size_t size) {
+        if (text_.size() - used_ < size + 2) {
+            Grow(size + 2);
+        }
+        starts_.push_back(used_);
+        used_ += size;
+        return text_.data() + used_ - size;
     }
-    /// The text of the line OpenLine opened, up to where it is built.
-    std::string& OpenText() { return text_; }
+    /// Ends the line OpenLine opened, whose room has its CR LF.
     void CloseLine() {
-        // Two bytes on their own: the compiler writes them in place, with no copy call.
-        text_.push_back('\r');
-        text_.push_back('\n');
+        text_[used_] = '\r';
+        text_[used_ + 1] = '\n';
+        used_ += 2;
     }
 
     /// Every line followed by CR LF.
-    std::string_view Text() const { return text_; }
+    std::string_view Text() const { return std::string_view(text_).substr(0, used_); }
     std::vector<std::string> Lines() const;
 
     friend bool operator==(const TOutputList& list, const std::vector<std::string>& lines);
 
 private:
-    std::string text_;
+    /// Room for bytes more at the end: the buffer at least doubles.
+    void Grow(size_t bytes);
+
+    std::string text_; // the lines, then room
+    size_t used_ = 0;  // the bytes of the lines
     std::vector<size_t> starts_;
 };
 

@@ -243,10 +243,10 @@ bool IsLabelBeforeMnemonic(const TLineWord* first, std::string_view second,
     return (first->marks & kNoOperand) != 0 || (next->marks & kNoOperand) != 0 || !third.empty();
 }
 
-std::string SpacedEquate(std::string_view line) {
+std::string SpacedEquateOfName(std::string_view line) {
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos || line.substr(0, equals).find(';') != line.npos) {
-        return {}; // most lines
+        return {}; // a label, an instruction behind one
     }
     // The name in column 1: further right, the word is read as an instruction's place.
     size_t at = 0;

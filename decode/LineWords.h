@@ -2,6 +2,8 @@
 // its handler: one table, looked up once for each word.
 #pragma once
 
+#include "SharedText.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,7 +64,15 @@ bool IsDotDirective(std::string_view word);
 /// A line whose equate, its name in column 1, has no blank on a side of its "=" (LED=rb.3,
 /// X= 5, X =5), with the "=" a word of its own (LED = rb.3), as the Parallax assembler reads
 /// it; empty when the line is no such equate.
-std::string SpacedEquate(std::string_view line);
+std::string SpacedEquateOfName(std::string_view line);
+/// SpacedEquateOfName behind the test of the first byte, which tells most lines (a blank, a
+/// comment, a number) without a call.
+inline std::string SpacedEquate(std::string_view line) {
+    if (line.empty() || !text::IsNameChar(line[0]) || (line[0] >= '0' && line[0] <= '9')) {
+        return {};
+    }
+    return SpacedEquateOfName(line);
+}
 /// True when a mnemonic in column 1 (its row first, the line's next two words second and
 /// third) is a label, because a mnemonic follows it that is no operand of it: the first takes
 /// no operand (Sleep ret), or the second takes none (sub nop), or the second has operands of

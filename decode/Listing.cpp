@@ -36,13 +36,14 @@ constexpr std::string_view kNoWord = "ldummy";
 /// The hex digits, by value.
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-/// Pos(keyword, s) for a keyword with a blank in front: the search is for its letters, which
-/// few places of a line hold, rather than for the blank, which many do.
+/// Pos(keyword, s) for a keyword with a blank in front: the search is for its first letter,
+/// which few places of a line hold, rather than for the blank, which many do, and only a
+/// letter with a blank in front is compared further.
 int32_t BlankedWordPos(std::string_view keyword, std::string_view s) {
     const std::string_view letters = keyword.substr(1);
-    for (size_t at = s.find(letters, 1); at != std::string_view::npos;
-         at = s.find(letters, at + 1)) {
-        if (s[at - 1] == keyword[0]) {
+    for (size_t at = s.find(letters[0], 1); at != std::string_view::npos;
+         at = s.find(letters[0], at + 1)) {
+        if (s[at - 1] == keyword[0] && s.substr(at).starts_with(letters)) {
             return static_cast<int32_t>(at); // the blank's position, counted from 1
         }
     }
@@ -60,14 +61,14 @@ int32_t CodeKeyword(std::string_view s, std::string_view keyword) {
 }
 
 /// The first four characters of s, or the placeholder when nothing is there.
-std::string WordOrNone(std::string_view s) {
-    return s.empty() ? std::string(kNoWord) : Copy(s, 1, 4);
+std::string_view WordOrNone(std::string_view s) {
+    return s.empty() ? kNoWord : s.substr(0, 4);
 }
 
 /// The words behind the line's first "- " marker: the first word, and the rest of the
 /// line behind it (trimmed), where a second word may stand.
 struct MarkedWords {
-    std::string first;
+    std::string_view first;
     std::string_view rest;
 };
 
@@ -85,23 +86,19 @@ MarkedWords WordsBehindMarker(std::string_view s, int32_t marker) {
 std::string TargetBehind(std::string_view s, int32_t at, std::string_view keyword) {
     std::string_view rest = s.substr(static_cast<size_t>(at) + keyword.size() - 2);
     rest = rest.substr(0, std::min(rest.find(';'), rest.size()));
-    std::string target;
-    for (const char c : rest) {
-        if (c != ' ') {
-            target += c;
-        }
-    }
+    std::string target(rest.size(), ' ');
+    target.erase(std::remove_copy(rest.begin(), rest.end(), target.begin(), ' '), target.end());
     return target;
 }
 
 /// Appends one group of three entries and notes where it starts, and the target its
 /// listing line names.
-void AddGroup(TForm1& form, const LongLine& kind, std::string first, std::string second,
+void AddGroup(TForm1& form, const LongLine& kind, std::string_view first, std::string_view second,
               std::string target = {}) {
     (form.*kind.groups).push_back(static_cast<int32_t>(form.LongTable.size()));
     form.LongTable.emplace_back(kind.kind);
-    form.LongTable.push_back(std::move(first));
-    form.LongTable.push_back(std::move(second));
+    form.LongTable.emplace_back(first);
+    form.LongTable.emplace_back(second);
     form.LongTargets.push_back(std::move(target));
 }
 
@@ -121,24 +118,23 @@ std::optional<std::string_view> RecordLong(TForm1& form, const LongLine& kind, s
     const bool noSecond =
         w.rest.empty() || w.rest[0] == 'l' || (kind.jumpWordEnds && w.rest[0] == '2');
     // The line's text stands behind its words; a line of another shape names no target.
-    AddGroup(form, kind, w.first, noSecond ? std::string(kNoWord) : Copy(w.rest, 1, 4),
+    AddGroup(form, kind, w.first, noSecond ? kNoWord : w.rest.substr(0, 4),
              marker < at ? TargetBehind(s, at, kind.keyword) : std::string());
     return w.rest;
 }
 
 /// Records a skip line: the keyword as a word of its own in the code part, and a marker.
-void RecordSkip(TForm1& form, std::string_view text) {
-    if (Pos("skip", text) == 0) {
+/// blanked is the lower-case text with its tabs made blanks and a blank added behind, so
+/// that a SKIP that ends the line still has a blank behind it.
+void RecordSkip(TForm1& form, std::string_view blanked) {
+    if (Pos("skip", blanked) == 0) {
         return;
     }
-    std::string s(text);
-    TabsToBlanks(s);
-    s += ' '; // a SKIP that ends the line still has a blank behind it
-    const int32_t marker = Pos("- ", s);
-    if (CodeKeyword(s, kSkipLine.keyword) == 0 || marker == 0) {
+    const int32_t marker = Pos("- ", blanked);
+    if (CodeKeyword(blanked, kSkipLine.keyword) == 0 || marker == 0) {
         return;
     }
-    AddGroup(form, kSkipLine, WordsBehindMarker(s, marker).first, std::string(kNoWord));
+    AddGroup(form, kSkipLine, WordsBehindMarker(blanked, marker).first, kNoWord);
 }
 
 /// Whether one of "lcall", "ljmp", "lset" and "skip" starts at position i, in any case.
@@ -175,106 +171,182 @@ inline uint8_t IsMark(char a, char b) {
     return static_cast<uint8_t>(a == '=') | IsKeywordPair(a, b);
 }
 
-/// Where the first mark (IsMark) at or after from stands in text, or npos.
-size_t NextMark(std::string_view text, size_t from) {
-    // A stretch of bytes is looked at in full, with no early exit: a loop the compiler turns
-    // into wide compares. Most stretches hold no mark; in one that does, the byte is found
-    // one at a time.
-    constexpr size_t kStretch = 16;
-    const size_t n = text.size();
-    size_t at = from;
-    while (at + kStretch < n) {
-        uint8_t any = 0;
-        for (size_t k = at; k < at + kStretch; ++k) {
-            any |= IsMark(text[k], text[k + 1]);
+/// The marks of a text (IsMark), found a window of bytes at a time: the marks of a whole
+/// window are worked out in one loop that the compiler turns into wide compares and stores,
+/// and their map is then searched with memchr. The bytes between marks, most of a listing,
+/// thus cost little more than a copy.
+class TMarkFinder {
+public:
+    explicit TMarkFinder(std::string_view text) : text_(text) {}
+
+    /// Where the first mark at or after from stands, or npos.
+    size_t Next(size_t from) {
+        while (from < text_.size()) {
+            if (from < base_ || from >= base_ + count_) {
+                Map(from);
+            }
+            const size_t at = from - base_;
+            const void* hit = std::memchr(map_.data() + at, 1, count_ - at);
+            if (hit != nullptr) {
+                return base_ + static_cast<size_t>(static_cast<const uint8_t*>(hit) - map_.data());
+            }
+            from = base_ + count_;
         }
-        if (any != 0) {
-            break;
-        }
-        at += kStretch;
+        return std::string_view::npos;
     }
-    for (; at < n; ++at) {
-        if (IsMark(text[at], at + 1 < n ? text[at + 1] : '\0') != 0) {
-            return at;
+
+private:
+    static constexpr size_t kWindow = 4096;
+
+    /// Works out the marks of the window that starts at from.
+    void Map(size_t from) {
+        base_ = from;
+        count_ = std::min(kWindow, text_.size() - from);
+        const char* t = text_.data() + base_;
+        // Each mark looks at the byte behind it, which the text's last byte does not have.
+        const size_t paired = base_ + count_ < text_.size() ? count_ : count_ - 1;
+        for (size_t k = 0; k < paired; ++k) {
+            map_[k] = IsMark(t[k], t[k + 1]);
+        }
+        if (paired < count_) {
+            map_[paired] = IsMark(t[paired], '\0');
         }
     }
-    return std::string_view::npos;
-}
+
+    std::string_view text_;
+    size_t base_ = 0;
+    size_t count_ = 0;
+    std::array<uint8_t, kWindow> map_;
+};
 
 bool IsLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
-/// Calls f(line) for each line of text that holds a mark, in order. A line ends at CR LF,
-/// CR or LF, as text::ForEachLine has it; the lines without a mark, most of a listing, are
-/// passed over without being cut out.
-template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
-    // The line's end is found by a search for LF, kept until a mark lies behind it (in a text
-    // of CR ends alone it is the text's end, found once), and then for a CR in front of it.
-    size_t feed = std::min(text.find('\n'), text.size());
-    for (size_t mark = NextMark(text, 0); mark != std::string_view::npos;) {
-        size_t start = mark;
-        while (start > 0 && !IsLineEnd(text[start - 1])) {
-            --start;
+/// Where the line of the byte at `at` starts: behind the last LF or CR in front of it, and
+/// no further back than from.
+size_t LineStart(std::string_view text, size_t from, size_t at) {
+    // A symbol line starts with the address of its "=", "HHHH =": a look at the five bytes in
+    // front tells whether that "=" is the byte at `at`.
+    if (at >= 5 && text[at - 1] == ' ' && (at == 5 || IsLineEnd(text[at - 6])) &&
+        std::all_of(text.begin() + static_cast<ptrdiff_t>(at - 5),
+                    text.begin() + static_cast<ptrdiff_t>(at - 1), IsHexDigit)) {
+        return at - 5;
+    }
+    // Else memrchr searches back in wide steps, as memchr does forward.
+    size_t start = from;
+    for (const char end : {'\n', '\r'}) {
+        if (const void* found = memrchr(text.data() + start, end, at - start)) {
+            start = static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1;
         }
+    }
+    return start;
+}
+
+/// Calls f(line, mark, semicolon) for each line of text that holds a mark in its code part
+/// (in front of its first ";"), in order: mark is where the line's first mark stands in it,
+/// semicolon where its first ";" does (npos for none). A line ends at CR LF, CR or LF, as
+/// text::ForEachLine has it; the lines without a mark, most of a listing, are passed over
+/// without being cut out, and so are the lines whose first mark stands in a comment.
+template <typename F> void ForEachMarkedLine(std::string_view text, F&& f) {
+    // The line's end is the next CR or LF: each is searched for again only once the marks
+    // have passed it, so that a text without a CR searches for one once.
+    size_t feed = std::min(text.find('\n'), text.size());
+    size_t ret = std::min(text.find('\r'), text.size());
+    TMarkFinder marks(text);
+    size_t from = 0;
+    for (size_t mark = marks.Next(from); mark != std::string_view::npos;) {
+        // Each search starts at a line end, so that the mark is its line's first, and the
+        // line's start is near in front of it.
+        const size_t start = LineStart(text, from, mark);
         if (feed < mark) {
             feed = std::min(text.find('\n', mark), text.size());
         }
-        const size_t end = std::min(text.substr(0, feed).find('\r', mark), feed);
-        f(text.substr(start, end - start));
-        mark = NextMark(text, end);
+        if (ret < mark) {
+            ret = std::min(text.find('\r', mark), text.size());
+        }
+        const size_t end = std::min(feed, ret);
+        const std::string_view line = text.substr(start, end - start);
+        const size_t semicolon = line.find(';');
+        if (semicolon == std::string_view::npos || semicolon > mark - start) {
+            f(line, mark - start, semicolon);
+        }
+        from = end;
+        mark = marks.Next(from);
     }
 }
 
-/// What a listing line holds: whether it holds an "=", and whether the first two letters of
-/// a keyword. A line with neither needs no further look.
-struct TLineMarks {
-    bool equals;
-    bool keywordStart;
-};
-
-TLineMarks MarksOf(std::string_view line) {
-    const size_t n = line.size();
-    uint8_t equals = n > 0 && line[n - 1] == '=';
-    uint8_t pairs = 0;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        equals |= static_cast<uint8_t>(line[i] == '=');
-        pairs |= IsKeywordPair(line[i], line[i + 1]);
-    }
-    return {equals != 0, pairs != 0};
-}
-
-/// Whether the code part of a line (the part in front of its first ";") holds a keyword. A
-/// keyword that only a comment holds leads to no group: every record needs its keyword in
-/// front of the first ";".
-bool HoldsKeyword(std::string_view code) {
-    for (size_t i = 0; i + 4 <= code.size(); ++i) {
-        if (KeywordAt(code, i)) {
+/// Whether text, the code part of a line from its first mark on, holds a keyword. A keyword
+/// that only a comment holds leads to no group: every record needs its keyword in front of
+/// the first ";".
+bool HoldsKeyword(std::string_view text) {
+    for (size_t i = 0; i + 4 <= text.size(); ++i) {
+        if (IsKeywordPair(text[i], text[i + 1]) != 0 && KeywordAt(text, i)) {
             return true;
         }
     }
     return false;
 }
 
-/// Records the group of a listing line, when it has one; code is the line's code part.
-void ScanListingLine(TForm1& form, std::string_view line, std::string_view code) {
-    if (!HoldsKeyword(code)) {
+/// Every byte in lower case, with the tab made a blank: how the records read a line.
+constexpr std::array<char, 256> kLowerBlanked = [] {
+    std::array<char, 256> bytes = text::kLowerChars;
+    bytes[static_cast<unsigned char>('\t')] = ' ';
+    return bytes;
+}();
+
+/// Sets s to line in lower case with its tabs made blanks, in the room s already has.
+void AssignLowerBlanked(std::string& s, std::string_view line) {
+    s.resize(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        s[i] = kLowerBlanked[static_cast<unsigned char>(line[i])];
+    }
+}
+
+/// Which of the long branches' keywords the lower-case text holds anywhere, comment and all.
+struct TLongWords {
+    bool lcall = false;
+    bool ljmp = false;
+    bool lset = false;
+};
+
+TLongWords LongWordsIn(std::string_view s) {
+    TLongWords words;
+    for (size_t at = s.find('l'); at != std::string_view::npos; at = s.find('l', at + 1)) {
+        const std::string_view rest = s.substr(at + 1);
+        words.lcall = words.lcall || rest.starts_with("call");
+        words.ljmp = words.ljmp || rest.starts_with("jmp");
+        words.lset = words.lset || rest.starts_with("set");
+    }
+    return words;
+}
+
+/// Records the group of a listing line, when it has one. keywordPart is the line's code part
+/// from its first mark on, and s room for the line's text, kept from line to line.
+void ScanListingLine(TForm1& form, std::string_view line, std::string_view keywordPart,
+                     std::string& s) {
+    // Every group's words stand behind a "- " marker: a line without a "-" has none.
+    if (line.find('-') == std::string_view::npos || !HoldsKeyword(keywordPart)) {
         return;
     }
-    std::string s = LowerCase(line);
-    const bool longCall = Pos("lcall", s) > 0;
-    if (longCall || Pos("ljmp", s) > 0) {
-        TabsToBlanks(s);
-        RecordLong(form, longCall ? kLCallLine : kLJmpLine, s);
+    AssignLowerBlanked(s, line);
+    // A line that holds "lcall" or "ljmp" anywhere in its code (a label too) is only ever a
+    // long call or jump line; one that holds "lset" passes what is left behind its first word
+    // to the skip test. Its comment does not count: "skip ; not an lcall" is a skip.
+    const int32_t comment = CommentStart(s);
+    const TLongWords words = LongWordsIn(std::string_view(s).substr(
+        0, comment > 0 ? static_cast<size_t>(comment - 1) : std::string_view::npos));
+    if (words.lcall || words.ljmp) {
+        RecordLong(form, words.lcall ? kLCallLine : kLJmpLine, s);
         return;
     }
-    if (Pos("lset", s) > 0) {
-        TabsToBlanks(s);
+    if (words.lset) {
         if (const auto rest = RecordLong(form, kLSetLine, s)) {
-            RecordSkip(form, *rest);
+            RecordSkip(form, std::string(*rest) + ' ');
         }
         return;
     }
+    s += ' ';
     RecordSkip(form, s);
 }
 
@@ -324,19 +396,20 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     }
     ReserveListingEntries(*this, listName, labels, branches);
     bool anyLine = false;
+    std::string lineText;
     ForEachFileText(listName, [&](std::string_view text) {
         anyLine = anyLine || !text.empty();
-        ForEachMarkedLine(text, [&](std::string_view line) {
+        ForEachMarkedLine(text, [&](std::string_view line, size_t mark, size_t semicolon) {
             // Both look at the code part only: a symbol's "=" and a keyword stand in front
-            // of the first ";", and a symbol line has one.
-            const size_t semicolon = line.find(';');
+            // of the first ";", and a symbol line has one. Nothing in front of the mark is
+            // a mark.
             const std::string_view code = line.substr(0, std::min(semicolon, line.size()));
-            const TLineMarks marks = MarksOf(code);
-            if (labels && marks.equals && semicolon != std::string_view::npos) {
+            if (labels && semicolon != std::string_view::npos &&
+                (line[mark] == '=' || code.find('=', mark) != std::string_view::npos)) {
                 ExtractLabelOrEquate(line);
             }
-            if (branches && marks.keywordStart) {
-                ScanListingLine(*this, line, code);
+            if (branches) {
+                ScanListingLine(*this, line, code.substr(mark), lineText);
             }
         });
     });
@@ -361,10 +434,11 @@ std::string TForm1::ForeignListingLine(size_t group) const {
     }
     // The line as the source has it: its names before any renaming, as the listing
     // prints them.
-    std::string s(1, ' ');
-    s += LowerCase(LineAsRead.empty() ? CurrentLine : LineAsRead);
-    s += ' ';
-    TabsToBlanks(s);
+    const std::string_view line = LineAsRead.empty() ? CurrentLine : LineAsRead;
+    std::string s(line.size() + 2, ' ');
+    for (size_t i = 0; i < line.size(); ++i) {
+        s[i + 1] = kLowerBlanked[static_cast<unsigned char>(line[i])];
+    }
     const int32_t at = CodeKeyword(s, kind->keyword);
     const std::string target = at > 0 ? TargetBehind(s, at, kind->keyword) : std::string();
     if (target == listed) {
@@ -441,7 +515,7 @@ std::optional<uint16_t> ListedWord(std::string_view w) {
     return static_cast<uint16_t>(value);
 }
 
-std::string ListedBitInstruction(const std::vector<isa::TCore>& cores, std::string_view w,
+std::string ListedBitInstruction(std::span<const isa::TCore> cores, std::string_view w,
                                  std::string_view ifClear, std::string_view ifSet,
                                  bool twelveBitPageWords) {
     // Any of the four bit instructions of the 14-bit cores, named ifClear or ifSet by the bit
@@ -464,14 +538,17 @@ std::string ListedBitInstruction(const std::vector<isa::TCore>& cores, std::stri
 
 } // namespace
 
-std::vector<isa::TCore> TForm1::ListingCores() const {
+std::span<const isa::TCore> TForm1::ListingCores() const {
     // The processor's core reads its words. Without one, the words of the two cores' bit
     // instructions do not overlap (12 bits against 01 xxxx xxxx xxxx): a word is read by
     // the layout it fits.
+    static constexpr isa::TCore kEachCore[] = {isa::TCore::Twelve, isa::TCore::Fourteen,
+                                               isa::TCore::Enhanced};
+    static constexpr isa::TCore kEitherCore[] = {isa::TCore::Fourteen, isa::TCore::Twelve};
     if (Chip != nullptr) {
-        return {isa::CoreOf(Chip->coreBits, Chip->enhanced)};
+        return {&kEachCore[static_cast<size_t>(isa::CoreOf(Chip->coreBits, Chip->enhanced))], 1};
     }
-    return {isa::TCore::Fourteen, isa::TCore::Twelve};
+    return kEitherCore;
 }
 
 bool TForm1::IsTwelveBitWord(std::string_view w) const {

@@ -26,43 +26,8 @@ std::string_view CodePart(const std::string& line, int32_t codeLength) {
         0, std::min(line.size(), static_cast<size_t>(std::max(codeLength, 0))));
 }
 
-/// Where the comment of a line starts (1-based), 0 for none: its first ";" outside a quoted
-/// text ('a;b', "x;y", #';'). A quote opens a text that the same mark closes; a quote with no
-/// partner behind it is an ordinary character.
-int32_t CommentStart(std::string_view line) {
-    const size_t at = line.find(';');
-    if (at == std::string_view::npos) {
-        return 0;
-    }
-    // Most lines hold no quote in front of their comment.
-    const std::string_view front = line.substr(0, at);
-    size_t i = std::min(front.find('\''), front.find('"'));
-    if (i == std::string_view::npos) {
-        return static_cast<int32_t>(at) + 1;
-    }
-    // One walk from the first quote; a quote without a partner has none later either.
-    bool partnerless[2] = {false, false};
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == ';') {
-            return static_cast<int32_t>(i) + 1;
-        }
-        if (c != '\'' && c != '"') {
-            continue;
-        }
-        bool& none = partnerless[c == '"' ? 1 : 0];
-        const size_t close = none ? std::string_view::npos : line.find(c, i + 1);
-        if (close == std::string_view::npos) {
-            none = true; // an ordinary character
-        } else {
-            i = close;
-        }
-    }
-    return 0;
-}
+} // namespace
 
-/// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
-/// rewritten by then) written as origin.
 std::string OriginWritten(std::string_view text, std::string_view origin) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -80,6 +45,8 @@ std::string OriginWritten(std::string_view text, std::string_view origin) {
     return out;
 }
 
+namespace {
+
 /// A name or a number: nothing that could bind differently beside another operator.
 bool IsSingleWord(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), IsNameChar);
@@ -94,53 +61,91 @@ void TForm1::AddFormattedLine(std::string_view text, int32_t mode) {
     AddFormattedLine({text}, mode);
 }
 
+namespace {
+
+/// Where a line's parts stand when it is laid out in columns, and its size.
+struct TLineLayout {
+    size_t textAt;
+    size_t textEnd;
+    size_t commentAt;
+    size_t size;
+};
+
+/// Writes the line's size bytes at line: blanks, over them the label, the pieces from
+/// textAt on and the comment (mode 1 only; in any other mode the label is empty and the
+/// text starts in its column).
+void LayOut(char* line, const TLineLayout& at, std::string_view label,
+            std::initializer_list<std::string_view> pieces, const std::string* comment) {
+    if (comment == nullptr) {
+        // The text fills the line behind the label's columns: a fixed run of blanks.
+        std::fill_n(line, static_cast<size_t>(kLabelColumns), ' ');
+    } else {
+        std::fill(line, line + at.size, ' ');
+        std::copy(label.begin(), label.end(), line);
+    }
+    char* to = line + at.textAt;
+    for (const std::string_view piece : pieces) {
+        to = std::copy(piece.begin(), piece.end(), to);
+    }
+    if (comment != nullptr) {
+        std::copy(comment->begin(), comment->end(), line + at.commentAt);
+    }
+}
+
+/// The place and size of the first word of the line's bytes from at to end.
+std::pair<size_t, size_t> FirstWord(const char* line, size_t at, size_t end) {
+    while (at < end && line[at] == ' ') {
+        ++at;
+    }
+    size_t e = at;
+    while (e < end && line[e] != ' ') {
+        ++e;
+    }
+    return {at, e - at};
+}
+
+} // namespace
+
 void TForm1::AddFormattedLine(std::initializer_list<std::string_view> pieces, int32_t mode,
                               size_t words) {
-    std::string& out = OutputLines.OpenLine();
-    const size_t start = out.size();
     size_t textSize = 0;
     for (const std::string_view piece : pieces) {
         textSize += piece.size();
     }
+    // Mode 1 writes the label and the comment too: the text starts in its column, or two
+    // blanks behind a longer label; the comment likewise. Any other mode writes the text in
+    // its column alone.
+    const bool columns = mode == 1;
+    const std::string_view label = columns ? std::string_view(LabelField) : std::string_view();
     constexpr auto labelColumns = static_cast<size_t>(kLabelColumns);
-    const size_t textAt =
-        mode == 1 && LabelField.size() >= labelColumns ? LabelField.size() + 2 : labelColumns;
-    if (mode != 1) {
-        out.append(labelColumns, ' ');
-        for (const std::string_view piece : pieces) {
-            out.append(piece);
-        }
-    } else {
-        // The text starts in its column, or two blanks behind a longer label; the comment
-        // likewise. The line is laid out in blanks first and the parts copied in.
-        constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
-        const size_t textEnd = textAt + textSize;
-        const size_t commentAt = textEnd > commentColumn ? textEnd + 2 : commentColumn;
-        out.append(commentAt + CommentField.size(), ' ');
-        const auto at = [&out, start](size_t column) {
-            return out.begin() + static_cast<std::ptrdiff_t>(start + column);
-        };
-        std::copy(LabelField.begin(), LabelField.end(), at(0));
-        auto to = at(textAt);
-        for (const std::string_view piece : pieces) {
-            to = std::copy(piece.begin(), piece.end(), to);
-        }
-        std::copy(CommentField.begin(), CommentField.end(), at(commentAt));
+    constexpr auto commentColumn = static_cast<size_t>(kCommentColumn);
+    TLineLayout at{};
+    at.textAt = label.size() >= labelColumns ? label.size() + 2 : labelColumns;
+    at.textEnd = at.textAt + textSize;
+    at.commentAt = at.textEnd > commentColumn ? at.textEnd + 2 : commentColumn;
+    at.size = columns ? at.commentAt + CommentField.size() : at.textEnd;
+    const std::string* const comment = columns ? &CommentField : nullptr;
+    if (!lineOpen_) {
+        LayOut(OutputLines.OpenLine(at.size), at, label, pieces, comment);
+        OutputLines.CloseLine();
+        return;
     }
-    if (lineOpen_) {
-        // The record of the instruction: its mnemonic, the first word of its text.
-        const std::string_view text = std::string_view(out).substr(start + textAt, textSize);
-        const size_t b = std::min(text.find_first_not_of(' '), text.size());
-        const size_t e = std::min(text.find(' ', b), text.size());
-        lineRecords_.push_back({textAt + b, e - b});
+    if (lineDollar_ && lineWords_ > 0) {
         // A "$" in a later word of a Parallax translation is the line's first word's
-        // address: the words of the records before this one come between.
-        if (lineDollar_ && lineWords_ > 0) {
-            KeepLineAddress(out, start, lineWords_);
-        }
-        lineWords_ += words;
+        // address: the words of the records before this one come between. The line is
+        // laid out on its own first, its mnemonic found before the "$" behind it moves it.
+        std::string own(at.size, ' ');
+        LayOut(own.data(), at, label, pieces, comment);
+        const auto [mnemonicAt, mnemonicSize] = FirstWord(own.data(), at.textAt, at.textEnd);
+        lineRecords_.push_back({mnemonicAt, mnemonicSize});
+        KeepLineAddress(own, 0, lineWords_);
+        OutputLines.push_back(own);
+    } else {
+        LayOut(OutputLines.OpenLine(at.size), at, label, pieces, comment);
+        OutputLines.CloseLine();
+        lineRecords_.push_back({at.textAt, textSize});
     }
-    OutputLines.CloseLine();
+    lineWords_ += words;
 }
 
 void TForm1::AddOutputLine(std::string_view text) {
@@ -159,12 +164,12 @@ std::string_view TForm1::WrongCoreInstruction() const {
     // form the manual gives for those parts only fails on a 12-bit one.
     for (size_t k = 0; k < lineRecords_.size(); ++k) {
         const TWrittenLine& r = lineRecords_[k];
-        if (r.mnemonicSize == 0) {
+        const std::string_view line = OutputLines[lineStart_ + k];
+        const auto [at, size] = FirstWord(line.data(), r.textAt, r.textAt + r.textSize);
+        if (size == 0) {
             continue; // a line kept as it stands
         }
-        const std::string_view word =
-            OutputLines[lineStart_ + k].substr(r.mnemonicAt, r.mnemonicSize);
-        if (const TLineWord* const row = FindLineWord(word);
+        if (const TLineWord* const row = FindLineWord(line.substr(at, size));
             row != nullptr && (row->marks & kFourteenBitOnly) != 0) {
             return row->word;
         }
@@ -199,6 +204,7 @@ bool TForm1::ExtractPicfromParallax() {
         closing();
         throw;
     }
+    WriteEepromContents();
     closing();
     return !SxProcessorNamed;
 }
@@ -212,7 +218,7 @@ void TForm1::ConvertSourceLines() {
     lineIndex_ = 0;
     BuildRenameFilter();
     macros_.clear();
-    eepromOriginSet_ = false;
+    StartEeprom();
     programEnded_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
@@ -292,9 +298,15 @@ void TForm1::ConvertLineText(std::string_view line) {
     lineStart_ = OutputLines.size();
     LineAsRead = line;
     const std::string spaced = SpacedEquate(line);
-    SplitComment(spaced.empty() ? line : std::string_view(spaced));
+    const std::string_view text = spaced.empty() ? line : std::string_view(spaced);
     TLineOutcome outcome = TLineOutcome::Copied;
-    if (CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
+    // Most lines are split in one walk; the others a step at a time, on which a NUL byte
+    // or a short code part ends the way.
+    const bool split = SplitLine(text);
+    if (!split) {
+        SplitComment(text);
+    }
+    if (!split && CodePart(CurrentLine, CodeLength).find('\0') != std::string_view::npos) {
         // A NUL byte in front of the comment ends gpasm's reading of the line, or of the
         // whole file: later words would be lost without a message. The line fails, and its
         // copy behind the marker goes without it.
@@ -303,10 +315,12 @@ void TForm1::ConvertLineText(std::string_view line) {
         std::replace(CommentField.begin(), CommentField.end(), '\0', ' ');
         LabelField.clear();
         outcome = TLineOutcome::Failed;
-    } else if (CodeLength < 3) {
+    } else if (!split && CodeLength < 3) {
         TakeShortLine();
     } else {
-        FindLineParts(true);
+        if (!split) {
+            FindLineParts(true);
+        }
         // An equate's or a cblock's names are renamed before the words are read: the first
         // of them may be a mnemonic's name. Any other line's label and operands after.
         const bool whole = RenameWholeLine();
@@ -373,39 +387,9 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
 
 namespace {
 
-/// The names the output keeps the two origins in while data EEPROM contents or the reset
-/// jump are written at their own addresses: MPASM has one origin, the Parallax assembler
-/// a program origin and a data EEPROM origin.
+/// The name the output keeps the program's origin in while the reset jump is written at
+/// its own address.
 constexpr std::string_view kCodeOrigin = "_code_at";
-constexpr std::string_view kEepromOrigin = "_eeprom_at";
-
-/// EEDATA's items for DE: a text of several characters in double quotes, as MPASM takes it.
-std::string DataItems(std::string_view operand, const TForm1& form) {
-    std::string items;
-    size_t at = 0;
-    while (at <= operand.size()) {
-        size_t end = at;
-        char quote = 0;
-        while (end < operand.size() && (quote != 0 || operand[end] != ',')) {
-            if (operand[end] == '\'' || operand[end] == '"') {
-                quote = quote == 0 ? operand[end] : quote == operand[end] ? 0 : quote;
-            }
-            ++end;
-        }
-        const std::string_view item = TrimBlanksView(operand.substr(at, end - at));
-        if (!items.empty()) {
-            items += ',';
-        }
-        if (item.size() > 3 && item.front() == '\'' && item.back() == '\'' &&
-            item.substr(1, item.size() - 2).find_first_of("'\"") == std::string_view::npos) {
-            items.append("\"").append(item.substr(1, item.size() - 2)).append("\"");
-        } else {
-            items += form.MpasmValue(item);
-        }
-        at = end + 1;
-    }
-    return items;
-}
 
 } // namespace
 
@@ -445,45 +429,22 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
     if ((!eeorg && !eedata && !reset) || operand.empty()) {
         return false;
     }
-    // The origins are kept as variables (SET), whose names MPASM takes in the first column
-    // only. The line's label stands on a line of its own: it names the program's origin,
-    // as every label does.
+    if (eeorg || eedata) {
+        return TakeEepromLine(label, eeorg, operand, outcome);
+    }
+    // RESET: a jump at the last program word of the 12-bit parts. The program's origin is
+    // kept in a variable (SET), whose name MPASM takes in the first column only. The line's
+    // label stands on a line of its own: it names the program's origin, as every label does.
     const std::string comment = CommentField;
-    const auto column1 = [this](std::string_view name, std::string_view value,
-                                std::string_view lineComment = {}) {
-        std::string line;
-        line.append(name).append(" SET ").append(value);
-        if (!lineComment.empty()) {
-            line.append(" ").append(lineComment);
-        }
-        AddOutputLine(line);
-    };
     if (!label.empty()) {
         AddOutputLine(label);
     }
     LabelField.clear();
-    if (eeorg) {
-        column1(kEepromOrigin, "2100h + (" + MpasmValue(operand) + ")", comment);
-        eepromOriginSet_ = true;
-        return true;
-    }
-    if (eedata && !eepromOriginSet_) {
-        column1(kEepromOrigin, "2100h");
-        eepromOriginSet_ = true;
-    }
-    column1(kCodeOrigin, "$");
+    AddOutputLine(std::string(kCodeOrigin) + " SET $");
     CommentField.clear();
-    if (eedata) {
-        AddFormattedLine({"org ", kEepromOrigin}, 2);
-        CommentField = comment;
-        AddFormattedLine("DE " + OriginWritten(DataItems(operand, *this), kCodeOrigin), 1);
-        column1(kEepromOrigin, "$");
-    } else {
-        // RESET: a jump at the last program word of the 12-bit parts.
-        AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
-        CommentField = comment;
-        AddFormattedLine("GOTO " + OriginWritten(MpasmValue(operand), kCodeOrigin), 1);
-    }
+    AddFormattedLine("org " + std::to_string(Chip->programWords - 1), 2);
+    CommentField = comment;
+    AddFormattedLine("GOTO " + OriginWritten(MpasmValue(operand), kCodeOrigin), 1);
     CommentField.clear();
     AddFormattedLine({"org ", kCodeOrigin}, 2);
     return true;
@@ -533,13 +494,16 @@ bool TForm1::KeepOtherToolLine() {
 }
 
 void TForm1::SplitComment(std::string_view line) {
-    CurrentLine.assign(line);
+    // Appended to the emptied strings: line is never a view of them, and an append copies
+    // with fewer checks than an assignment.
+    CurrentLine.clear();
+    CurrentLine.append(line);
     ImmediateFlag = false;
     CommentField.clear();
     CommentPos = CommentStart(CurrentLine);
     if (CommentPos > 0) {
         CodeLength = CommentPos - 1;
-        CommentField.assign(CurrentLine, static_cast<size_t>(CodeLength));
+        CommentField.append(std::string_view(CurrentLine).substr(static_cast<size_t>(CodeLength)));
     } else {
         CodeLength = Length(CurrentLine);
     }
@@ -655,14 +619,11 @@ void TForm1::RewriteMicrochipOperands(const TLineWord* word) {
 }
 
 TLineOutcome TForm1::ExtractEquate() {
-    const std::string name(Word(0));
+    // The name stays as the line has it until the line is rewritten, on the way out.
+    const std::string_view name = Word(0);
     const size_t end = parts_.words[1].at + parts_.words[1].size;
-    std::string value;
-    for (const char c : CodePart(CurrentLine, CodeLength).substr(end)) {
-        if (c != ' ') {
-            value += c;
-        }
-    }
+    std::string value(CodePart(CurrentLine, CodeLength).substr(end));
+    std::erase(value, ' ');
     // A bit equate: its value is a register and a bit, neither of them empty, or an
     // expression (led+1) to which the listing gave a register and a bit. A default bit
     // name given another value (c = 5) is no bit equate.
@@ -687,7 +648,7 @@ TLineOutcome TForm1::ExtractEquate() {
     // The halves as a use of the name writes them, where the table gives it a bit.
     ExtractBitData(FinishOperand(name));
     LabelField.clear();
-    AddFormattedLine("#define " + name + " " + BitText(), 1);
+    AddFormattedLine({"#define ", name, " ", BitText()}, 1);
     return TLineOutcome::Written;
 }
 

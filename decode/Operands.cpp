@@ -2,6 +2,7 @@
 // high/low byte operators, arithmetic operators and bit operands.
 #include "TForm1.h"
 
+#include "Grouping.h"
 #include "Tables.h"
 #include "Text.h"
 
@@ -278,10 +279,26 @@ bool SplitsSum(char c, bool before) {
     return c != '\0' && tight.find(c) != kNone;
 }
 
-/// The code MPASM reads for a quoted character it cannot read as written, '"' and '\'; empty
-/// for any other quoted text.
-std::string_view QuotedCode(std::string_view quoted) {
-    return quoted == "'\"'" ? "0x22" : quoted == "'\\'" ? "0x5C" : std::string_view();
+/// Appends the code MPASM reads for a quoted text it cannot read as written, and returns
+/// true: '"' and '\' as their codes, and two characters ('OK') as the one number the
+/// Parallax assembler makes of them (4F4Bh), which MPASM has no notation for. radix says
+/// a name runs into the quote, which then belongs to a number of MPASM's (d'10', h'FF').
+bool AppendQuotedCode(std::string_view quoted, bool radix, std::string& out) {
+    if (quoted == "'\"'" || quoted == "'\\'") {
+        out.append(quoted[1] == '"' ? "0x22" : "0x5C");
+        return true;
+    }
+    if (quoted.size() != 4 || radix) {
+        return false;
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    out.append("0x");
+    for (const char c : quoted.substr(1, 2)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kHex[byte >> 4U];
+        out += kHex[byte & 15U];
+    }
+    return true;
 }
 
 /// An index that RewriteTerms opened: where its "]" stands, and how many parentheses close
@@ -295,8 +312,11 @@ struct TOpenIndex {
 /// parentheses it needs and "base+"; returns what RewriteTerms closes at the "]".
 TOpenIndex OpenIndex(std::string_view x, size_t i, size_t e, size_t close, const TForm1* form,
                      std::string& out) {
-    const bool group = SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
-                       SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false);
+    // MPASM's byte operators bind as tightly as a minus: "high buf[1]" is High (buf+1).
+    const bool group =
+        SplitsSum(i > 0 ? x[i - 1] : '\0', true) ||
+        SplitsSum(close + 1 < x.size() ? x[close + 1] : '\0', false) ||
+        (i > 0 && x[i - 1] == ' ' && EndsWithByteOperator(TrimBlanksView(x.substr(0, i))));
     const bool single = IsSingleTerm(x.substr(e + 1, close - e - 1));
     out.append(group ? "(" : "");
     AppendTerm(x.substr(i, e - i), form, out);
@@ -317,6 +337,11 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     // The text that stays as written goes over in runs, copied whole when a term that
     // changes, or the end, is reached: x[copied, i) is the run not yet copied.
     size_t copied = 0;
+    const size_t start = out.size();
+    // The bitwise operators met: where two kinds stand, gpasm may group them otherwise.
+    uint8_t bitwise = 0;
+    // Whether a unary operator may stand where gpasm refuses one.
+    bool unary = false;
     const auto copyTo = [&](size_t to) {
         out.append(x.substr(copied, to - copied));
         copied = to;
@@ -331,10 +356,13 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
             continue;
         }
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            if (const std::string_view code = QuotedCode(x.substr(i, q + 1 - i)); !code.empty()) {
+            // Most quoted texts are characters MPASM reads as written ('A').
+            const std::string_view quoted = x.substr(i, q + 1 - i);
+            if (quoted.size() == 4 || quoted[1] == '"' || quoted[1] == '\\') {
                 copyTo(i);
-                out.append(code);
-                copied = q + 1;
+                if (AppendQuotedCode(quoted, i > 0 && IsNameChar(x[i - 1]), out)) {
+                    copied = q + 1;
+                }
             }
             i = q + 1;
             continue;
@@ -342,6 +370,13 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         // "$" and "%" begin a term only where no name runs into them.
         const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
         if (!IsNameChar(x[i]) && !prefix) {
+            const uint8_t mark = kBitwiseMarks[static_cast<unsigned char>(x[i])];
+            bitwise |= mark & kBitwiseOperatorMarks;
+            unary =
+                unary ||
+                ((mark & kUnaryMark) != 0 && i > 0 &&
+                 (kBitwiseMarks[static_cast<unsigned char>(x[i - 1])] & kBeforeUnaryMark) != 0 &&
+                 MayNeedUnaryGroup(x, i));
             ++i;
             continue;
         }
@@ -366,6 +401,12 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         i = e;
     }
     copyTo(x.size());
+    if (unary) {
+        GroupUnary(out, start);
+    }
+    if ((bitwise & (bitwise - 1)) != 0) {
+        GroupBitwise(out, start);
+    }
 }
 
 /// Appends FormatNumber(x).
@@ -479,9 +520,10 @@ bool IsPlainNumber(std::string_view x) {
 
 /// Appends FinishOperand(x). Plain names, the commonest operands, change only when they
 /// name a Parallax register; plain numbers, the commonest of the rest, only by their notation.
-void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
+/// True for such a plain operand, which holds no comma.
+inline bool AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
     if (x.empty()) {
-        return;
+        return true;
     }
     if (IsPlainName(x)) {
         const std::string_view name = RegisterView(form, x);
@@ -490,14 +532,26 @@ void AppendOperand(const TForm1& form, std::string_view x, std::string& out) {
         AppendSuffixNumber(x, out);
     } else {
         AppendFinished(form, x, out);
+        return false;
     }
+    return true;
 }
 
 /// FinishOperand(x) into out, whose room is kept from line to line; x must not be a view of
-/// out.
-void FinishInto(const TForm1& form, std::string_view x, std::string& out) {
+/// out. True for a plain operand (AppendOperand).
+inline bool FinishInto(const TForm1& form, std::string_view x, std::string& out) {
     out.clear();
-    AppendOperand(form, x, out);
+    return AppendOperand(form, x, out);
+}
+
+/// Where the comma that ends the operand x stands, or kNone for none; plain says x is known
+/// to hold none (AppendOperand).
+inline size_t ExtraComma(std::string_view x, bool plain) {
+    if (plain) {
+        return kNone;
+    }
+    const size_t c = x.find(',') == kNone ? x.size() : FindComma(x, 0);
+    return c < x.size() ? c : kNone;
 }
 
 /// True when an operand holds "#" where none may stand (only in front of a literal).
@@ -563,13 +617,45 @@ std::string TForm1::FinishOperand(std::string_view x) const {
     return finished;
 }
 
-bool TForm1::ExtractSingleParameter() {
+bool TForm1::RejectAnyOperand() {
+    // Most such lines end at the mnemonic, or hold blanks alone behind it.
+    const size_t end = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    for (size_t i = static_cast<size_t>(std::max(OperandStart, 1)) - 1; i < end; ++i) {
+        if (CurrentLine[i] != ' ' && CurrentLine[i] != '\t') {
+            return RejectExtraOperand(OperandText());
+        }
+    }
+    return true;
+}
+
+bool TForm1::RejectExtraOperand(std::string_view extra) {
+    if (extra.empty()) {
+        return true;
+    }
+    // The mnemonic is the last word in front of the operands.
+    const std::string_view head = TrimBlanksView(
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(),
+                                static_cast<size_t>(std::max(OperandStart, 1)) - 1)));
+    size_t word = head.size();
+    while (word > 0 && IsNameChar(head[word - 1])) {
+        --word;
+    }
+    FailReason = "an operand " + text::UpperCase(head.substr(word)) + " does not take: '" +
+                 std::string(extra) + "'";
+    return false;
+}
+
+bool TForm1::ExtractSingleParameter(bool list) {
     const std::string_view s = PrepareOperandText(operandText_);
     if (s.empty() || HoldsHash(s)) {
         Operand1.assign(s);
         return false;
     }
-    FinishInto(*this, s, Operand1);
+    if (const size_t c = ExtraComma(s, FinishInto(*this, s, Operand1) || list); c != kNone) {
+        Operand1.assign(s);
+        return RejectExtraOperand(s.substr(c + 1));
+    }
     return true;
 }
 
@@ -595,7 +681,11 @@ int32_t TForm1::ExtractDualParameters() {
     if (second.empty()) {
         return 1;
     }
-    FinishLiteral(second, Operand2);
+    if (const size_t c2 = ExtraComma(second, FinishLiteral(second, Operand2)); c2 != kNone) {
+        Operand2.clear();
+        RejectExtraOperand(second.substr(c2 + 1));
+        return 0;
+    }
     return 3;
 }
 
@@ -629,11 +719,15 @@ int32_t TForm1::ExtractTripleParameters() {
         Operand3.assign(third);
         return 3;
     }
-    FinishInto(*this, third, Operand3);
+    if (const size_t c3 = ExtraComma(third, FinishInto(*this, third, Operand3)); c3 != kNone) {
+        Operand3.clear();
+        RejectExtraOperand(third.substr(c3 + 1));
+        return 0;
+    }
     return 7;
 }
 
-void TForm1::FinishLiteral(std::string_view x, std::string& out) const {
+bool TForm1::FinishLiteral(std::string_view x, std::string& out) const {
     out.clear();
     // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
     // binds as tightly ("/3+1" is (~3)+1).
@@ -641,7 +735,7 @@ void TForm1::FinishLiteral(std::string_view x, std::string& out) const {
         out += '~';
         x.remove_prefix(1);
     }
-    AppendOperand(*this, x, out);
+    return AppendOperand(*this, x, out);
 }
 
 bool TForm1::IsSourceName(std::string_view name) const {

@@ -318,6 +318,9 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     }
     const size_t file = include.file;
     const uint32_t number = currentSourceLine_;
+    if (fileStack_.size() == 1) {
+        mainIncludeLine_ = number; // what the main output notes for the file's EEPROM data
+    }
     if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
                              labelEnd > 0 && line[0] != ':') {
         // A label opens a routine, under the name it is written as.

@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,24 @@ bool Sized(std::string_view rest) {
     return std::any_of(rest.begin(), rest.end(), [](char c) { return !IsBlankOrControl(c); });
 }
 
+/// The bytes a line's one walk tells apart: blanks, the bytes of a word, and the others,
+/// where the code part ends (";", NUL) or needs the careful reading of its comment (quotes).
+enum TLineByte : uint8_t { kWordByte, kBlankByte, kTabByte, kEndByte };
+
+constexpr std::array<TLineByte, 256> kLineBytes = [] {
+    std::array<TLineByte, 256> bytes{};
+    bytes[static_cast<unsigned char>(' ')] = kBlankByte;
+    bytes[static_cast<unsigned char>('\t')] = kTabByte;
+    for (const char c : {';', '\'', '"', '\0'}) {
+        bytes[static_cast<unsigned char>(c)] = kEndByte;
+    }
+    return bytes;
+}();
+
+TLineByte LineByte(char c) {
+    return kLineBytes[static_cast<unsigned char>(c)];
+}
+
 } // namespace
 
 const TLineWord* TForm1::ExtractParallaxInstruction() {
@@ -36,33 +55,34 @@ const TLineWord* TForm1::ExtractParallaxInstruction() {
 void TForm1::FindLineParts(bool tabs) {
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
     char* const s = CurrentLine.data();
-    if (tabs) {
-        // As many tabs become blanks as the code part has bytes: all of its own, and the
-        // first of the comment's. The code part's are turned without a branch.
-        size_t left = n;
-        for (size_t k = 0; k < n; ++k) {
-            const bool tab = s[k] == '\t';
-            left -= tab ? 1 : 0;
-            s[k] = tab ? ' ' : s[k];
-        }
-        for (size_t k = CurrentLine.find('\t', n); left > 0 && k != std::string::npos;
-             k = CurrentLine.find('\t', k + 1)) {
-            s[k] = ' ';
-            --left;
-        }
-    }
-    parts_ = {};
+    // With tabs a tab is a blank, and becomes one where the walk over the words passes it;
+    // without, the code part holds blanks only.
+    const char tab = tabs ? '\t' : ' ';
+    size_t turned = 0;
+    // Every part is set below; the words by the walk.
+    parts_.storage = std::string::npos;
+    parts_.firstRow = nullptr;
+    parts_.firstRowKnown = false;
     size_t at = 0;
     for (TLineParts::TSpan& word : parts_.words) {
-        while (at < n && s[at] == ' ') {
+        while (at < n && (s[at] == ' ' || s[at] == tab)) {
+            turned += s[at] == '\t' ? 1 : 0;
+            s[at] = ' ';
             ++at;
         }
         const size_t start = at;
-        while (at < n && s[at] != ' ') {
+        while (at < n && s[at] != ' ' && s[at] != tab) {
             ++at;
         }
         word = {start, at - start};
     }
+    if (tabs && (at < n || n < CurrentLine.size())) {
+        TurnLineTabs(at, n, turned); // code behind the words, or a comment
+    }
+    FindStorageAndEquate(n);
+}
+
+void TForm1::FindStorageAndEquate(size_t n) {
     // The storage directive is the first word, or the one behind the name it gives the
     // origin to, with a size behind it.
     for (size_t k = 0; k < 2; ++k) {
@@ -77,6 +97,75 @@ void TForm1::FindLineParts(bool tabs) {
     }
     const std::string_view second = Word(1);
     parts_.equate = second == "=" || EqualsLower(second, "equ");
+}
+
+bool TForm1::SplitLine(std::string_view text) {
+    CurrentLine.clear();
+    CurrentLine.append(text);
+    // The walk tests no bound: the line's closing NUL ends it at the latest.
+    char* const s = CurrentLine.data();
+    std::array<TLineParts::TSpan, 3> words;
+    size_t turned = 0;
+    size_t at = 0;
+    for (TLineParts::TSpan& word : words) {
+        for (TLineByte b = LineByte(s[at]); b == kBlankByte || b == kTabByte;
+             b = LineByte(s[++at])) {
+            if (b == kTabByte) {
+                s[at] = ' ';
+                ++turned;
+            }
+        }
+        const size_t start = at;
+        while (LineByte(s[at]) == kWordByte) {
+            ++at;
+        }
+        word = {start, at - start};
+    }
+    // The rest of the code part, up to its comment's ";" or the end of the line.
+    for (TLineByte b = LineByte(s[at]); b != kEndByte; b = LineByte(s[++at])) {
+        if (b == kTabByte) {
+            s[at] = ' ';
+            ++turned;
+        }
+    }
+    const size_t n = at;
+    if ((s[n] != ';' && n != CurrentLine.size()) || n < 3) {
+        return false; // a quote or a NUL in the code part, or a short one
+    }
+    ImmediateFlag = false;
+    CodeLength = static_cast<int32_t>(n);
+    CommentPos = n < CurrentLine.size() ? CodeLength + 1 : 0;
+    CommentField.clear();
+    CommentField.append(text.substr(n)); // the comment as written, tabs and all
+    if (n < CurrentLine.size()) {
+        TurnLineTabs(n, n, turned);
+    }
+    parts_.words = words;
+    parts_.storage = std::string::npos;
+    parts_.firstRow = nullptr;
+    parts_.firstRowKnown = false;
+    FindStorageAndEquate(n);
+    return true;
+}
+
+void TForm1::TurnLineTabs(size_t from, size_t n, size_t turned) {
+    // As many tabs become blanks as the code part has bytes: all of its own (those the walk
+    // over the words passed are turned already), and the first of the comment's.
+    char* const s = CurrentLine.data();
+    const std::string_view code(s, n);
+    for (size_t k = code.find('\t', from); k != std::string_view::npos;
+         k = code.find('\t', k + 1)) {
+        s[k] = ' ';
+        ++turned;
+    }
+    if (n == CurrentLine.size()) {
+        return; // no comment
+    }
+    for (size_t left = n - turned, k = CurrentLine.find('\t', n);
+         left > 0 && k != std::string::npos; k = CurrentLine.find('\t', k + 1)) {
+        s[k] = ' ';
+        --left;
+    }
 }
 
 std::string_view TForm1::Word(size_t k) const {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -171,7 +172,8 @@ public:
     TLineOutcome ConvertDirectiveLine();
     /// The directive line's outcome, row being its first word's (nullptr: none).
     TLineOutcome TakeDirectiveLine(const TLineWord* row);
-    /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text.
+    /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text, which
+    /// is no view of CurrentLine or CommentField.
     void SplitComment(std::string_view line);
     /// Scopes the recognised label (word is the mnemonic's row, nullptr for none); false when
     /// the label is a local one without a name, which the line cannot keep.
@@ -208,10 +210,37 @@ public:
     bool KeepOtherToolLine();
     /// A note or warning on the line under conversion, at its file and line.
     void NoteLine(TSeverity kind, std::string text);
-    /// EEORG and EEDATA at the data EEPROM's own origin, and RESET's jump at the last
-    /// program word, the program's origin kept around them; false for any other line.
+    /// EEORG and EEDATA (TakeEepromLine), and RESET's jump at the last program word, the
+    /// program's origin kept around it; false for any other line.
     /// A RESET on a part that is not of the 12-bit family fails (outcome Failed).
     bool WriteOriginDirective(TLineOutcome& outcome);
+
+    // --- the data EEPROM (Eeprom.cpp) ---
+    /// Forgets the data EEPROM contents of an earlier run.
+    void StartEeprom();
+    /// EEORG or EEDATA (with its label, its operand as CurrentLine holds it): the origin
+    /// moves, or the bytes are kept for the end of the output; the line stays as a comment.
+    /// A line whose address cannot be worked out, whose bytes lie past the data EEPROM or
+    /// on bytes an earlier line wrote fails (outcome Failed). True.
+    bool TakeEepromLine(std::string_view label, bool eeorg, std::string_view operand,
+                        TLineOutcome& outcome);
+    /// EEORG's address, from the operand as the line was read; false, the reason set, when
+    /// it is no number the converter can work out.
+    bool TakeEepromOrigin(std::string_view asRead);
+    /// EEDATA's values for DE and its bytes, kept with the line; originName is the name the
+    /// line must give "$" when a value holds it. False, the reason set, when the line fails.
+    bool TakeEepromData(std::string_view operand, std::string_view asRead, std::string& originName);
+    /// Whether bytes more from the data EEPROM origin stay inside the data EEPROM and off
+    /// the bytes of earlier lines; the reason set when not.
+    bool CheckEepromBytes(uint32_t bytes);
+    /// The bytes of data EEPROM that EEDATA may fill.
+    uint32_t EepromBytes() const;
+    /// The value text of the source's equate of that name (any case), nullptr if none.
+    const std::string* EepromEquate(std::string_view name);
+    /// The data EEPROM contents, at the end of the output: one ORG at the region's start, the
+    /// DE lines in address order, each gap filled with the erased value.
+    void WriteEepromContents();
+    class TEepromAddressReader;
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
     /// Reads the source once for the names it defines, the processor it names and the
@@ -354,6 +383,15 @@ public:
     /// after a step changed its code (a renamed name), and its first word's row is looked
     /// up again when it is asked for.
     void FindLineParts(bool tabs);
+    /// The parts' storage directive and equate, from the words of the code part of n bytes.
+    void FindStorageAndEquate(size_t n);
+    /// SplitComment and FindLineParts(true) of the text in one walk over its code part, for
+    /// a code part of 3 bytes or more without quotes or NUL bytes; false for any other line,
+    /// which the two steps take one after the other.
+    bool SplitLine(std::string_view text);
+    /// The tabs FindLineParts turns behind the words it walked: those of the code part from
+    /// from to n, and of the comment as many as the code part has bytes less the turned ones.
+    void TurnLineTabs(size_t from, size_t n, size_t turned);
     /// Word k (0 to 2) of the code part, empty when it has fewer words.
     std::string_view Word(size_t k) const;
     /// The code part behind word k, without the blanks around it.
@@ -392,9 +430,18 @@ public:
     std::string EquateValue(const std::string& expr, const std::string& hex) const;
 
     // --- operands and numbers (Operands.cpp) ---
-    bool ExtractSingleParameter();
+    /// The one operand into Operand1; false, and with a comma outside quotes the reason set,
+    /// when there is none or more than one. With list, the operand is a list (DEVICE's),
+    /// commas and all.
+    bool ExtractSingleParameter(bool list = false);
     int32_t ExtractDualParameters();
     int32_t ExtractTripleParameters();
+    /// False, with the reason of the line's failure set, when extra (what stands behind the
+    /// operands the instruction takes) is not empty.
+    bool RejectExtraOperand(std::string_view extra);
+    /// RejectExtraOperand of what stands behind the mnemonic, for an instruction that takes
+    /// no operand.
+    bool RejectAnyOperand();
     std::string FormatNumber(std::string_view x) const;
     std::string ExtractPortData(std::string_view x) const;
     /// Whether the processor has port A + index (A to E); without a processor, every port.
@@ -427,7 +474,8 @@ public:
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
-    void FinishLiteral(std::string_view x, std::string& out) const;
+    /// True when x is a plain name or number, which holds no comma.
+    bool FinishLiteral(std::string_view x, std::string& out) const;
     /// FormatNumber then TestForHiLoOperator, as every kept operand is finished.
     std::string FinishOperand(std::string_view x) const;
     /// Appends FinishOperand(x) to out.
@@ -449,7 +497,7 @@ public:
     std::string ForeignListingLine(size_t group) const;
     std::string ExtractLHexCode(std::string_view w) const;
     /// The cores a listing's words are read by.
-    std::vector<isa::TCore> ListingCores() const;
+    std::span<const isa::TCore> ListingCores() const;
     /// Whether a listed word (four hex digits) fits in 12 bits, whatever the part.
     bool IsTwelveBitWord(std::string_view w) const;
     /// The bit instruction of a 14-bit listing word of the form 01 xsbb bfff ffff: ifClear
@@ -727,10 +775,33 @@ private:
     void MergeConfigSettings(const TScanState& scan);
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
-    /// Whether the output has set the data EEPROM's origin yet.
-    bool eepromOriginSet_ = false;
     /// Whether the conversion has passed the program's END: the lines behind it are notes.
     bool programEnded_ = false;
+    /// The bytes one EEDATA line writes in the data EEPROM: its values as DE writes them,
+    /// its comment, the line of the main file that the output notes for it (the include
+    /// line of an included file's), and its own line and file.
+    struct TEepromData {
+        uint32_t address;
+        uint32_t bytes;
+        std::string values;
+        std::string comment;
+        uint32_t sourceLine;
+        uint32_t line;
+        size_t file;
+    };
+    std::vector<TEepromData> eepromData_;
+    /// eepromData_ by the address of its first byte.
+    std::map<uint32_t, size_t> eepromAt_;
+    /// The data EEPROM origin (%), as EEORG and EEDATA move it.
+    uint32_t eepromOrigin_ = 0;
+    /// The EEDATA lines so far whose values hold "$".
+    size_t eepromDollars_ = 0;
+    /// The source's equates by lower-case name, their values as written; read when the
+    /// first EEORG names one.
+    std::unordered_map<std::string, std::string> eepromEquates_;
+    bool eepromEquatesRead_ = false;
+    /// The line of the main file whose include is under conversion.
+    uint32_t mainIncludeLine_ = 0;
     /// The output lines handed to the file before the block under way.
     size_t outputLinesBefore_ = 0;
     /// Where the parts of the code part of CurrentLine stand, as FindLineParts found them.
@@ -760,10 +831,11 @@ private:
     /// done: then it is committed whole (CommitLineOutput), or dropped when the line fails
     /// (DropLineOutput). Nothing hands OutputLines on while a line is open.
     struct TWrittenLine {
-        /// Where the mnemonic of an instruction a translator wrote stands in the line; size 0
-        /// for a line kept as it stands.
-        size_t mnemonicAt = 0;
-        size_t mnemonicSize = 0;
+        /// Where the text of an instruction a translator wrote stands in the line, its
+        /// mnemonic the first word (or the mnemonic alone); size 0 for a line kept as it
+        /// stands.
+        size_t textAt = 0;
+        size_t textSize = 0;
     };
     size_t lineStart_ = 0;
     std::vector<TWrittenLine> lineRecords_;

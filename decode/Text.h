@@ -23,6 +23,10 @@ using text::TrimBlanksView;
 using text::TrimView;
 using text::UpperChar;
 
+/// text with every "$" outside quotes (the origin: the Parallax notation of a hex number is
+/// rewritten by then) written as origin.
+std::string OriginWritten(std::string_view text, std::string_view origin);
+
 /// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
 inline bool EndsWithByteOperator(std::string_view s) {
     size_t start = s.size();
@@ -141,6 +145,41 @@ inline constexpr std::array<uint8_t, 256> kCharMarks = [] {
     }
     return marks;
 }();
+
+/// Where the comment of a line starts (1-based), 0 for none: its first ";" outside a quoted
+/// text ('a;b', "x;y", #';'). A quote opens a text that the same mark closes; a quote with no
+/// partner behind it is an ordinary character.
+inline int32_t CommentStart(std::string_view line) {
+    const size_t at = line.find(';');
+    if (at == std::string_view::npos) {
+        return 0;
+    }
+    // Most lines hold no quote in front of their comment.
+    const std::string_view front = line.substr(0, at);
+    size_t i = std::min(front.find('\''), front.find('"'));
+    if (i == std::string_view::npos) {
+        return static_cast<int32_t>(at) + 1;
+    }
+    // One walk from the first quote; a quote without a partner has none later either.
+    bool partnerless[2] = {false, false};
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ';') {
+            return static_cast<int32_t>(i) + 1;
+        }
+        if (c != '\'' && c != '"') {
+            continue;
+        }
+        bool& none = partnerless[c == '"' ? 1 : 0];
+        const size_t close = none ? std::string_view::npos : line.find(c, i + 1);
+        if (close == std::string_view::npos) {
+            none = true; // an ordinary character
+        } else {
+            i = close;
+        }
+    }
+    return 0;
+}
 
 /// True when s holds a byte with one of the marks.
 inline bool HasCharOf(std::string_view s, uint8_t marks) {

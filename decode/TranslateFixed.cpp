@@ -11,8 +11,11 @@ namespace marnolt {
 
 namespace {
 
-/// Writes the one line of a fixed form; any operands are ignored.
+/// Writes the one line of a form without operands; a line with one fails.
 int32_t Fixed(TForm1& form, std::string_view line) {
+    if (!form.RejectAnyOperand()) {
+        return 0;
+    }
     form.AddFormattedLine(line, 1);
     return 1;
 }
@@ -85,7 +88,7 @@ bool IsTwelveBitPart(std::string_view name) {
 } // namespace
 
 int32_t TForm1::ExtractDEVICE() {
-    if (!ExtractSingleParameter()) {
+    if (!ExtractSingleParameter(true)) {
         return 0;
     }
     std::vector<std::string_view> fields;

@@ -114,6 +114,9 @@ int32_t TForm1::ExtractLSET() {
 
 int32_t TForm1::ExtractSKIP() {
     if (FromSourceAlone) {
+        if (!RejectAnyOperand()) {
+            return 0;
+        }
         // A bit that always reads the same skips the next word wherever the SKIP lies:
         // bit 7 of PCLATH is unimplemented and reads 0 on the 14-bit parts, bit 7 of FSR
         // reads 1 on the 12-bit ones.
@@ -127,7 +130,8 @@ int32_t TForm1::ExtractSKIP() {
     }
     const auto g = static_cast<size_t>(SkipGroups[static_cast<size_t>(SkipCursor)]);
     ++SkipCursor;
-    if (g + 1 >= LongTable.size()) {
+    // A SKIP that fails still takes its word, which is not the next SKIP's.
+    if ((!RejectAnyOperand()) || g + 1 >= LongTable.size()) {
         return 0;
     }
     const std::string& w = LongTable[g + 1];

@@ -1,6 +1,8 @@
 // The instruction table of the three cores, and the encoding and decoding of words over it.
 #include "Isa.h"
 
+#include <iterator>
+
 namespace marnolt::isa {
 
 namespace {
@@ -69,21 +71,92 @@ constexpr TInstruction kInstructions[] = {
 };
 // clang-format on
 
-/// The value of a letter's bits in a word, highest first.
-int64_t FieldOf(const TPattern& pattern, uint16_t word, char letter) {
-    int64_t value = 0;
-    int shift = pattern.bits;
-    for (const char c : pattern.text) {
-        if (c == ' ') {
-            continue;
-        }
-        --shift;
-        if (c == letter) {
-            value = value << 1 | ((word >> shift) & 1);
+/// Whether every field of every pattern has its bits side by side, as FieldsOf reads them.
+constexpr bool FieldsStandTogether() {
+    for (const TInstruction& i : kInstructions) {
+        for (const TPattern& p : i.patterns) {
+            for (const TFieldBits& field : p.fields) {
+                if (!field.together) {
+                    return false;
+                }
+            }
         }
     }
-    return value;
+    return true;
 }
+static_assert(FieldsStandTogether());
+
+/// The fields a word holds by a pattern it matches.
+TFields FieldsOf(const TPattern& pattern, uint16_t word) {
+    int64_t values[kFieldLetters.size()] = {};
+    for (size_t letter = 0; letter < kFieldLetters.size(); ++letter) {
+        const TFieldBits& field = pattern.fields[letter];
+        values[letter] = (word >> field.low) & ((1 << field.count) - 1);
+    }
+    return {values[0], values[1], values[2], values[3], values[4], values[5]};
+}
+
+// A word's rows are looked up by its top bits rather than searched for among all the rows:
+// for each core and each value of those bits, the rows whose pattern a word with them may
+// match, in table order, worked out from the patterns while compiling.
+constexpr int kTopBits = 6;
+constexpr size_t kTops = size_t{1} << kTopBits;
+constexpr size_t kMostRowsPerTop = 16;
+
+struct TTopRows {
+    std::array<uint8_t, kMostRowsPerTop> rows{};
+    uint8_t count = 0;
+};
+using TCoreRows = std::array<TTopRows, kTops>;
+
+/// How far right a core's words move to leave their top bits.
+constexpr int TopShift(TCore core) {
+    return kWordBits[static_cast<size_t>(core)] - kTopBits;
+}
+
+/// Whether a pattern may match a word whose top bits are top.
+constexpr bool MayMatchTop(const TPattern& p, TCore core, size_t top) {
+    const size_t topMask = (p.mask >> TopShift(core)) & (kTops - 1);
+    const size_t topValue = (p.value >> TopShift(core)) & (kTops - 1);
+    return (top & topMask) == topValue;
+}
+
+/// Whether every pattern of a core has the core's width, and no top has more rows than room.
+constexpr bool RowsFitTheirTops() {
+    for (const TCore core : {TCore::Twelve, TCore::Fourteen, TCore::Enhanced}) {
+        for (size_t top = 0; top < kTops; ++top) {
+            size_t count = 0;
+            for (const TInstruction& i : kInstructions) {
+                const TPattern& p = i.On(core);
+                if (p.bits != 0 && p.bits != kWordBits[static_cast<size_t>(core)]) {
+                    return false;
+                }
+                count += p.bits != 0 && MayMatchTop(p, core, top) ? 1 : 0;
+            }
+            if (count > kMostRowsPerTop) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(RowsFitTheirTops());
+
+constexpr TCoreRows RowsByTop(TCore core) {
+    TCoreRows byTop{};
+    for (size_t top = 0; top < kTops; ++top) {
+        for (size_t row = 0; row < std::size(kInstructions); ++row) {
+            const TPattern& p = kInstructions[row].On(core);
+            if (p.bits != 0 && MayMatchTop(p, core, top)) {
+                byTop[top].rows[byTop[top].count++] = static_cast<uint8_t>(row);
+            }
+        }
+    }
+    return byTop;
+}
+
+constexpr std::array<TCoreRows, 3> kRowsByTop = {
+    RowsByTop(TCore::Twelve), RowsByTop(TCore::Fourteen), RowsByTop(TCore::Enhanced)};
 
 } // namespace
 
@@ -129,13 +202,17 @@ uint16_t Encode(std::string_view pattern, const TFields& fields) {
 }
 
 std::optional<TDecoded> Decode(uint16_t word, TCore core) {
-    for (const TInstruction& i : kInstructions) {
+    if (word >> kWordBits[static_cast<size_t>(core)] != 0) {
+        return std::nullopt; // wider than the core's words
+    }
+    const TTopRows& top = kRowsByTop[static_cast<size_t>(core)][word >> TopShift(core)];
+    for (size_t k = 0; k < top.count; ++k) {
+        const TInstruction& i = kInstructions[top.rows[k]];
         const TPattern& p = i.On(core);
-        if (!p.Matches(word)) {
+        if ((word & p.mask) != p.value) {
             continue;
         }
-        const TFields fields{FieldOf(p, word, 'f'), FieldOf(p, word, 'd'), FieldOf(p, word, 'b'),
-                             FieldOf(p, word, 'k'), FieldOf(p, word, 'n'), FieldOf(p, word, 'm')};
+        const TFields fields = FieldsOf(p, word);
         if (i.operands == Port && fields.f < 5) {
             continue; // TRIS takes the ports 5 to 7 only
         }

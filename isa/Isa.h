@@ -38,6 +38,17 @@ enum class TOperands : uint8_t {
     FsrOffset, // n, k signed: k[FSRn] (MOVIW, MOVWI)
 };
 
+/// The letters of a pattern that name fields, in the order of TFields.
+inline constexpr std::string_view kFieldLetters = "fdbknm";
+
+/// Where the bits of a field stand in a word: its lowest bit and how many it has (none when
+/// the pattern lacks the letter), and whether they stand side by side.
+struct TFieldBits {
+    uint8_t low = 0;
+    uint8_t count = 0;
+    bool together = true;
+};
+
 /// A bit pattern, most significant bit first, blanks ignored: 0 and 1 are the bits that tell
 /// the instruction; O and I are bits the core ignores and an assembler writes as 0 and 1;
 /// f register, d destination, b bit, k literal or address, n FSR number, m FSR mode.
@@ -47,6 +58,7 @@ struct TPattern {
     uint16_t value = 0;   // their values
     uint16_t written = 0; // the ignored bits as an assembler writes them
     uint8_t bits = 0;     // 0: the core lacks the instruction
+    std::array<TFieldBits, kFieldLetters.size()> fields{}; // by kFieldLetters
 
     constexpr TPattern(const char* pattern) : text(pattern) { // NOLINT: rows are text
         for (const char c : text) {
@@ -57,6 +69,21 @@ struct TPattern {
             value = static_cast<uint16_t>(value << 1 | (c == '1' ? 1 : 0));
             written = static_cast<uint16_t>(written << 1 | (c == 'I' ? 1 : 0));
             ++bits;
+        }
+        // The fields, from the highest bit down: each bit of a letter should stand right
+        // below the one before.
+        int at = bits;
+        for (const char c : text) {
+            if (c == ' ') {
+                continue;
+            }
+            --at;
+            if (const size_t letter = kFieldLetters.find(c); letter != std::string_view::npos) {
+                TFieldBits& field = fields[letter];
+                field.together = field.together && (field.count == 0 || field.low == at + 1);
+                field.low = static_cast<uint8_t>(at);
+                ++field.count;
+            }
         }
     }
     constexpr bool Matches(uint16_t word) const {

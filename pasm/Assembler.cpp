@@ -262,6 +262,7 @@ private:
         chip_ = optionChip_;
         core_ = chip_ != nullptr ? chip_->coreBits : 14;
         origin_ = 0;
+        eepromOrigin_ = 0;
         scope_.clear();
         scopeName_.clear();
         seq_ = 0;
@@ -288,6 +289,7 @@ private:
     bool sx_ = false;
     int pass_ = 1;
     int64_t origin_ = 0;
+    int64_t eepromOrigin_ = 0; // the data EEPROM origin (EEORG), in bytes from its start
     int64_t lineAddress_ = 0;
     std::string scope_;     // the last global label, lower case: the scope of local labels
     std::string scopeName_; // the same as the source spells it
@@ -745,12 +747,15 @@ private:
             if (Trim(rest).empty()) {
                 Error("ID needs a value");
             }
-        } else if (op == "eeorg" || op == "eedata") {
-            for (const std::string_view v : SplitOperands(rest)) {
-                if (!IsString(v)) {
-                    Eval(v);
-                }
+        } else if (op == "eeorg") {
+            const TValue v = Eval(rest);
+            if (v.value < 0 || v.value >= EepromTop()) {
+                Error("data EEPROM origin " + Hex(v.value) + " out of range");
+            } else if (!lineFailed_) {
+                eepromOrigin_ = v.value;
             }
+        } else if (op == "eedata") {
+            EepromData(rest);
         } else if (op == "reset") {
             Reset(rest);
         } else if (IsDotSetting(op)) {
@@ -1006,6 +1011,37 @@ private:
         }
         SelectProcessor(stem, name);
         return true;
+    }
+
+    /// The bytes of the data EEPROM: the part's, else the 256 of the region.
+    int64_t EepromTop() const {
+        return chip_ != nullptr && chip_->eepromBytes != 0 ? chip_->eepromBytes : 256;
+    }
+
+    /// EEDATA: a byte for each value (its low byte) and for each character of a string, at
+    /// the data EEPROM origin, which moves on past them.
+    void EepromData(std::string_view text) {
+        std::vector<uint16_t> bytes;
+        for (const std::string_view v : SplitOperands(text)) {
+            if (IsString(v)) {
+                for (const char c : v.substr(1, v.size() - 2)) {
+                    bytes.push_back(static_cast<unsigned char>(c));
+                }
+            } else {
+                bytes.push_back(static_cast<uint16_t>(Eval(v).value & 0xFF));
+            }
+        }
+        const auto size = static_cast<int64_t>(bytes.size());
+        if (eepromOrigin_ + size > EepromTop()) {
+            Error("data EEPROM byte " + Hex(eepromOrigin_ + size - 1) +
+                  " is beyond the data EEPROM");
+            return;
+        }
+        if (pass_ == 2 && !lineFailed_ && size > 0) {
+            result_.eeprom.push_back({mainLine_, static_cast<uint32_t>(eepromOrigin_),
+                                      std::move(bytes), place_.path, place_.line, seq_});
+        }
+        eepromOrigin_ += size;
     }
 
     void Retw(std::string_view text) {

@@ -82,6 +82,9 @@ struct TAssembly {
     uint8_t coreBits = 14;
     /// Program memory words, one entry per source line that assembled words, in order.
     std::vector<TLineWords> lines;
+    /// The data EEPROM's bytes, one entry per EEDATA line, in order: address is the place of
+    /// the first byte in the data EEPROM (from 0), words are the bytes.
+    std::vector<TLineWords> eeprom;
     std::vector<TSymbol> symbols;
     /// The origins of the DS lines, for the listing.
     std::vector<TLineOrigin> storage;

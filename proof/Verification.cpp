@@ -218,6 +218,9 @@ pasm::TAssembly ExpectFromSource(const TForm1& form, const std::string& sourceNa
     for (pasm::TLineWords& line : assembly.lines) {
         request.expected.push_back(ExpectedOf(line));
     }
+    for (pasm::TLineWords& line : assembly.eeprom) {
+        request.eeprom.push_back(ExpectedOf(line));
+    }
     return assembly;
 }
 
@@ -247,6 +250,10 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         disagreement = ListingAgainstSource(request.expected, source, sourceName);
         for (pasm::TLineWords& line : source.lines) {
             request.assembled.push_back(ExpectedOf(line));
+        }
+        // The listing shows no data EEPROM bytes: they are the assembler's.
+        for (pasm::TLineWords& line : source.eeprom) {
+            request.eeprom.push_back(ExpectedOf(line));
         }
     } else {
         assembly = ExpectFromSource(form, sourceName, request, result);

@@ -51,17 +51,20 @@ TEST(ChipsParts, FiguresOfEachFamily) {
         int coreBits;
         bool enhanced;
         uint32_t programWords, pageWords, idAddress, configAddress;
+        uint32_t eepromAddress; // 0: none, or not known
+        uint16_t eepromBytes;
     };
     const Row rows[] = {
-        {"16c54", 12, false, 512, 512, 0x200, 0xfff},
-        {"12f508", 12, false, 512, 512, 0x200, 0xfff},
-        {"16f84", 14, false, 1024, 2048, 0x2000, 0x2007},
-        {"16f877", 14, false, 8192, 2048, 0x2000, 0x2007},
-        {"16c71", 14, false, 1024, 2048, 0x2000, 0x2007},
-        {"16f1847", 14, true, 8192, 2048, 0x8000, 0x8007},
+        {"16c54", 12, false, 512, 512, 0x200, 0xfff, 0, 0},
+        {"12f508", 12, false, 512, 512, 0x200, 0xfff, 0, 0},
+        {"16f84", 14, false, 1024, 2048, 0x2000, 0x2007, 0x2100, 64},
+        {"16f628", 14, false, 2048, 2048, 0x2000, 0x2007, 0x2100, 128},
+        {"16f877", 14, false, 8192, 2048, 0x2000, 0x2007, 0x2100, 256},
+        {"16c71", 14, false, 1024, 2048, 0x2000, 0x2007, 0, 0},
+        {"16f1847", 14, true, 8192, 2048, 0x8000, 0x8007, 0xF000, 256},
         // gpasm keeps no description of these: the figures come from assembling and the header.
-        {"16c84", 14, false, 1024, 2048, 0x2000, 0x2007},
-        {"16c74", 14, false, 4096, 2048, 0x2000, 0x2007},
+        {"16c84", 14, false, 1024, 2048, 0x2000, 0x2007, 0, 0},
+        {"16c74", 14, false, 4096, 2048, 0x2000, 0x2007, 0, 0},
     };
     for (const Row& r : rows) {
         const TChip& c = Chip(r.name);
@@ -72,6 +75,8 @@ TEST(ChipsParts, FiguresOfEachFamily) {
         EXPECT_EQ(c.pageWords, r.pageWords) << r.name;
         EXPECT_EQ(c.idAddress, r.idAddress) << r.name;
         EXPECT_EQ(c.configAddress, r.configAddress) << r.name;
+        EXPECT_EQ(c.eepromAddress, r.eepromAddress) << r.name;
+        EXPECT_EQ(c.eepromBytes, r.eepromBytes) << r.name;
     }
     EXPECT_EQ(Chip("16f877").programWords / Chip("16f877").pageWords, 4u);
 }

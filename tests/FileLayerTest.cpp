@@ -178,17 +178,30 @@ TEST(FileLayer, SaveReplacesTheFileOnlyWhenAllIsWritten) {
 TEST(FileLayer, OutputListHoldsEachLineWithCrLf) {
     TOutputList output;
     output.push_back("first");
-    output.OpenLine().append("built ");
-    output.CloseLine();
+    const auto lay = [&output](std::string_view text, size_t size) {
+        char* const line = output.OpenLine(size);
+        std::fill(std::copy(text.begin(), text.end(), line), line + size, ' ');
+        output.CloseLine();
+    };
+    // A line written in place where a dropped line stood.
+    lay("dropped", 10);
+    output.Truncate(1);
+    lay("built", 12);
     output.push_back("");
-    EXPECT_EQ(output.Text(), "first\r\nbuilt \r\n\r\n");
+    EXPECT_EQ(output.Text(), "first\r\nbuilt       \r\n\r\n");
     ASSERT_EQ(output.size(), 3u);
     EXPECT_EQ(output[0], "first");
-    EXPECT_EQ(output[1], "built ");
+    EXPECT_EQ(output[1], "built       ");
     EXPECT_EQ(output.back(), "");
     output.clear();
     EXPECT_TRUE(output.empty());
     EXPECT_EQ(output.Text(), "");
+    // Many lines: the buffer grows under them.
+    for (int i = 0; i < 1000; ++i) {
+        lay("x", 40);
+    }
+    EXPECT_EQ(output.Text().size(), 42000u);
+    EXPECT_EQ(output[999], "x" + std::string(39, ' '));
 }
 
 TEST(FileLayer, SymbolLookupKeepsTheEarliestEntryOfEachName) {

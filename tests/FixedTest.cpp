@@ -14,12 +14,16 @@ TEST(Fixed, OneLineEach) {
         {"stz", "BSF status,z"},  {"sc", "BTFSS status,c"},  {"snc", "BTFSC status,c"},
         {"sz", "BTFSS status,z"}, {"snz", "BTFSC status,z"}, {"nop", "NOP"},
         {"ret", "RETURN"},        {"reti", "RETFIE"},        {"sleep", "SLEEP"},
-        {"nop 5", "NOP"},         {"Ret x,y", "RETURN"},
     };
     for (const auto& [src, line] : rows) {
         const auto c = Convert("  " + std::string(src) + "\r\n");
         EXPECT_EQ(c.errorCount, 0) << src;
         EXPECT_EQ(c.body, std::vector<std::string>{First(line)}) << src;
+    }
+    // An operand they do not take fails the line: "ret 1" meant RETW 1, most likely.
+    for (const char* src : {"nop 5", "Ret x,y", "ret 1", "sleep ; z"}) {
+        const auto c = Convert("  " + std::string(src) + "\r\n");
+        EXPECT_EQ(c.errorCount, src[0] == 's' ? 0 : 1) << src;
     }
     EXPECT_EQ(Body({"loop  clc ; clear"}),
               std::vector<std::string>{First("BCF status,c", "loop", "; clear")});

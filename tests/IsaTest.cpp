@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
 namespace marnolt::test {
@@ -46,6 +47,56 @@ TEST(Isa, EveryRowReadsBackOnEveryCoreItHas) {
                 EXPECT_EQ(d->fields.f, fields.f) << row.mnemonic;
                 EXPECT_EQ(d->fields.k, fields.k) << row.mnemonic;
             }
+        }
+    }
+}
+
+/// A word read back the long way: the first row whose pattern matches it, each field read
+/// bit by bit from the pattern's text.
+std::optional<isa::TDecoded> DecodeByEveryRow(uint16_t word, TCore core) {
+    const auto field = [word](std::string_view pattern, char letter) {
+        int64_t value = 0;
+        int at = isa::TPattern(pattern.data()).bits;
+        for (const char c : pattern) {
+            at -= c == ' ' ? 0 : 1;
+            if (c == letter) {
+                value = value << 1 | ((word >> at) & 1);
+            }
+        }
+        return value;
+    };
+    for (const isa::TInstruction& row : isa::AllInstructions()) {
+        const isa::TPattern& p = row.On(core);
+        if (!p.Matches(word)) {
+            continue;
+        }
+        const isa::TFields fields{field(p.text, 'f'), field(p.text, 'd'), field(p.text, 'b'),
+                                  field(p.text, 'k'), field(p.text, 'n'), field(p.text, 'm')};
+        if (row.operands == isa::TOperands::Port && fields.f < 5) {
+            continue;
+        }
+        return isa::TDecoded{&row, fields};
+    }
+    return std::nullopt;
+}
+
+TEST(Isa, EveryWordReadsAsTheFirstRowThatMatchesIt) {
+    // Decode looks a word's rows up by its top bits: it must find what a walk over every row
+    // finds, for every word of every core and a few too wide for it.
+    for (const TCore core : {TCore::Twelve, TCore::Fourteen, TCore::Enhanced}) {
+        for (uint32_t word = 0; word < 0x4400; ++word) {
+            const auto expected = DecodeByEveryRow(static_cast<uint16_t>(word), core);
+            const auto d = isa::Decode(static_cast<uint16_t>(word), core);
+            ASSERT_EQ(d.has_value(), expected.has_value()) << std::hex << word;
+            if (!d) {
+                continue;
+            }
+            ASSERT_EQ(d->instruction, expected->instruction) << std::hex << word;
+            const isa::TFields& a = d->fields;
+            const isa::TFields& b = expected->fields;
+            ASSERT_EQ(std::tie(a.f, a.d, a.b, a.k, a.n, a.m),
+                      std::tie(b.f, b.d, b.b, b.k, b.n, b.m))
+                << std::hex << word;
         }
     }
 }

@@ -54,10 +54,12 @@ TEST(ListingScan, ExampleLines) {
         {"0050- 1C02  ; SKIP", {}},
         {"0050- 1C02  SKIPPED", {}},
         {"0050  1C02  SKIP", {}},
-        // A line with "lcall" or "ljmp" anywhere is only ever a long call or jump line, and
-        // one with "lset" but no " lset " is not tried as a skip.
-        {"0050- 1C02  SKIP ; see lcall", {}},
-        {"0050- 1C02  SKIP ; see ljmp", {}},
+        // A line with "lcall" or "ljmp" anywhere in its code is only ever a long call or jump
+        // line, and one with "lset" but no " lset " is not tried as a skip. The words in a
+        // comment do not count: the skip keeps its group, and the skips behind it theirs.
+        {"0050- 1C02  SKIP ; see lcall", {"skip", "1c02", "ldummy"}},
+        {"0050- 1C02  SKIP ; see ljmp", {"skip", "1c02", "ldummy"}},
+        {"0050- 1C02  SKIP do_lcall", {}},
         {"0050- 1C02  lsetx SKIP", {}},
         // A page-set line passes what is left behind its first word on to the skip test.
         {"0040- 158A 160A  LSET x - 1C02 SKIP", {"LSet", "158a", "160a", "skip", "1c02", "ldummy"}},
@@ -133,6 +135,26 @@ TEST(ListingScan, LinesFoundWhereverTheyStandInTheText) {
                 << pad;
             EXPECT_EQ(form.SymbolTable, (Table{"count0", "000c", "led", "ra.2"})) << pad;
         }
+    }
+}
+
+TEST(ListingScan, MarksAcrossTheEdgeOfAWindow) {
+    // The marks are worked out for 4096 bytes at a time: the "L" of the LCALL and then the
+    // "=" of the symbol line stand at every place around the window's edge, "LC" across it.
+    const std::string lines = "0052- 158A 2000  LCALL far\r\n"
+                              "0000 =0005   led   =   ra.2   ; lamp\r\n";
+    for (size_t at = 4050; at < 4100; ++at) {
+        // The LCALL's "L" stands 17 bytes into its line.
+        const std::string text = std::string(at - 17 - 2, 'x') + "\r\n" + lines;
+        ASSERT_EQ(text.find("LCALL"), at);
+        TempDir dir;
+        WriteFile(dir / "prog.lst", text);
+        TNullWindowServices services;
+        TForm1 form(services);
+        form.SourceFileName = dir / "prog.src";
+        ASSERT_TRUE(form.ReadListing(true, true));
+        EXPECT_EQ(form.LongTable, (Table{"LCall", "158a", "ldummy"})) << at;
+        EXPECT_EQ(form.SymbolTable, (Table{"led", "ra.2"})) << at;
     }
 }
 

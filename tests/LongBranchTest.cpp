@@ -121,16 +121,19 @@ TEST(LongBranch, AListingLineOfAnotherTargetIsNotTaken) {
 TEST(LongBranch, EverySkipTakesItsOwnWord) {
     const std::string lst =
         Listing({"0006- 1C02  SKIP", "0007- 158A 2000  LCALL a", "0009- 1802  skip ; odd",
-                 "000A- 0704  SKIP", "000B- 1C0G  SKIP", "000C- 1D03  SKIP"});
-    const auto c = Convert(
-        Listing({"  skip", "  lcall a", "x skip ; odd", "  skip 5", "  skip", "  skip", "  skip"}),
-        lst.c_str());
+                 "000A- 1C02  SKIP", "000B- 0704  SKIP", "000C- 1C0G  SKIP", "000D- 1D03  SKIP"});
+    // A SKIP with an operand fails, and takes its word all the same.
+    const auto c = Convert(Listing({"  skip", "  lcall a", "x skip ; odd", "  skip 5", "  skip",
+                                    "  skip", "  skip", "  skip"}),
+                           lst.c_str());
     EXPECT_EQ(c.body, Join({{First("BTFSS 0x02, 0h"), First("BSF 0x0A, 3h"), Next("CALL a"),
-                             First("BTFSC 0x02, 0h", "x", "; odd"), First("BTFSS fsr,7h")},
+                             First("BTFSC 0x02, 0h", "x", "; odd")},
+                            Rejected("  skip 5"),
+                            {First("BTFSS fsr,7h")},
                             Rejected("  skip"),
                             {First("BTFSS 0x03, 2h")},
                             Rejected("  skip")}));
-    EXPECT_EQ(c.errorCount, 2);
+    EXPECT_EQ(c.errorCount, 3);
     // Skips neither read nor move the long-branch cursor: an lcall after them still
     // finds the group that stands between the skip groups.
     EXPECT_EQ(Body({"  skip", "  skip", "  lcall a"},

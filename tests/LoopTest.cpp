@@ -216,16 +216,14 @@ TEST(Loop, DirectivesOfTheParallaxAssembler) {
         // A processor's header that MPASM brings itself stays as it is.
         {"  include 'p16f84.inc'", copied("  #include \"p16f84.inc\""),
          "the assembler of the source reads no MPASM header"},
-        // The data EEPROM has an origin of its own: the output keeps both origins in
-        // variables, so that the program goes on where it stood.
-        {"  EEORG 10h", copied("_eeprom_at SET 2100h + (10h)")},
-        {"eeorg 0 ; data", copied("_eeprom_at SET 2100h + (0) ; data")},
+        // The data EEPROM's lines stay as comments; their bytes follow at the end of the
+        // output, from the region's start (EepromTest reads them back from gpasm).
+        {"  EEORG 10h", copied(";   EEORG 10h")},
+        {"eeorg 0 ; data", copied("; eeorg 0 ; data")},
         {"  EEDATA 1,2,'AB'   ; table",
-         {"_eeprom_at SET 2100h", "_code_at SET $", Next("org _eeprom_at"),
-          First("DE 1,2,\"AB\"", "", "; table"), "_eeprom_at SET $", Next("org _code_at")}},
-        {"table eedata $10",
-         {"table", "_eeprom_at SET 2100h", "_code_at SET $", Next("org _eeprom_at"),
-          First("DE 0x10"), "_eeprom_at SET $", Next("org _code_at")}},
+         {";   EEDATA 1,2,'AB'   ; table", Next("org 2100h"),
+          First("DE 1,2,\"AB\"", "", "; table")}},
+        {"table eedata $10", {"table", "; table eedata $10", Next("org 2100h"), First("DE 0x10")}},
         {"  include", copied("  include"), "no file named"},
         {"  eedata ; none", copied("  eedata ; none"), "no data"},
         {"  org 10h", copied("  org 10h")},

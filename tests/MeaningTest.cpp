@@ -109,8 +109,43 @@ const std::vector<MeaningCase>& Cases() {
           {0x2101, 0x002C},  //   >300,
           {0x2102, 0x0010}}, //   deh
          {}},
+        // Expressions that gpasm would read otherwise than C, which the source means.
+        {"operators",
+         {"--without-listing"},
+         {{0, 0x3003},       // mov w,#3|4&1: 3|(4&1)
+          {1, 0x3006},       // mov w,#M with M = 4|6&3
+          {2, 0x3001},       // movlw 1|2^3
+          {0x2100, 0x0003},  // eedata 3|4&1,
+          {0x2101, 0x0003},  //   1^3&2,
+          {0x2102, 0x0001},  //   1|2^3
+          {3, 0x3000},       // mov w,#high buf[1] with buf = 20h: High (buf+1)
+          {4, 0x3000},       // movlw high buf[1]
+          {0x2103, 0x0000},  // eedata high buf[1]
+          {5, 0x30FA},       // mov w,#2*-3&0FFh: 2*(-3)&0FFh
+          {6, 0x3000},       // mov w,#~-1
+          {7, 0x3002},       // mov w,#-~1
+          {0x2104, 0x0003},  // eedata 3*+1
+          {8, 0x304B},       // mov w,#>SIG with SIG = 'OK', 4F4Bh
+          {9, 0x304F},       // mov w,#<'OK'
+          {0x2105, 0x004F},  // eedata <'OK',
+          {0x2106, 0x004F},  //   'OK', a text of two bytes
+          {0x2107, 0x004B}}, //
+         {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
+        // "lcall" in a comment makes no line a long call: each skip and long jump keeps its
+        // own words from the listing.
+        {"keyword_comments",
+         {},
+         {{1, 0x1B8A},
+          {3, 0x158A},
+          {4, 0x120A},
+          {5, 0x2900},
+          {6, 0x1B8A},
+          {8, 0x158A},
+          {9, 0x120A},
+          {10, 0x2900}},
+         {}},
     };
     return cases;
 }
@@ -302,6 +337,22 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"the 12C50x's own oscillators", "\tDEVICE PIC12C508,INTRC_OSC,WDT_OFF\n\tnop\n", 0, ""},
         {"an external RC on a 12C509", "\tdevice pic12c509,extrc_osc,protect_off\n\tnop\n", 0, ""},
         {"a minus sign behind a minus", "\tdevice pic16f84\n\tmov w,#7 - -1\n\tcje 20h,#0 - -2,$\n",
+         0, ""},
+        {"an operand RET does not take", "\tdevice pic16f84\n\tret\t1\n", 1,
+         "p.src:2: cannot translate (an operand RET does not take: '1'): \tret\t1"},
+        {"an operand NOP does not take", "\tdevice pic16f84\n\tnop 5\n", 1,
+         "p.src:2: cannot translate (an operand NOP does not take: '5'): \tnop 5"},
+        {"a third operand of a compare", "\tdevice pic16f84\n\tcsbe 0Ch,#1,0\n", 1,
+         "p.src:2: cannot translate (an operand CSBE does not take: '0'): \tcsbe 0Ch,#1,0"},
+        {"a fourth operand of a compare and jump", "\tdevice pic16f84\nl\tcje 0Ch,#1,l,2\n", 1,
+         "p.src:2: cannot translate (an operand CJE does not take: '2'): l\tcje 0Ch,#1,l,2"},
+        {"a second operand of a jump", "\tdevice pic16f84\nl\tjmp l,1\n", 1,
+         "p.src:2: cannot translate (an operand JMP does not take: '1'): l\tjmp l,1"},
+        {"commas in quotes and in DEVICE",
+         "\tdevice pic16f84,xt_osc\n\tmov w,#','\n\tcje 0ch,#',',$\n\tretw ',',1\n", 0, ""},
+        {"a sign behind a product or a sign",
+         "\tdevice pic16f84\nN = 3*-~1\n\tmov w,#N\n\tmov w,#- -1\n\tmovlw 2*-(1+1)\n"
+         "\tcje 20h,#~~2,$\n",
          0, ""},
         {"a bit equate's bit in parentheses", "\tdevice pic16f84\nLED = rb.(1+2)\n\tsetb LED\n", 0,
          ""},

@@ -104,9 +104,79 @@ TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
         {"a$10", "a$10"},
         {"'$'", "'$'"},
         {"'%'+%1", "'%'+b'00000001'"},
+        // Two characters are the number of their codes, as the Parallax assembler reads
+        // them; MPASM's quoted numbers stay as written.
+        {"'OK'", "0x4F4B"},
+        {"'ab'+1", "0x6162+1"},
+        {"<'OK'", "<0x4F4B"},
+        {"'a\"'", "0x6122"},
+        {"'\xE9\x01'", "0xE901"},
+        {"d'10'", "d'10'"},
+        {"h'FF'+b'01'", "h'FF'+b'01'"},
+        {"'A'", "'A'"},
+        {"'abc'", "'abc'"},
+        {"''", "''"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.FormatNumber(in), out) << in;
+    }
+}
+
+// gpasm reads "&", "|" and "^" at one precedence from left to right: where a chain mixes
+// them, C's grouping is written out; a chain of one kind, and "&&", "||", stay as written.
+TEST_F(Operands, MixedBitwiseOperatorsAreGroupedAsCReadsThem) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"3|4&1", "3|(4&1)"},         {"1^3&2", "1^(3&2)"},
+        {"1|2^3", "1|(2^3)"},         {"1&2|3", "1&2|3"},
+        {"1&2^3|4", "1&2^3|4"},       {"1|2&3^4&5|6", "1|(2&3^(4&5))|6"},
+        {"(1|2&3)+1", "(1|(2&3))+1"}, {"1|(2&3)&4", "1|((2&3)&4)"},
+        {"1+2|3*4&5", "1+2|(3*4&5)"}, {"a|b==c&d", "a|(b==c&d)"},
+        {"1|2&&3&4", "1|2&&3&4"},     {"1|2&3||4", "1|(2&3)||4"},
+        {"'|'|1&'&'", "'|'|(1&'&')"}, {"$F0|buf[1]&3", "0xF0|((buf+1)&3)"},
+        {"1|2|3", "1|2|3"},           {"a&b&c", "a&b&c"},
+        {"1|2)&3", "1|2)&3"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+        EXPECT_EQ(form.MpasmValue(in), out) << in;
+    }
+    EXPECT_EQ(form.MpasmValue("3 | 4 & 1"), "3 | (4 & 1)");
+    EXPECT_EQ(form.MpasmValue("<tbl|1&>tbl"), "High tbl|(1&Low tbl)");
+}
+
+// gpasm reads "*-" and "*+" as words of their own, and takes no unary operator behind
+// another: such a sign is parenthesized with its operand. Any other stays as written.
+TEST_F(Operands, SignsThatGpasmRefusesWhereTheyStandAreParenthesized) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"2*-3", "2*(-3)"},
+        {"3*+1", "3*(+1)"},
+        {"2*-3&0FFh", "2*(-3)&0FFh"},
+        {"~-1", "~(-1)"},
+        {"-~1", "-(~1)"},
+        {"~~1", "~(~1)"},
+        {"-~-1", "-(~(-1))"},
+        {"2*-(a+1)", "2*(-(a+1))"},
+        {"2*-buf[1]", "2*(-(buf+1))"},
+        {"-~$10+1", "-(~0x10)+1"},
+        {"~-'A'", "~(-'A')"},
+        {"2*-~d'3'", "2*(-(~d'3'))"},
+        {"- -1", "- (-1)"},
+        {"(~-1)*2", "(~(-1))*2"},
+        // Signs gpasm takes, and the marks and decrements of "--" and "++".
+        {"2*~1", "2*~1"},
+        {"2+-1", "2+-1"},
+        {"2&-1", "2&-1"},
+        {"2* -3", "2* -3"},
+        {"7 - -1", "7 - -1"},
+        {"-1", "-1"},
+        {"++fr", "++fr"},
+        {"--fr", "--fr"},
+        {"7--1", "7--1"},
+        {"2*-", "2*-"},
+    };
+    for (const auto& [in, out] : rows) {
+        EXPECT_EQ(form.FormatNumber(in), out) << in;
+        EXPECT_EQ(form.MpasmValue(in), out) << in;
     }
 }
 
@@ -164,6 +234,12 @@ TEST_F(Operands, IndexedOperands) {
         {"++buf[2]", "++buf+2"},
         {"buf[1].3", "buf+1.3"},
         {"a[1]+b[2]", "a+1+b+2"},
+        // MPASM's byte operators bind as tightly as a minus; a name ending so is none.
+        {"high buf[1]", "high (buf+1)"},
+        {"LOW  buf[1]+1", "LOW  (buf+1)+1"},
+        {"1+upper buf[i]", "1+upper (buf+i)"},
+        {"xhigh buf[1]", "xhigh buf+1"},
+        {"high(buf[1])", "high(buf+1)"},
         // Only a name can be indexed, by something; a bracket inside quotes is a character.
         {"[2]", "[2]"},
         {"buf[]", "buf[]"},
@@ -239,13 +315,13 @@ TEST_F(Operands, Splitters) {
     } rows[] = {
         {'s', "#10", "#10", "-", "-", false, 0},
         {'s', "a b", "ab", "-", "-", false, 1},
-        {'s', "a,b", "a,b", "-", "-", false, 1},
+        {'s', "a,b", "a,b", "-", "-", false, 0},
         {'s', "<10", "High 10", "-", "-", false, 1},
         {'s', "10", "d'10'", "-", "-", false, 1},
         {'s', "   ", "", "-", "-", false, 0},
         {'d', "w, #10", "w", "d'10'", "-", true, 3},
         {'d', "#5,w", "#5", "", "-", false, 0},
-        {'d', "fsr,x,y", "fsr", "x,y", "-", false, 3},
+        {'d', "fsr,x,y", "fsr", "", "-", false, 0},
         {'d', "x,#", "x", "", "-", true, 1},
         {'d', "x,", "x", "", "-", false, 1},
         {'d', "x", "x", "", "-", false, 1},
@@ -255,7 +331,7 @@ TEST_F(Operands, Splitters) {
         {'t', "a,5,lbl", "a", "d'5'", "lbl", false, 7},
         {'t', "a,b,#c", "a", "b", "#c", false, 3},
         {'t', "a,b", "a", "b", "", false, 3},
-        {'t', "a,b,c,d", "a", "b", "c,d", false, 7},
+        {'t', "a,b,c,d", "a", "b", "", false, 0},
         {'t', "a,,c", "a", "", "", false, 1},
         {'t', "a,#", "a", "", "", true, 1},
         // Quoted characters are kept whole: their blanks and commas are theirs.

@@ -101,6 +101,53 @@ TEST(Recognition, TabsBecomeBlanksUpToTheCodeLength) {
         TabsToBlanks(line, static_cast<size_t>(std::max(count, 0)));
         ASSERT_EQ(line, expected) << count;
     }
+    // The walk over a line's words turns its tabs on the way: the first code-length tabs
+    // of the line, wherever the words end and the comment starts.
+    for (int round = 0; round < 3000; ++round) {
+        std::string line(random() % 40, 'a');
+        const unsigned density = random() % 4 + 1;
+        for (char& c : line) {
+            const unsigned pick = random() % (density + 3);
+            c = pick == 0 ? '\t' : pick == 1 ? ' ' : pick == 2 && random() % 4 == 0 ? ';' : 'a';
+        }
+        std::string expected = line;
+        const size_t semi = line.find(';');
+        TabsToBlanks(expected, semi == std::string::npos ? line.size() : semi);
+        ASSERT_EQ(Recognise(line).line, expected) << line;
+    }
+}
+
+// The one walk over a line finds what the comment's split and the walk over the words find
+// one after the other, wherever it takes the line at all.
+TEST(Recognition, OneWalkSplitsALineAsTheTwoStepsDo) {
+    TNullWindowServices services;
+    TForm1 walked(services);
+    TForm1 stepped(services);
+    std::mt19937 random(11);
+    const std::string bytes = std::string("adsequ= \t;'\"") + '\0';
+    size_t taken = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(random() % 24, 'a');
+        for (char& c : line) {
+            c = random() % 3 == 0 ? 'a' : bytes[random() % bytes.size()];
+        }
+        if (!walked.SplitLine(line)) {
+            continue;
+        }
+        ++taken;
+        stepped.SplitComment(line);
+        stepped.FindLineParts(true);
+        ASSERT_EQ(walked.CurrentLine, stepped.CurrentLine) << line;
+        ASSERT_EQ(walked.CodeLength, stepped.CodeLength) << line;
+        ASSERT_EQ(walked.CommentPos, stepped.CommentPos) << line;
+        ASSERT_EQ(walked.CommentField, stepped.CommentField) << line;
+        ASSERT_EQ(walked.IsEquateLine(), stepped.IsEquateLine()) << line;
+        for (size_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(walked.Word(k), stepped.Word(k)) << line;
+            ASSERT_EQ(walked.AfterWord(k), stepped.AfterWord(k)) << line;
+        }
+    }
+    EXPECT_GT(taken, 2000u); // the walk takes most lines of ordinary bytes
 }
 
 // Each word is one row, found in any spelling; a Parallax mnemonic has its translator, a

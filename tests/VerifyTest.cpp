@@ -66,7 +66,8 @@ const std::vector<TExpectedLine> kSmallWords{
 
 TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>& sources,
                          const std::vector<TExpectedLine>& expected, bool fromListing = false,
-                         const chips::TChip* chip = nullptr) {
+                         const chips::TChip* chip = nullptr,
+                         const std::vector<TExpectedLine>& eeprom = {}) {
     TempDir dir;
     WriteFile(dir / "prog.asm", asmText);
     TVerifyRequest r;
@@ -76,6 +77,7 @@ TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>
     r.chip = chip;
     r.outputLineSources = sources;
     r.expected = expected;
+    r.eeprom = eeprom;
     r.fromListing = fromListing;
     ScopedEnv path("PATH", PathWithGpasm());
     return Verify(r);
@@ -198,12 +200,69 @@ TEST(VerifyWords, NothingToCompareIsNotProven) {
 }
 
 TEST(VerifyWords, ConfigurationAndDataMemoryAreNoProgramWords) {
-    const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tinclude \"p16f84.inc\"\n"
-                                       "\t__CONFIG 3FF1h\n\torg 2100h\n\tde 1,2\n\torg 0\n"
-                                       "\tnop\n\tEND\n",
-                                       {0, 0, 0, 0, 0, 0, 5, 0}, {{5, 0, {0x0000}}});
+    const TVerifyReport r =
+        VerifyText("\tLIST P=16F84\n\tinclude \"p16f84.inc\"\n"
+                   "\t__CONFIG 3FF1h\n\torg 2100h\n\tde 1,2\n\torg 0\n"
+                   "\tnop\n\tEND\n",
+                   {0, 0, 0, 0, 4, 0, 5, 0}, {{5, 0, {0x0000}}}, false, nullptr, {{4, 0, {1, 2}}});
     EXPECT_TRUE(r.proven) << Joined(r.messages);
     EXPECT_EQ(r.compared, 1u);
+    EXPECT_EQ(r.eepromCompared, 2u);
+}
+
+// The data EEPROM's bytes are compared with the source's, each difference named at the
+// line that writes the byte; the erased value stands where nothing is written.
+TEST(VerifyWords, DataEepromBytesAreComparedAtTheirSourceLines) {
+    const std::string head = "\tLIST P=16F84\n\tnop\n\torg 2100h\n";
+    const std::vector<uint32_t> sources{0, 5, 0, 6, 7, 0};
+    const std::vector<TExpectedLine> words{{5, 0, {0x0000}}};
+    struct Case {
+        const char* what;
+        std::string data; // output lines 4 and 5
+        std::vector<TExpectedLine> eeprom;
+        std::vector<std::string> messages;
+        size_t compared;
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {"the same, over an erased gap",
+         "\tde 1,0FFh\n\tde 3\n",
+         {{6, 0, {1}}, {7, 2, {3}}},
+         {},
+         2,
+         "prog.src: verified: 1 of 1 program words and 2 EEPROM bytes as the Parallax "
+         "assembler made them"},
+        {"one byte",
+         "\tde 9\n; nothing\n",
+         {{6, 0, {9}}},
+         {},
+         1,
+         "prog.src: verified: 1 of 1 program words and 1 EEPROM byte as the Parallax "
+         "assembler made them"},
+        // gpasm's "org 2110h" is byte 08h: the source's 10h differs.
+        {"at half the address",
+         "\tde 1\n\torg 2110h\n\tde 2\n",
+         {{6, 0, {1}}, {7, 0x10, {2}}},
+         {"prog.src: verify: output has 02h at data EEPROM byte 08h, which no source line "
+          "writes",
+          "prog.src:7: verify: expected 02h at data EEPROM byte 10h, output has nothing"},
+         3,
+         "prog.src: not verified: 2 of 3 EEPROM bytes differ"},
+        {"a byte of another value",
+         "\tde 1,2\n; nothing\n",
+         {{6, 0, {1, 5}}},
+         {"prog.src:6: verify: expected 05h at data EEPROM byte 01h, output has 02h"},
+         2,
+         "prog.src: not verified: 1 of 2 EEPROM bytes differ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TVerifyReport r =
+            VerifyText(head + c.data + "\tEND\n", sources, words, false, nullptr, c.eeprom);
+        EXPECT_EQ(r.messages, c.messages);
+        EXPECT_EQ(r.eepromCompared, c.compared);
+        EXPECT_EQ(r.summary, c.summary);
+    }
 }
 
 TEST(VerifyWords, APartTheChipTableLacksIsAsGpasmDescribesIt) {

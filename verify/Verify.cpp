@@ -245,6 +245,11 @@ private:
     std::string Shown(uint16_t word) const {
         return Word4(word) + " (" + Disassemble(word, core_) + ")";
     }
+    /// The data EEPROM's bytes of the output against the source's, each difference at the
+    /// line that writes the byte.
+    void CompareEeprom(const std::map<uint32_t, uint16_t>& allOutput);
+    /// The reason the comparison fails, empty when every word and byte is the same.
+    std::string Differences() const;
     void Summarize();
 
     const TVerifyRequest& request_;
@@ -301,6 +306,7 @@ void Verification::Run() {
         return;
     }
     Compare(output);
+    CompareEeprom(output);
     Summarize();
 }
 
@@ -642,6 +648,76 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
     }
 }
 
+void Verification::CompareEeprom(const std::map<uint32_t, uint16_t>& allOutput) {
+    if (request_.eeprom.empty() && allOutput.lower_bound(0x2100) == allOutput.end()) {
+        return; // no data EEPROM on either side: most programs
+    }
+    const uint32_t region = chip_ != nullptr && chip_->eepromAddress != 0 ? chip_->eepromAddress
+                            : chip_ != nullptr && chip_->enhanced         ? 0xF000
+                                                                          : 0x2100;
+    const uint32_t size = chip_ != nullptr && chip_->eepromBytes != 0 ? chip_->eepromBytes : 256;
+    struct TByte {
+        uint16_t value;
+        const TExpectedLine* line;
+    };
+    std::map<uint32_t, TByte> expected;
+    for (const TExpectedLine& line : request_.eeprom) {
+        for (size_t i = 0; i < line.words.size(); ++i) {
+            expected.insert_or_assign(static_cast<uint32_t>(line.address + i),
+                                      TByte{line.words[i], &line});
+        }
+    }
+    std::map<uint32_t, uint16_t> output;
+    for (auto at = allOutput.lower_bound(region);
+         at != allOutput.end() && at->first < region + size; ++at) {
+        output.emplace(at->first - region, static_cast<uint16_t>(at->second & 0xFF));
+    }
+    const auto byte = [](uint16_t b) { // "05h", "0FFh"
+        const std::string digits = Word4(b).substr(2);
+        return (digits[0] > '9' ? "0" : "") + digits + "h";
+    };
+    for (uint32_t n = 0; n < size; ++n) {
+        const auto e = expected.find(n);
+        const auto o = output.find(n);
+        // A byte nothing writes holds the erased value, as the output's gaps do.
+        if (e == expected.end() && (o == output.end() || o->second == 0xFF)) {
+            continue;
+        }
+        ++report_.eepromCompared;
+        if (e != expected.end() && o != output.end() && e->second.value == o->second) {
+            continue;
+        }
+        ++report_.eepromDiffering;
+        const std::string has = o == output.end() ? "nothing" : byte(o->second);
+        if (e == expected.end()) {
+            Report({request_.sourceName}, TOrigin::Verifier, TSeverity::Error,
+                   "output has " + has + " at data EEPROM byte " + byte(static_cast<uint16_t>(n)) +
+                       ", which no source line writes");
+            continue;
+        }
+        const TExpectedLine& line = *e->second.line;
+        const TPlace where{line.file.empty() ? request_.sourceName : line.file, line.line};
+        if (reportedLines_.insert(PlaceText(where) + " eeprom").second) {
+            Report(where, TOrigin::Verifier, TSeverity::Error,
+                   "expected " + byte(e->second.value) + " at data EEPROM byte " +
+                       byte(static_cast<uint16_t>(n)) + ", output has " + has);
+        }
+    }
+}
+
+std::string Verification::Differences() const {
+    const std::string words = text::WithCommas(report_.differing) + " of " +
+                              text::WithCommas(report_.compared) + " program words";
+    const std::string bytes = text::WithCommas(report_.eepromDiffering) + " of " +
+                              text::WithCommas(report_.eepromCompared) + " EEPROM bytes";
+    if (report_.differing > 0 && report_.eepromDiffering > 0) {
+        return words + " and " + bytes + " differ";
+    }
+    return report_.differing > 0         ? words + " differ"
+           : report_.eepromDiffering > 0 ? bytes + " differ"
+                                         : std::string();
+}
+
 void Verification::Summarize() {
     const std::string& name = request_.sourceName;
     if (!notVerified_.empty()) {
@@ -650,17 +726,21 @@ void Verification::Summarize() {
         report_.reason = "gpasm reported " + text::WithCommas(report_.gpasmErrors) + " error(s)";
     } else if (report_.compared == 0) {
         report_.reason = "no program words to compare";
-    } else if (report_.differing > 0) {
-        report_.reason = text::WithCommas(report_.differing) + " of " +
-                         text::WithCommas(report_.compared) + " program words differ";
+    } else if (report_.differing > 0 || report_.eepromDiffering > 0) {
+        report_.reason = Differences();
     }
     if (!report_.reason.empty()) {
         report_.summary = name + ": not verified: " + report_.reason;
     } else {
         report_.proven = true;
-        report_.summary = name + ": verified: " + text::WithCommas(report_.compared) + " of " +
-                          text::WithCommas(report_.compared) +
-                          " program words as the Parallax assembler made them";
+        report_.summary =
+            name + ": verified: " + text::WithCommas(report_.compared) + " of " +
+            text::WithCommas(report_.compared) + " program words" +
+            (report_.eepromCompared > 0
+                 ? " and " + text::WithCommas(report_.eepromCompared) +
+                       (report_.eepromCompared == 1 ? " EEPROM byte" : " EEPROM bytes")
+                 : std::string()) +
+            " as the Parallax assembler made them";
         if (report_.equivalent > 0) {
             report_.summary += ", " + text::WithCommas(report_.equivalent) +
                                " of them page selections or skips written differently";

@@ -43,6 +43,11 @@ struct TVerifyRequest {
     /// With a listing: the words the assembler of the source made, compared at the
     /// addresses where the listing shows none (a line shows only its first words).
     std::vector<TExpectedLine> assembled;
+    /// The data EEPROM bytes each source line writes, as the assembler of the source made
+    /// them: address is the place of the first byte in the data EEPROM (from 0), words the
+    /// bytes. They are compared with the low bytes of gpasm's words from the part's data
+    /// EEPROM address (2100h) on.
+    std::vector<TExpectedLine> eeprom;
     /// The include files of a program of several files, for gpasm's messages in them.
     std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
@@ -63,7 +68,8 @@ struct TVerifyReport {
     /// verify: expected ...".
     std::vector<std::string> messages;
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
-    /// them", or how many differ, or why nothing could be compared.
+    /// them" ("... program words and 16 EEPROM bytes ..." when the data EEPROM holds some),
+    /// or how many differ, or why nothing could be compared.
     std::string summary;
     /// Why the output is not verified, as the summary gives it after "not verified: ";
     /// empty when it is.
@@ -73,6 +79,8 @@ struct TVerifyReport {
     size_t equivalent = 0;         // accepted equivalents (page selection, skip)
     size_t unlisted = 0;           // compared with the assembler's words: the listing shows none
     size_t differing = 0;          // words that differ
+    size_t eepromCompared = 0;     // data EEPROM bytes compared
+    size_t eepromDiffering = 0;    // data EEPROM bytes that differ
     size_t gpasmErrors = 0;        // errors gpasm reported, but for those at refused lines
     size_t refusedGpasmErrors = 0; // errors gpasm reported at refused lines
     /// True only when gpasm ran, reported no error, and every word is the same or an

@@ -1,0 +1,238 @@
+// Grouping: C's reading of an expression written out where gpasm would read it otherwise.
+// Kept apart from the rewriting of terms, which every operand goes through: only an
+// expression that needs it comes here.
+#include "Grouping.h"
+
+#include "SharedText.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace marnolt {
+
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+/// The closing quote of the quoted character or string that opens at i, or kNone.
+size_t QuoteEnd(std::string_view s, size_t i) {
+    return s[i] == '\'' ? s.find('\'', i + 1) : kNone;
+}
+
+/// A chain of operands joined by bitwise operators: ops[k] stands between items[k] and
+/// items[k + 1].
+struct TBitwiseChain {
+    std::vector<std::string> items{std::string()};
+    std::string ops;
+};
+
+/// Appends the items from to last of chain with C's grouping written out: at level 0 the
+/// parts between "|", at 1 between "^", at 2 between "&". A part behind the first is
+/// parenthesized where it holds an operator; the first needs none, as gpasm reads it first.
+void AppendGrouped(const TBitwiseChain& chain, size_t from, size_t last, size_t level,
+                   std::string& out) {
+    if (level == 3) {
+        out.append(chain.items[from]);
+        return;
+    }
+    const char op = "|^&"[level];
+    size_t part = from;
+    for (size_t k = from; k <= last; ++k) {
+        if (k != last && chain.ops[k] != op) {
+            continue;
+        }
+        if (part == from) {
+            AppendGrouped(chain, part, k, level + 1, out);
+        } else if (k == part) {
+            out += op;
+            out.append(chain.items[k]);
+        } else {
+            // Blanks around the part stay outside its parentheses.
+            std::string inner;
+            AppendGrouped(chain, part, k, level + 1, inner);
+            const size_t lead = std::min(inner.find_first_not_of(' '), inner.size());
+            const size_t trail = std::max(inner.find_last_not_of(' ') + 1, lead);
+            out += op;
+            out.append(inner, 0, lead).append("(").append(inner, lead, trail - lead);
+            out.append(")").append(inner, trail);
+        }
+        part = k + 1;
+    }
+}
+
+/// Appends chain, grouped where it mixes operators, and empties it.
+void FlushChain(TBitwiseChain& chain, std::string& out) {
+    const bool mixed =
+        !chain.ops.empty() && chain.ops.find_first_not_of(chain.ops[0]) != std::string::npos;
+    if (mixed) {
+        AppendGrouped(chain, 0, chain.ops.size(), 0, out);
+    } else {
+        out.append(chain.items[0]);
+        for (size_t k = 0; k < chain.ops.size(); ++k) {
+            out += chain.ops[k];
+            out.append(chain.items[k + 1]);
+        }
+    }
+    chain = TBitwiseChain();
+}
+
+/// Appends x from i to the ")" that closes its level of parentheses (or the end), which i
+/// is left at, with each chain of bitwise operators that mixes them grouped as C reads it.
+/// "&&", "||" and "," bind less tightly than any of them, and end a chain.
+void AppendBitwiseLevel(std::string_view x, size_t& i, std::string& out) {
+    TBitwiseChain chain;
+    while (i < x.size() && x[i] != ')') {
+        const char c = x[i];
+        const size_t q = QuoteEnd(x, i);
+        if (q != kNone || c == '(') {
+            std::string& item = chain.items.back();
+            if (q != kNone) {
+                item.append(x.substr(i, q + 1 - i));
+                i = q + 1;
+                continue;
+            }
+            item += '(';
+            AppendBitwiseLevel(x, ++i, item);
+            item.append(i < x.size() ? ")" : "");
+            i += i < x.size() ? 1 : 0;
+            continue;
+        }
+        const bool doubled = i + 1 < x.size() && x[i + 1] == c && c != '^';
+        const bool bitwise =
+            (kBitwiseMarks[static_cast<unsigned char>(c)] & kBitwiseOperatorMarks) != 0;
+        if (c == ',' || (bitwise && doubled)) {
+            FlushChain(chain, out);
+            out.append(x.substr(i, c == ',' ? 1 : 2));
+            i += c == ',' ? 1 : 2;
+        } else if (bitwise) {
+            chain.ops += c;
+            chain.items.emplace_back();
+            ++i;
+        } else {
+            chain.items.back() += c;
+            ++i;
+        }
+    }
+    FlushChain(chain, out);
+}
+
+} // namespace
+
+void GroupBitwise(std::string& out, size_t start) {
+    std::string grouped;
+    grouped.reserve(out.size() - start + 8);
+    for (size_t i = start; i < out.size();) {
+        AppendBitwiseLevel(out, i, grouped);
+        if (i < out.size()) {
+            grouped += ')'; // one that closes nothing: kept where it stands
+            ++i;
+        }
+    }
+    out.replace(start, std::string::npos, grouped);
+}
+
+namespace {
+
+bool IsTermChar(char c) {
+    return text::IsNameChar(c) || c == '$' || c == '%' || c == '.';
+}
+
+/// The end of the operand of a unary operator whose operand starts at j: further unary
+/// operators, then a term, a quoted character or a group in parentheses; kNone when none
+/// stands there.
+size_t OperandEnd(std::string_view x, size_t j) {
+    while (j < x.size() &&
+           (x[j] == ' ' || (kBitwiseMarks[static_cast<unsigned char>(x[j])] & kUnaryMark) != 0)) {
+        ++j;
+    }
+    if (j == x.size()) {
+        return kNone;
+    }
+    if (x[j] == '(') {
+        size_t depth = 0;
+        for (size_t k = j; k < x.size(); ++k) {
+            if (const size_t q = QuoteEnd(x, k); q != kNone) {
+                k = q;
+            } else if (x[k] == '(') {
+                ++depth;
+            } else if (x[k] == ')' && --depth == 0) {
+                return k + 1;
+            }
+        }
+        return kNone;
+    }
+    size_t e = j;
+    while (e < x.size() && IsTermChar(x[e])) {
+        ++e;
+    }
+    // A quoted character, or a number of MPASM's quoted notations (d'10').
+    if (const size_t q = e < x.size() ? QuoteEnd(x, e) : kNone; q != kNone) {
+        e = q + 1;
+    }
+    return e > j ? e : kNone;
+}
+
+/// True for the same operator twice, closed up, that stays so: "--" and "++".
+bool IsDoubleMark(std::string_view x, size_t i) {
+    return x[i] != '~' && x[i - 1] == x[i];
+}
+
+} // namespace
+
+bool MayNeedUnaryGroup(std::string_view x, size_t i) {
+    size_t p = i;
+    while (p > 0 && x[p - 1] == ' ') {
+        --p;
+    }
+    if (p == 0 || (p == i && IsDoubleMark(x, i))) {
+        return false;
+    }
+    const char before = x[p - 1];
+    return before == '*' || (kBitwiseMarks[static_cast<unsigned char>(before)] & kUnaryMark) != 0;
+}
+
+void GroupUnary(std::string& out, size_t start) {
+    const std::string_view x = std::string_view(out).substr(start);
+    std::string grouped;
+    grouped.reserve(x.size() + 8);
+    std::vector<size_t> closes; // where each parenthesis opened closes, innermost last
+    bool operand = true;        // an operand may begin here: a "-" is a sign
+    bool unary = false;         // the operator in front was a unary one
+    for (size_t i = 0; i < x.size();) {
+        while (!closes.empty() && closes.back() == i) {
+            grouped += ')';
+            closes.pop_back();
+        }
+        const char c = x[i];
+        if (const size_t q = QuoteEnd(x, i); q != kNone || IsTermChar(c) || c == ')') {
+            const size_t e = q != kNone ? q + 1 : i + 1;
+            grouped.append(x.substr(i, e - i));
+            operand = unary = false;
+            i = e;
+            continue;
+        }
+        if (c == ' ') {
+            grouped += c;
+            ++i;
+            continue;
+        }
+        const bool sign =
+            operand && (kBitwiseMarks[static_cast<unsigned char>(c)] & kUnaryMark) != 0;
+        const bool behindStar = i > 0 && x[i - 1] == '*' && c != '~';
+        if (sign && (behindStar || (unary && !IsDoubleMark(x, i)))) {
+            if (const size_t end = OperandEnd(x, i + 1); end != kNone) {
+                grouped += '(';
+                closes.push_back(end);
+            }
+        }
+        grouped += c;
+        unary = sign;
+        operand = true;
+        ++i;
+    }
+    grouped.append(closes.size(), ')');
+    out.replace(start, std::string::npos, grouped);
+}
+
+} // namespace marnolt
