@@ -461,7 +461,7 @@ void TForm1::ScanSource() {
         includedLineCount_ += currentFile_ != 0 ? 1 : 0;
         ++scan.lines;
         // The assembler reads nothing behind END: what stands there defines nothing.
-        if (scan.ended || !MayMatterToScan(line, scan.inCblock)) {
+        if (!MayMatterToScan(line, scan.inCblock) || scan.ended) {
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
