@@ -67,6 +67,15 @@ bool IsName(std::string_view s) {
     return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
 }
 
+/// Appends the bytes of text but its blanks and control bytes.
+void AppendUnblanked(std::string& to, std::string_view text) {
+    for (const char c : text) {
+        if (!IsBlankOrControl(c)) {
+            to += c;
+        }
+    }
+}
+
 /// Whether the word behind a name makes it a SET's or a MACRO's, no label.
 bool NamesSetOrMacro(std::string_view next) {
     return (next.size() == 3 && EqualsLower(next, "set")) ||
@@ -507,8 +516,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
     const bool storage = EqualsLower(w.word[1], "ds");
-    // END, and a word of its size behind a label, are the only words of three letters
-    // that end the program: most lines' words are of other sizes.
+    // Only END ends the program: most lines hold no word of its size.
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
     bool label = false;
@@ -534,25 +542,16 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     }
     // As the conversion opens them: every label the assembler gives an address, in front
     // of a directive or a storage too.
-    if (label) {
-        if (beforeMnemonic || !NamesSetOrMacro(w.word[1])) {
-            scan.scope = name;
-        }
-    } else if (storage && named && w.firstInColumn1) {
-        if (OpensRoutineBefore(name, w.word[1])) {
-            scan.scope = name;
-        }
+    if (label ? beforeMnemonic || !NamesSetOrMacro(w.word[1])
+              : storage && named && w.firstInColumn1 && OpensRoutineBefore(name, w.word[1])) {
+        scan.scope = name;
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
     if ((equate || storage || label) && named) {
         TDefinition* d = scan.Define(*this, name, equate, equate || label);
         if (d != nullptr && equate) {
-            for (const char c : w.AfterFirst().substr(w.word[1].size())) {
-                if (!IsBlankOrControl(c)) {
-                    d->value += c;
-                }
-            }
+            AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
     }
 }
@@ -1059,8 +1058,10 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
     mergedConfig_ = dotConfig_;
     std::vector<std::pair<std::string_view, std::string>> taken; // part, name
     for (const TScanState::TDot& dot : scan.dots) {
-        taken.emplace_back(ConfigPart(dot.directive),
-                           DotConfigName(dot.directive, dot.value, Chip));
+        // A dot setting the header lacks fails its own line and sets nothing.
+        if (std::string name = DotConfigName(dot.directive, dot.value, Chip); !name.empty()) {
+            taken.emplace_back(ConfigPart(dot.directive), std::move(name));
+        }
     }
     configInHeader_ = !dotConfig_.empty();
     configAt_ = {scan.devices[0].file, scan.devices[0].line};
@@ -1404,6 +1405,23 @@ void TForm1::ShiftCode(int32_t change) {
     }
 }
 
+void TForm1::MoveLineParts(size_t at, int32_t delta) {
+    // The words behind the change move, and the one it stands in grows.
+    const auto moved = [delta](size_t x) {
+        return static_cast<size_t>(static_cast<int64_t>(x) + delta);
+    };
+    for (TLineParts::TSpan& w : parts_.words) {
+        if (w.at > at) {
+            w.at = moved(w.at);
+        } else if (at < w.at + w.size) {
+            w.size = moved(w.size);
+        }
+    }
+    if (parts_.storage != std::string::npos && parts_.storage > at) {
+        parts_.storage = moved(parts_.storage);
+    }
+}
+
 void TForm1::ScopeLocalReferences(size_t from) {
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
     if (from >= n || CurrentLine.find(':', from) >= n) {
@@ -1446,17 +1464,7 @@ void TForm1::ScopeLocalReferences(size_t from) {
                 ? ScopedName(local)
                 : ScopedName(WrittenName(std::string_view(s.data() + start, i - start)), local);
         const auto delta = static_cast<int32_t>(scoped.size()) - static_cast<int32_t>(last - start);
-        // The words behind it move, and the one it stands in grows.
-        for (TLineParts::TSpan& w : parts_.words) {
-            if (w.at > start) {
-                w.at = static_cast<size_t>(static_cast<int32_t>(w.at) + delta);
-            } else if (start < w.at + w.size) {
-                w.size = static_cast<size_t>(static_cast<int32_t>(w.size) + delta);
-            }
-        }
-        if (parts_.storage != std::string::npos && parts_.storage > start) {
-            parts_.storage = static_cast<size_t>(static_cast<int32_t>(parts_.storage) + delta);
-        }
+        MoveLineParts(start, delta);
         s.replace(start, last - start, scoped);
         end = static_cast<size_t>(static_cast<int32_t>(end) + delta);
         change += delta;

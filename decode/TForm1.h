@@ -367,6 +367,8 @@ public:
     /// Writes each local label that CurrentLine names from from on (":loop", "main:loop") as
     /// its scoped name, outside quotes.
     void ScopeLocalReferences(size_t from);
+    /// Moves the places of parts_ for a change of delta bytes in CurrentLine at at.
+    void MoveLineParts(size_t at, int32_t delta);
     /// A label in column 1 in front of a word that is no mnemonic opens a routine, as every
     /// label the assembler gives an address does.
     void ScopeDirectiveLabel();
