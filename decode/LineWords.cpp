@@ -54,7 +54,7 @@ constexpr TLineWord kLineWords[] = {
     {"sub", P, 0, &F::ExtractSUB, nullptr},       {"subb", P, 0, &F::ExtractSUBB, nullptr},
     {"swap", P, 0, &F::ExtractSWAP, nullptr},     {"sz", P, kNoOperand, &F::ExtractSZ, nullptr},
     {"test", P, 0, &F::ExtractTEST, nullptr},     {"xor", P, 0, &F::ExtractXOR, nullptr},
-    {"device", P, kBoth, &F::ExtractDEVICE, nullptr},
+    {"device", P, kBoth, &F::ExtractDeviceLine, nullptr},
     // The Microchip mnemonics, passed through.
     {"addwf", M, 0, nullptr, nullptr},  {"andwf", M, 0, nullptr, nullptr},
     {"clrf", M, 0, nullptr, nullptr},   {"clrw", M, kNoOperand, nullptr, nullptr},

@@ -78,5 +78,12 @@ inline std::string SpacedEquate(std::string_view line) {
 /// no operand (Sleep ret), or the second takes none (sub nop), or the second has operands of
 /// its own behind it (test mov w,#1). "call test" is a call of test.
 bool IsLabelBeforeMnemonic(const TLineWord* first, std::string_view second, std::string_view third);
+/// A label as the routine it opens is named: "start:" names start, as both assemblers read
+/// it. A local label (":x") keeps its colon.
+inline std::string_view RoutineName(std::string_view label) {
+    return label.size() > 1 && label.back() == ':' && label.front() != ':'
+               ? label.substr(0, label.size() - 1)
+               : label;
+}
 
 } // namespace marnolt

@@ -219,6 +219,7 @@ void TForm1::ConvertSourceLines() {
     BuildRenameFilter();
     macros_.clear();
     StartEeprom();
+    programEnded_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
         ConvertWalkedLine(line, include);
@@ -346,6 +347,13 @@ void TForm1::ConvertLineText(std::string_view line) {
 TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (!ScopeLabelField(word)) {
         return TLineOutcome::Failed; // a local label without a name, before any kind of line
+    }
+    // Every local label the operands of a Microchip line or a directive name takes its scoped
+    // name, in the routine the line's own label may have opened; a Parallax translator
+    // scopes its own operands.
+    if ((word == nullptr && parts_.words[1].size != 0) || MicrochipLine) {
+        ScopeLocalReferences(word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
+                                             : parts_.words[0].at + parts_.words[0].size);
     }
     if (MicrochipLine) {
         RewriteMicrochipOperands(word);
@@ -510,7 +518,7 @@ bool TForm1::ScopeLabelField(const TLineWord* word) {
             }
             LabelField = ScopedName(std::string_view(LabelField).substr(1));
         } else {
-            ScopeLabel = LabelField;
+            ScopeLabel = RoutineName(LabelField);
         }
     } else if (word == nullptr && !MicrochipLine) {
         TakeLoneLabel();
@@ -541,11 +549,15 @@ void TForm1::TakeLoneLabel() {
     // A label alone on its line, in column 1, opens a routine (or, local, names a place
     // in one); without this the local labels below it would take the previous scope.
     if (LabelField.empty() || CurrentLine.empty() || CurrentLine[0] == ' ' ||
-        LabelField.find('=') != std::string::npos || !Word(1).empty()) {
+        LabelField.find('=') != std::string::npos) {
+        return;
+    }
+    if (!Word(1).empty()) {
+        ScopeDirectiveLabel(); // so does one in front of a directive (banksel, dt, ds)
         return;
     }
     if (LabelField[0] != ':') {
-        ScopeLabel = LabelField;
+        ScopeLabel = RoutineName(LabelField);
     } else if (LabelField.size() > 1) {
         CurrentLine.replace(0, LabelField.size(),
                             ScopedName(std::string_view(LabelField).substr(1)));

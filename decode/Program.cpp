@@ -28,13 +28,13 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-/// Where the operand of an include line starts, when its first word is "include" or
-/// ".include" in any case, or its second behind a label in column 1; npos otherwise.
-/// labelEnd is where that label ends (0 for none).
+/// Where the operand of an include line starts, when its first word is "include",
+/// ".include" or "#include" in any case, or its second behind a label in column 1; npos
+/// otherwise. labelEnd is where that label ends (0 for none).
 size_t IncludeOperand(std::string_view line, size_t& labelEnd) {
     labelEnd = 0;
     size_t at = 0;
-    if (!line.empty() && !IsBlank(line[0]) && line[0] != ';' && line[0] != '.' &&
+    if (!line.empty() && !IsBlank(line[0]) && line[0] != ';' && line[0] != '.' && line[0] != '#' &&
         LowerChar(line[0]) != 'i') {
         while (at < line.size() && !IsBlank(line[at]) && line[at] != ';') {
             ++at;
@@ -45,11 +45,11 @@ size_t IncludeOperand(std::string_view line, size_t& labelEnd) {
         ++at;
     }
     const std::string_view rest = line.substr(at);
-    if (rest.empty() || (LowerChar(rest[0]) != 'i' && rest[0] != '.')) {
+    if (rest.empty() || (LowerChar(rest[0]) != 'i' && rest[0] != '.' && rest[0] != '#')) {
         return std::string_view::npos; // most lines: both words begin otherwise
     }
-    for (const std::string_view word :
-         {std::string_view("include"), std::string_view(".include")}) {
+    for (const std::string_view word : {std::string_view("include"), std::string_view(".include"),
+                                        std::string_view("#include")}) {
         if (rest.size() > word.size() && StartsWithLower(rest, word) &&
             IsBlank(rest[word.size()])) {
             // An equate may take the directive's name: "include = 1" defines a name.
@@ -125,8 +125,12 @@ TForm1::TIncludeLine TForm1::ClassifyInclude(std::string_view line) {
     const std::string path = text::FindIncludeFile(
         include.name, text::FolderOf(ProgramFileName(currentFile_)), IncludeDirs);
     if (path.empty()) {
-        include.kind =
-            IsProcessorHeader(include.name) ? TIncludeKind::Processor : TIncludeKind::Missing;
+        // MPASM's own "#include" of a file it finds in its own folders is kept as written.
+        const size_t word = std::string_view("#include").size();
+        const bool mpasmInclude = operand >= word && line[operand - word] == '#';
+        include.kind = IsProcessorHeader(include.name) ? TIncludeKind::Processor
+                       : mpasmInclude                  ? TIncludeKind::None
+                                                       : TIncludeKind::Missing;
         return include;
     }
     const auto [at, isNew] = programFileKeys_.emplace(FileKey(path), ProgramFiles.size());
@@ -267,6 +271,10 @@ bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& includ
         return false;
     }
     const size_t i = lineIndex_++;
+    if (programEnded_) {
+        CommentLineAfterEnd(i, line);
+        return false;
+    }
     if (include.kind == TIncludeKind::File || include.kind == TIncludeKind::Missing ||
         include.kind == TIncludeKind::Cycle || include.kind == TIncludeKind::TooDeep) {
         ConvertIncludeLine(i, line, include);
@@ -274,6 +282,22 @@ bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& includ
         ConvertProgramLine(i, line);
     }
     return false;
+}
+
+void TForm1::CommentLineAfterEnd(size_t i, std::string_view line) {
+    services_.ProcessMessages();
+    if (i >= nextProgressLine_) {
+        ShowLineProgress(i);
+    }
+    // Old programs keep their notes there, in any words at all; an include there is read
+    // by neither assembler.
+    std::string comment;
+    if (!line.empty()) {
+        comment.reserve(line.size() + 1);
+        comment.append(1, ';').append(line);
+    }
+    OutputLines.push_back(comment);
+    NoteOutputLines();
 }
 
 void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeLine& include) {
@@ -300,7 +324,7 @@ void TForm1::ConvertIncludeLine(size_t i, std::string_view line, const TIncludeL
     if (size_t labelEnd = 0; IncludeOperand(line, labelEnd) != std::string_view::npos &&
                              labelEnd > 0 && line[0] != ':') {
         // A label opens a routine, under the name it is written as.
-        ScopeLabel = std::string(WrittenName(line.substr(0, labelEnd)));
+        ScopeLabel = std::string(WrittenName(RoutineName(line.substr(0, labelEnd))));
     }
     const std::string text(line);
     const int32_t errorsBefore = ErrorCount;

@@ -67,6 +67,29 @@ bool IsName(std::string_view s) {
     return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
 }
 
+/// Appends the bytes of text but its blanks and control bytes.
+void AppendUnblanked(std::string& to, std::string_view text) {
+    for (const char c : text) {
+        if (!IsBlankOrControl(c)) {
+            to += c;
+        }
+    }
+}
+
+/// Whether the word behind a name makes it a SET's or a MACRO's, no label.
+bool NamesSetOrMacro(std::string_view next) {
+    return (next.size() == 3 && EqualsLower(next, "set")) ||
+           (next.size() == 5 && EqualsLower(next, "macro"));
+}
+/// Whether a name in column 1 with a word that is no mnemonic behind it (a directive,
+/// "ds", another tool's word) is a label that opens a routine: the assembler gives every
+/// label an address. A directive of either assembler written in column 1 is none, nor is
+/// the name of a SET or a MACRO.
+bool OpensRoutineBefore(std::string_view label, std::string_view next) {
+    return !NamesSetOrMacro(next) && IsName(label) && !IsParallaxDirective(label) &&
+           !IsReservedWord(label);
+}
+
 /// The words of a line's code part (in front of its first ";"), blanks and tabs between.
 struct TWords {
     std::array<std::string_view, 3> word{};
@@ -171,6 +194,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
         return EqualsLower(first, "cblock");
     case 'd':
         return EqualsLower(first, "device");
+    case 'e':
+        return EqualsLower(first, "end");
     case 'i':
         return EqualsLower(first, "include");
     case 'l':
@@ -355,6 +380,16 @@ int64_t PlainNumber(std::string_view s) {
     return s.empty() ? -1 : value;
 }
 
+/// Whether a line that defines no name by "=", "equ" or "ds" is the program's END, from its
+/// first two words: END as its word, or behind a label in column 1. In column 1 a word is a
+/// label where a mnemonic follows it.
+bool IsEndLine(std::string_view first, std::string_view second, bool firstInColumn1) {
+    if (EqualsLower(first, "end")) {
+        return !firstInColumn1 || !IsKnownMnemonic(second);
+    }
+    return firstInColumn1 && EqualsLower(second, "end");
+}
+
 } // namespace
 
 /// What the reading for names carries from line to line.
@@ -364,9 +399,16 @@ struct TForm1::TScanState {
         size_t line;
     };
     std::vector<TDot> dots;
+    /// Each DEVICE line's settings (the processor left out), where it stands.
+    struct TDevice {
+        size_t file, line;
+        std::vector<std::string> settings;
+    };
+    std::vector<TDevice> devices;
     std::string scope; // the routine open, as the conversion opens them: by a label
     bool inCblock = false;
-    size_t number = 0; // the line being read, and its file
+    bool ended = false; // behind the program's END
+    size_t number = 0;  // the line being read, and its file
     size_t file = 0;
     size_t lines = 0;
     /// A definition that repeats an earlier one of the same name and kind (equate, label,
@@ -414,6 +456,9 @@ void TForm1::ScanSource() {
     sourceProcessorLine_ = 0;
     sourceProcessorFile_ = 0;
     dotConfig_.clear();
+    configMerged_ = false;
+    mergedConfig_.clear();
+    configRefusals_.clear();
     Chip = nullptr;
     includedLineCount_ = 0;
     scannedSource_.clear();
@@ -424,7 +469,8 @@ void TForm1::ScanSource() {
     WalkProgram([&](std::string_view line, const TIncludeLine& include) {
         includedLineCount_ += currentFile_ != 0 ? 1 : 0;
         ++scan.lines;
-        if (!MayMatterToScan(line, scan.inCblock)) {
+        // The assembler reads nothing behind END: what stands there defines nothing.
+        if (!MayMatterToScan(line, scan.inCblock) || scan.ended) {
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -438,6 +484,7 @@ void TForm1::ScanSource() {
         return true;
     });
     ChooseProcessor(scan);
+    MergeConfigSettings(scan);
     scannedLineCount_ = scan.lines;
     scannedSource_ = SourceFileName;
     DecideWrittenNames();
@@ -469,7 +516,11 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
     const bool storage = EqualsLower(w.word[1], "ds");
+    // Only END ends the program: most lines hold no word of its size.
+    scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
+                 IsEndLine(first, w.word[1], w.firstInColumn1);
     bool label = false;
+    bool beforeMnemonic = false;
     // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
     // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
     const auto isLabelWord = [&w](std::string_view word) {
@@ -478,27 +529,29 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
                IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
     };
     // Only a name is a label: a local label (":loop") is none of the source's names.
-    const bool named = IsName(first);
-    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(first) &&
-        !IsParallaxDirective(first)) {
+    // "start:" is the label start, as both assemblers read it.
+    const std::string_view name = w.firstInColumn1 && !equate ? RoutineName(first) : first;
+    const bool named = IsName(name);
+    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(name) &&
+        !IsParallaxDirective(name)) {
         // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
         // be one of MPASM's own directives written in column 1. The mnemonic is looked
         // for first, in the table of line words: most labels have one behind them.
-        label = IsKnownMnemonic(w.word[1]) || !IsReservedWord(first);
+        beforeMnemonic = IsKnownMnemonic(w.word[1]);
+        label = beforeMnemonic || !IsReservedWord(name);
     }
-    if (label) {
-        scan.scope = first;
+    // As the conversion opens them: every label the assembler gives an address, in front
+    // of a directive or a storage too.
+    if (label ? beforeMnemonic || !NamesSetOrMacro(w.word[1])
+              : storage && named && w.firstInColumn1 && OpensRoutineBefore(name, w.word[1])) {
+        scan.scope = name;
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
     if ((equate || storage || label) && named) {
-        TDefinition* d = scan.Define(*this, first, equate, equate || label);
+        TDefinition* d = scan.Define(*this, name, equate, equate || label);
         if (d != nullptr && equate) {
-            for (const char c : w.AfterFirst().substr(w.word[1].size())) {
-                if (!IsBlankOrControl(c)) {
-                    d->value += c;
-                }
-            }
+            AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
     }
 }
@@ -548,6 +601,9 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
         if (StartsWithLower(part, "pic")) {
             names(nullptr, LowerCase(part));
         }
+        ScanDeviceSettings(scan, EqualsLower(first, "device")
+                                     ? w.AfterFirst()
+                                     : TrimView(w.AfterFirst().substr(w.word[1].size())));
     } else if (EqualsLower(first, "include") || EqualsLower(first, ".include") ||
                EqualsLower(first, "#include")) {
         // Only an include that names no file of the program may name the processor: a
@@ -955,7 +1011,118 @@ std::string TForm1::ConfigName(std::string_view setting) const {
     return {};
 }
 
+void TForm1::ScanDeviceSettings(TScanState& scan, std::string_view operand) {
+    TScanState::TDevice device{scan.file, scan.number, {}};
+    for (size_t at = 0; at <= operand.size();) {
+        const size_t comma = std::min(operand.find(',', at), operand.size());
+        const std::string_view field = TrimView(operand.substr(at, comma - at));
+        if (!field.empty() && !(at == 0 && StartsWithLower(field, "pic"))) {
+            device.settings.emplace_back(field);
+        }
+        at = comma + 1;
+    }
+    if (!device.settings.empty()) {
+        scan.devices.push_back(std::move(device));
+    }
+}
+
+namespace {
+
+/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
+std::string_view ConfigPart(std::string_view directive) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
+        {".osc", "the oscillator"},
+        {".wdt", "the watchdog"},
+        {".pwrt", "the power-up timer"},
+        {".protect", "the code protection"},
+        {".bor", "the brown-out reset"},
+        {".bod", "the brown-out reset"},
+    }};
+    for (const auto& [dot, part] : kParts) {
+        if (dot == directive) {
+            return part;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void TForm1::MergeConfigSettings(const TScanState& scan) {
+    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
+    if (!configMerged_) {
+        return;
+    }
+    // Several lines set the one configuration word: their settings together make it,
+    // written once. A line that sets a part of it again, otherwise, fails.
+    mergedConfig_ = dotConfig_;
+    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
+    for (const TScanState::TDot& dot : scan.dots) {
+        // A dot setting the header lacks fails its own line and sets nothing.
+        if (std::string name = DotConfigName(dot.directive, dot.value, Chip); !name.empty()) {
+            taken.emplace_back(ConfigPart(dot.directive), std::move(name));
+        }
+    }
+    configInHeader_ = !dotConfig_.empty();
+    configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    for (const TScanState::TDevice& device : scan.devices) {
+        std::vector<std::pair<std::string_view, std::string>> own;
+        std::string refusal;
+        for (const std::string& setting : device.settings) {
+            const auto d =
+                std::find_if(kDeviceSettings.begin(), kDeviceSettings.end(),
+                             [&](const auto& r) { return EqualsLower(setting, r.setting); });
+            const std::string name = ConfigName(setting);
+            if (d == kDeviceSettings.end() || name.empty()) {
+                continue; // no setting MPASM knows: the line fails as it is converted
+            }
+            const std::string_view part = ConfigPart(d->directive);
+            for (const auto& [earlier, earlierName] : taken) {
+                if (earlier == part && earlierName != name && refusal.empty()) {
+                    refusal = "'" + text::UpperCase(setting) + "' sets " + std::string(part) +
+                              " again: an earlier line sets " + earlierName +
+                              ", and the configuration word holds one setting of each";
+                }
+            }
+            own.emplace_back(part, name);
+        }
+        if (!refusal.empty()) {
+            configRefusals_.push_back({device.file, device.line, std::move(refusal)});
+            continue;
+        }
+        for (auto& [part, name] : own) {
+            if (std::find(mergedConfig_.begin(), mergedConfig_.end(), name) ==
+                mergedConfig_.end()) {
+                mergedConfig_.push_back(name);
+            }
+            taken.emplace_back(part, std::move(name));
+        }
+    }
+}
+
+int32_t TForm1::ExtractDeviceLine() {
+    const int32_t written = ExtractDEVICE();
+    for (const TConfigRefusal& refusal : configRefusals_) {
+        if (written == 1 && refusal.file == currentFile_ && refusal.line == currentSourceLine_) {
+            FailReason = refusal.reason;
+            return 0;
+        }
+    }
+    return written;
+}
+
 std::vector<std::string> TForm1::ConfigLines(const std::vector<std::string>& names) const {
+    if (!configMerged_) {
+        return ConfigWordLines(names);
+    }
+    // The settings of every line make one word, written where the first DEVICE stands
+    // (or under the header, with the dot directives'); the other lines write none.
+    const bool here = !configInHeader_ && currentFile_ == configAt_.first &&
+                      currentSourceLine_ == configAt_.second;
+    return here ? ConfigWordLines(mergedConfig_) : std::vector<std::string>{};
+}
+
+std::vector<std::string> TForm1::ConfigWordLines(const std::vector<std::string>& names) const {
     // On a part with several configuration words, each word takes its own settings at its
     // address; with one, the settings are one word without its address, as MPASM has it.
     const bool several = Chip != nullptr && chips::FindAddress(*Chip, "_CONFIG2") != nullptr;
@@ -989,7 +1156,10 @@ void TForm1::AddProcessorHeader() {
         // A part without a header of its own has its DEVICE line fail.
         AddFormattedLine("#include <p" + std::string(Chip->name) + ".inc>", 2);
     }
-    for (const std::string& line : ConfigLines(dotConfig_)) {
+    const std::vector<std::string> none;
+    for (const std::string& line : ConfigWordLines(!configMerged_    ? dotConfig_
+                                                   : configInHeader_ ? mergedConfig_
+                                                                     : none)) {
         AddFormattedLine(line, 2);
     }
 }
@@ -1235,6 +1405,76 @@ void TForm1::ShiftCode(int32_t change) {
     }
 }
 
+void TForm1::MoveLineParts(size_t at, int32_t delta) {
+    // The words behind the change move, and the one it stands in grows.
+    const auto moved = [delta](size_t x) {
+        return static_cast<size_t>(static_cast<int64_t>(x) + delta);
+    };
+    for (TLineParts::TSpan& w : parts_.words) {
+        if (w.at > at) {
+            w.at = moved(w.at);
+        } else if (at < w.at + w.size) {
+            w.size = moved(w.size);
+        }
+    }
+    if (parts_.storage != std::string::npos && parts_.storage > at) {
+        parts_.storage = moved(parts_.storage);
+    }
+}
+
+void TForm1::ScopeLocalReferences(size_t from) {
+    const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    if (from >= n || CurrentLine.find(':', from) >= n) {
+        return; // most lines
+    }
+    // A cblock's sizes (tmp:2) and a file's name are no local labels; nor is a define's
+    // body, which stands for its text where it is used.
+    const std::string_view first = Word(0);
+    if (cblockOpen_ || first.starts_with('#') || EqualsLower(first, "include") ||
+        EqualsLower(first, ".include")) {
+        return;
+    }
+    std::string& s = CurrentLine;
+    size_t end = n;
+    int32_t change = 0;
+    // Only the colons and the quotes around texts matter: the walk goes from one to the next.
+    for (size_t i = s.find_first_of(":'\"", from); i < end; i = s.find_first_of(":'\"", i + 1)) {
+        if (s[i] != ':') {
+            i = std::min(s.find(s[i], i + 1), end); // a text's colons are its own
+            continue;
+        }
+        if (i + 1 >= end || !IsNameStart(s[i + 1])) {
+            continue;
+        }
+        // ":loop" of the open routine, or "main:loop" of the routine named in front.
+        size_t start = i;
+        while (start > from && IsNameChar(s[start - 1])) {
+            --start;
+        }
+        size_t last = i + 1;
+        while (last < end && IsNameChar(s[last])) {
+            ++last;
+        }
+        if (start < i && !IsNameStart(s[start])) {
+            continue;
+        }
+        const std::string_view local(s.data() + i + 1, last - i - 1);
+        const std::string scoped =
+            start == i
+                ? ScopedName(local)
+                : ScopedName(WrittenName(std::string_view(s.data() + start, i - start)), local);
+        const auto delta = static_cast<int32_t>(scoped.size()) - static_cast<int32_t>(last - start);
+        MoveLineParts(start, delta);
+        s.replace(start, last - start, scoped);
+        end = static_cast<size_t>(static_cast<int32_t>(end) + delta);
+        change += delta;
+        i = start + scoped.size() - 1;
+    }
+    if (change != 0) {
+        ShiftCode(change);
+    }
+}
+
 void TForm1::RenameLineNames(const TLineWord* word) {
     if (renamedExact_.empty() && renamedFolded_.empty()) {
         return;
@@ -1247,8 +1487,8 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     // The label, found before the operands move it; a word MPASM reserves in front of no
     // mnemonic or storage is its directive (cblock, include), no label.
     const bool label =
-        !LabelField.empty() && LabelField[0] != ':' && IsName(LabelField) &&
-        (word != nullptr || !IsReservedWord(LabelField) || EqualsLower(Word(1), "ds"));
+        !LabelField.empty() && LabelField[0] != ':' && IsName(RoutineName(LabelField)) &&
+        (word != nullptr || !IsReservedWord(RoutineName(LabelField)) || EqualsLower(Word(1), "ds"));
     bool partsLost = false;
     int32_t change =
         RenameInLine(operands, static_cast<size_t>(std::max(CodeLength, 0)), context, partsLost);
@@ -1306,10 +1546,36 @@ void TForm1::TakeShortLine() {
     CurrentLine.replace(at, word.size(), written);
 }
 
+void TForm1::ScopeDirectiveLabel() {
+    const std::string_view label = RoutineName(LabelField);
+    if (!label.empty() && label[0] != ':' && OpensRoutineBefore(label, Word(1))) {
+        ScopeLabel = label;
+    }
+}
+
 TLineOutcome TForm1::ConvertDirectiveLine() {
     // The word that decides is the first of the line, whatever stands in column 1.
     const TLineWord* const row = parts_.firstRowKnown ? parts_.firstRow : FindLineWord(Word(0));
+    const TLineOutcome outcome = TakeDirectiveLine(row);
+    // A failed line is copied behind the marker as written: a directive as its first word
+    // is no label to stand in the label's column too.
+    if (outcome == TLineOutcome::Failed && (row != nullptr || parts_.words[0].at > 0)) {
+        LabelField.clear();
+    }
+    return outcome;
+}
+
+TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
     TLineOutcome outcome = TLineOutcome::Copied;
+    programEnded_ = (parts_.words[0].size == 3 || parts_.words[1].size == 3) && !cblockOpen_ &&
+                    IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
+    if (programEnded_ && EqualsLower(Word(1), "end")) {
+        // MPASM takes no label on END: the label names the address on a line of its own.
+        AddOutputLine(Word(0));
+        CurrentLine.replace(0, parts_.words[0].size, parts_.words[0].size, ' ');
+        LabelField.clear();
+        return TLineOutcome::Copied;
+    }
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;
     }

@@ -293,8 +293,14 @@ std::string TForm1::EquateValue(const std::string& expr, const std::string& hex)
     if (at < 0) {
         return tail;
     }
+    // A name whose value is one term stands for it; one whose value is an expression
+    // stays, so that a chain of equates (v2 = v1+1) does not grow with each link. Only a
+    // bit's value is read back (its register and bit), and it keeps its dot either way.
     const std::string& named = SymbolTable[static_cast<size_t>(at) + 1];
-    return Pos(".", named) > 0 ? beforeDot(named, tail) : named + tail;
+    if (Pos(".", named) > 0) {
+        return beforeDot(named, tail);
+    }
+    return TestForMathExpr(named, 1) == 0 ? named + tail : expr;
 }
 
 } // namespace marnolt

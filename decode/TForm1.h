@@ -170,6 +170,8 @@ public:
     /// A line whose word in an instruction's place is no mnemonic: the directives the
     /// converter writes itself, another tool's directive, the origins, INCLUDE.
     TLineOutcome ConvertDirectiveLine();
+    /// The directive line's outcome, row being its first word's (nullptr: none).
+    TLineOutcome TakeDirectiveLine(const TLineWord* row);
     /// Sets CurrentLine, CommentField, CommentPos and CodeLength from the line's text, which
     /// is no view of CurrentLine or CommentField.
     void SplitComment(std::string_view line);
@@ -362,6 +364,16 @@ public:
     /// Converts a line of the program as WalkProgram hands it over; the included lines of
     /// an include follow from ConvertIncludeLine.
     bool ConvertWalkedLine(std::string_view line, const TIncludeLine& include);
+    /// Writes each local label that CurrentLine names from from on (":loop", "main:loop") as
+    /// its scoped name, outside quotes.
+    void ScopeLocalReferences(size_t from);
+    /// Moves the places of parts_ for a change of delta bytes in CurrentLine at at.
+    void MoveLineParts(size_t at, int32_t delta);
+    /// A label in column 1 in front of a word that is no mnemonic opens a routine, as every
+    /// label the assembler gives an address does.
+    void ScopeDirectiveLabel();
+    /// A line behind END, which the assembler never reads: written as a comment.
+    void CommentLineAfterEnd(size_t i, std::string_view line);
 
     // --- mnemonic recognition (Recognition.cpp) ---
     /// The row of the line's mnemonic, the first word or the one behind the label (nullptr:
@@ -504,12 +516,18 @@ public:
     int32_t ExtractCLC();
     int32_t ExtractCLZ();
     int32_t ExtractDEVICE();
+    /// DEVICE's translator: ExtractDEVICE, and the line fails where it sets a part of the
+    /// configuration word an earlier line sets otherwise.
+    int32_t ExtractDeviceLine();
     /// The MPASM configuration name of a DEVICE setting ("xt_osc") as the part's header spells
     /// it; empty when the header (or, without a part, MPASM) has none.
     std::string ConfigName(std::string_view setting) const;
+    /// The __CONFIG lines of a DEVICE line's configuration names; where several lines set the
+    /// configuration, those of all of them at the first, and none at the others.
+    std::vector<std::string> ConfigLines(const std::vector<std::string>& names) const;
     /// The __CONFIG lines of configuration names: one per configuration word of the part,
     /// with the word's address where the part has several.
-    std::vector<std::string> ConfigLines(const std::vector<std::string>& names) const;
+    std::vector<std::string> ConfigWordLines(const std::vector<std::string>& names) const;
     int32_t ExtractNOP();
     int32_t ExtractRET();
     int32_t ExtractRETI();
@@ -741,8 +759,26 @@ private:
     size_t sourceProcessorFile_ = 0;
     /// The configuration names of the dot directives, in the order given.
     std::vector<std::string> dotConfig_;
+    /// Where several lines (DEVICE lines, the dot directives) set the configuration: the names
+    /// of all of them, written once, under the header or where the first DEVICE stands (file,
+    /// line); and each DEVICE line that sets a part of the word again, with the reason.
+    bool configMerged_ = false;
+    bool configInHeader_ = false;
+    std::pair<size_t, size_t> configAt_;
+    std::vector<std::string> mergedConfig_;
+    struct TConfigRefusal {
+        size_t file, line;
+        std::string reason;
+    };
+    std::vector<TConfigRefusal> configRefusals_;
+    /// Enters a DEVICE line's settings (its operand) into the reading.
+    void ScanDeviceSettings(TScanState& scan, std::string_view operand);
+    /// Decides the configuration word of several lines that set it.
+    void MergeConfigSettings(const TScanState& scan);
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
+    /// Whether the conversion has passed the program's END: the lines behind it are notes.
+    bool programEnded_ = false;
     /// The bytes one EEDATA line writes in the data EEPROM: its values as DE writes them,
     /// its comment, the line of the main file that the output notes for it (the include
     /// line of an included file's), and its own line and file.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace marnolt::test {
 namespace {
 
@@ -94,12 +96,12 @@ TEST(Fixed, Device) {
         EXPECT_EQ(c.body, Rejected(line)) << line;
     }
     // The processor is the first one named, for the whole program: settings on later lines
-    // take its names.
+    // take its names, and together make one configuration word, where the first stands.
     const auto later =
         Body({"device pic16f877", "device protect_on", "device pic16f84", "device protect_on"});
-    ASSERT_EQ(later.size(), 6u);
+    ASSERT_EQ(later.size(), 5u);
     EXPECT_EQ(later[1], Next("__CONFIG _CP_ALL"));
-    EXPECT_EQ(later[4], Next("__CONFIG _CP_ALL"));
+    EXPECT_EQ(std::count(later.begin(), later.end(), Next("__CONFIG _CP_ALL")), 1);
 }
 
 // A DEVICE naming an SX processor ends the run: nothing is written or saved.

@@ -210,6 +210,26 @@ TEST(Include, IncludesThatFailAndHeaderNames) {
     EXPECT_FALSE(fs::exists(alone / "16f877.inc"));
 }
 
+// "#include" of a Parallax file of the program is read and converted as "include" is, in
+// column 1 too; one of a file the program does not hold is MPASM's own, kept as written.
+TEST(Include, AHashIncludeOfAProgramFileIsConverted) {
+    TempDir dir;
+    WriteFile(dir / "defs.h", "LED\t=\trb.2\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n#include \"defs.h\"\r\n\tsetb\tLED\r\n");
+    const CommandResult run = ConvertProgram(dir, {"--verify"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("prog.src: verified: 1 of 1 program words"), std::string::npos)
+        << run.out;
+    EXPECT_NE(ReadFile(dir / "prog.asm").find("#include \"defs.inc\""), std::string::npos);
+
+    TempDir mpasm;
+    WriteFile(mpasm / "prog.src", "\tdevice pic16f84\r\n\t#include \"macros.inc\"\r\n\tnop\r\n");
+    const CommandResult kept = ConvertProgram(mpasm);
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(ReadFile(mpasm / "prog.asm").find("#include \"macros.inc\""), std::string::npos);
+}
+
 // Seventeen files each including the next: the sixteenth level is the last that is read.
 TEST(Include, NestingDeeperThanSixteenLevelsFails) {
     TempDir dir;

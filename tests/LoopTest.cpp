@@ -123,7 +123,10 @@ TEST(Loop, MicrochipLinesTakeParallaxOperands) {
         {"  movlw :a , :b", chip("  movlw main_a , main_b")},
         {"main2 goto :done", First("goto main2_done", "main2", "; <Microchip instruction>")},
         {"  goto main", chip("  goto main")},
-        {"  goto a:b", chip("  goto a:b")},
+        // Another routine's local label, and one inside an expression.
+        {"  goto a:b", chip("  goto a_b")},
+        {"  movlw high :tbl", chip("  movlw high main_tbl")},
+        {"  movlw low main:tbl+1", chip("  movlw low main_tbl+1")},
         {"  goto :", chip("  goto :")},
         {"  bsf rp0", chip("  bsf status,rp0")},
         {"  BSF  RP0 ; bank 1", chip("  BSF  status,rp0 ", "; bank 1")},

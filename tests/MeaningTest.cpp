@@ -200,7 +200,8 @@ TEST(MeaningLayout, ProcessorHeaderComesRightAfterTheRadixLine) {
     ASSERT_GE(lines.end() - radix, 4);
     EXPECT_EQ(radix[1], "             LIST P = pic16f84");
     EXPECT_EQ(radix[2], "             #include <p16f84.inc>");
-    EXPECT_EQ(radix[3], "             __CONFIG _WDT_OFF");
+    // With the DEVICE line's settings: one configuration word.
+    EXPECT_EQ(radix[3], "             __CONFIG _WDT_OFF & _XT_OSC");
 }
 
 /// Without a processor the run still converts, and says what is missing.
@@ -395,6 +396,31 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"MPASM's header in angle brackets", "\tinclude <p16f84.inc>\n\tsetb rp0\n", 0, ""},
         {"the processor of LIST P", "\tLIST P=16F84\n\tsetb rp0\n", 0, ""},
         {"the processor of PROCESSOR", "\tprocessor 16f628\n\tsetb rp0\n\tmov w,cmcon\n", 0, ""},
+        {"notes behind END", "\tdevice pic16f84\n\tnop\n\tEND\nWritten in 1996.\n\tsetb nothing\n",
+         0, ""},
+        {"END behind a label, then names and an include the assembler never reads",
+         "\tdevice pic16f84\nloop\tnop\n\tjmp loop\ndone end\nLOOP = 5\nloop nop\n"
+         "\tinclude \"missing.src\"\n:x nop\n",
+         0, ""},
+        {"local labels behind the labels of directives and storage",
+         "\tdevice pic16f877\nfirst\tnop\n:x\tjmp :x\nsecond\tbanksel TRISB\n:x\tjmp :x\n"
+         "third\tdt 1,2\n:x\tjmp :x\nfourth\tpagesel first\n:x\tjmp :x\nfifth\tres 1\n"
+         ":x\tjmp :x\nbuf\tds 1\n:x\tjmp :x\n",
+         0, ""},
+        {"labels written with a colon, local labels behind them",
+         "\tdevice pic16f84\nstart:\tnop\n:x\tjmp :x\ndata:\tnop\n:x\tjmp :x\nbuf: ds 1\n"
+         ":x\tjmp buf:x\ntbl:\tdt 1\n:x\tjmp :x\n\tjmp start\n\tjmp data\n",
+         0, ""},
+        {"local labels inside expressions, in PAGESEL and in another routine's name",
+         "\tdevice pic16f877\n\torg 0\nmain\tmovlw high :tbl\n\tmovlw low :tbl+1\n"
+         "\tpagesel :tbl\n\tgoto main:tbl\n\torg 300h\n:tbl\tretlw 0\n",
+         0, ""},
+        {"another routine's local label in EEDATA",
+         "\tdevice pic16f84\nmain\tnop\n:t\tnop\n\teedata main:t\n", 0, ""},
+        {"a DEVICE line that sets the oscillator again",
+         "\tdevice pic16f84,xt_osc\n\tdevice hs_osc,wdt_off\n\tnop\n", 1,
+         "p.src:2: cannot translate ('HS_OSC' sets the oscillator again: an earlier line sets "
+         "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
@@ -412,6 +438,81 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
             EXPECT_EQ(r.err.find("cannot translate"), std::string::npos) << r.err;
             EXPECT_NE(r.out.find("p.src: verified: "), std::string::npos) << r.out;
         }
+    }
+}
+
+// What stands behind END is kept as comments, blank lines as they are; a name defined
+// there is none of the program's.
+TEST(MeaningParts, LinesBehindEndAreComments) {
+    TempDir dir;
+    WriteFile(dir / "p.src", "\tdevice pic16f84\nstart\tnop\n\tend\n\nStart = 3\n\tjmp start\n");
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", "p.src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
+    const std::string out = ReadFile(dir / "p.asm");
+    EXPECT_NE(out.find(" end\r\n\r\n;Start = 3\r\n;\tjmp start\r\n"), std::string::npos) << out;
+}
+
+// A directive the output cannot keep is copied behind the marker as written, once: its word
+// is no label to stand in the label's column too. A label keeps that column, as on any
+// failed line.
+TEST(MeaningParts, ARefusedDirectiveIsCopiedOnceBehindTheMarker) {
+    const struct {
+        const char* source;
+        const char* copy; // the line behind the marker
+    } rows[] = {
+        {"\tdevice pic16f84\n\treset start\nstart nop\n", "              reset start"},
+        {"\tdevice pic16f84\nRESET start\nstart nop\n", "             RESET start"},
+        {"\tdevice pic16f84\n\tradix hex\n", "              radix hex"},
+        {"\tdevice pic16c54\n\teeorg 5\n", "              eeorg 5"},
+        {"\tdevice pic16c54\ntbl\teedata 1\n", "tbl          tbl eedata 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        TempDir dir;
+        WriteFile(dir / "p.src", row.source);
+        EXPECT_EQ(RunCommand(dir.path(), {"--without-listing", "p.src"}).status, 1);
+        const std::vector<std::string> lines = SplitCrLf(ReadFile(dir / "p.asm"));
+        const auto marker = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find(kMarker) != std::string::npos;
+        });
+        ASSERT_LT(marker + 1, lines.end());
+        const std::string copy = marker[1].substr(0, marker[1].find_last_not_of(' ') + 1);
+        EXPECT_EQ(copy, row.copy);
+    }
+}
+
+// Several lines that set the configuration (DEVICE lines, dot directives) make one word,
+// the one a single DEVICE line of all their settings makes.
+TEST(MeaningParts, SeveralLinesThatSetTheConfigurationMakeOneWord) {
+    const struct {
+        const char* source;
+        const char* single; // one DEVICE line of the same settings
+    } rows[] = {
+        {"\tdevice pic16f84,xt_osc\n\tdevice wdt_off\n", "\tdevice pic16f84,xt_osc,wdt_off\n"},
+        {"\tdevice pic16f84,hs_osc\n\t.wdt off\n\t.pwrt on\n",
+         "\tdevice pic16f84,hs_osc,wdt_off,pwrt_on\n"},
+        {"\tdevice pic16f877,xt_osc,wdt_off\n\tdevice xt_osc, bor_on\n",
+         "\tdevice pic16f877,xt_osc,wdt_off,bor_on\n"},
+        {"\tdevice pic16f88,hs_osc\n\tdevice wdt_off\n", "\tdevice pic16f88,hs_osc,wdt_off\n"},
+    };
+    const auto configuration = [](const std::string& source) {
+        TempDir dir;
+        WriteFile(dir / "p.src", source + "\tnop\n");
+        const CommandResult r = RunCommand(dir.path(), {"--without-listing", "p.src"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string asmText = ReadFile(dir / "p.asm");
+        const Assembly a = AssembleAlone(asmText);
+        EXPECT_EQ(a.status, 0) << a.messages << asmText;
+        std::map<int, int> words = a.words;
+        words.erase(words.begin(), words.lower_bound(0x2000));
+        return words;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        const std::map<int, int> merged = configuration(row.source);
+        EXPECT_FALSE(merged.empty());
+        EXPECT_EQ(merged, configuration(row.single));
     }
 }
 
