@@ -34,7 +34,7 @@ size_t TabOrBlankIn(std::string_view s) {
 } // namespace
 
 bool TForm1::HasSourceEntry(std::string_view name) const {
-    return BuiltinEnd > 0 && SymbolIndex.Find(name, SymbolTable) >= BuiltinEnd;
+    return BuiltinEnd > 0 && SymbolIndex.FindFolded(name, SymbolTable) >= BuiltinEnd;
 }
 
 void TForm1::AddSymbol(std::string name, std::string value) {
@@ -222,12 +222,13 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     }
     rest = TrimTabsAndBlanks(rest);
     const size_t nameEnd = TabOrBlankIn(rest);
-    std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
+    // The name is folded into a string of its own only when it goes into the table.
+    const std::string_view name = WrittenName(rest.substr(0, nameEnd));
     rest = TrimTabsAndBlanks(rest.substr(nameEnd));
     const size_t wordEnd = TabOrBlankIn(rest);
     const std::string_view word = rest.substr(0, wordEnd);
     if (word != "=" && !EqualsLower(word, "equ")) {
-        AddSymbol(std::move(name), LowerCase(hex));
+        AddSymbol(LowerCase(name), LowerCase(hex));
         return;
     }
     if (HasSourceEntry(name)) {
@@ -243,7 +244,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
         expr.resize(static_cast<size_t>(semi) - 1);
     }
     RenameNames(expr, 0, expr.size());
-    AddSymbol(std::move(name), LowerCase(EquateValue(expr, LowerCase(hex))));
+    AddSymbol(LowerCase(name), LowerCase(EquateValue(expr, LowerCase(hex))));
 }
 
 std::string TForm1::EquateValue(const std::string& expr, const std::string& hex) const {
