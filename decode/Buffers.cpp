@@ -36,7 +36,7 @@ bool operator==(const TOutputList& list, const std::vector<std::string>& lines) 
 // set-up, and spreads such names as well. Its high bits are mixed into the low ones, from
 // which the slot is taken.
 inline uint32_t TSymbolIndex::TagStep(uint32_t h, char c) {
-    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return text::HashByte(h, static_cast<unsigned char>(c));
 }
 
 inline uint32_t TSymbolIndex::TagEnd(uint32_t h) {

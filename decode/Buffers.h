@@ -1,6 +1,8 @@
 // The views of a text's lines, the output being built, and the index of symbol names.
 #pragma once
 
+#include "SharedText.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -114,7 +116,7 @@ private:
     };
     static uint32_t Tag(std::string_view name);
     /// Tag, one byte after another: TagEnd of TagStep from kTagStart over the bytes.
-    static constexpr uint32_t kTagStart = 2166136261u;
+    static constexpr uint32_t kTagStart = text::kHashStart;
     static uint32_t TagStep(uint32_t h, char c);
     static uint32_t TagEnd(uint32_t h);
     /// The slot of name: the one that holds it, or the free one where the search ended.

@@ -21,9 +21,9 @@ bool IsNameStart(char c) {
     return IsNameChar(c) && (c < '0' || c > '9');
 }
 /// FNV-1a over lower-case bytes: h taken on by one byte of a name.
-constexpr uint32_t kFoldedHashStart = 2166136261u;
+constexpr uint32_t kFoldedHashStart = text::kHashStart;
 uint32_t FoldedHashByte(uint32_t h, char c) {
-    return (h ^ static_cast<uint8_t>(LowerChar(c))) * 16777619u;
+    return text::HashByte(h, static_cast<unsigned char>(LowerChar(c)));
 }
 /// The hash's bits mixed for a table's index.
 uint32_t MixedHash(uint32_t h) {

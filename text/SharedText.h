@@ -29,6 +29,12 @@ inline char UpperChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
+/// FNV-1a over bytes, taken one at a time: where it starts, and h taken on by the byte c.
+inline constexpr uint32_t kHashStart = 2166136261u;
+constexpr uint32_t HashByte(uint32_t h, unsigned char c) {
+    return (h ^ c) * 16777619u;
+}
+
 /// Folds the ASCII letters A to Z to lower case; every other byte stays.
 inline std::string LowerCase(std::string_view s) {
     std::string r(s);
