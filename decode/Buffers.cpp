@@ -1,8 +1,9 @@
 // The output list's ways of being read back line by line, and the index of symbol names.
 #include "Buffers.h"
 
+#include "SharedText.h"
+
 #include <algorithm>
-#include <functional>
 
 namespace marnolt {
 
@@ -31,12 +32,27 @@ bool operator==(const TOutputList& list, const std::vector<std::string>& lines) 
     return true;
 }
 
-uint32_t TSymbolIndex::Tag(std::string_view name) {
-    return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+// Symbol names are short: a byte-at-a-time FNV-1a costs less than std::hash's call and
+// set-up, and spreads such names as well. Its high bits are mixed into the low ones, from
+// which the slot is taken.
+inline uint32_t TSymbolIndex::TagStep(uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
 }
 
-size_t TSymbolIndex::Probe(std::string_view name, uint32_t tag,
-                           const std::vector<std::string>& names) const {
+inline uint32_t TSymbolIndex::TagEnd(uint32_t h) {
+    return h ^ (h >> 16);
+}
+
+inline uint32_t TSymbolIndex::Tag(std::string_view name) {
+    uint32_t h = kTagStart;
+    for (const char c : name) {
+        h = TagStep(h, c);
+    }
+    return TagEnd(h);
+}
+
+inline size_t TSymbolIndex::Probe(std::string_view name, uint32_t tag,
+                                  const std::vector<std::string>& names) const {
     const size_t mask = slots_.size() - 1;
     for (size_t at = tag & mask;; at = (at + 1) & mask) {
         const TSlot& slot = slots_[at];
@@ -51,6 +67,25 @@ int32_t TSymbolIndex::Find(std::string_view name, const std::vector<std::string>
         return -1;
     }
     return slots_[Probe(name, Tag(name), names)].entry;
+}
+
+int32_t TSymbolIndex::FindFolded(std::string_view name,
+                                 const std::vector<std::string>& names) const {
+    if (slots_.empty()) {
+        return -1;
+    }
+    // Names are short: they are folded on the stack rather than into a new string.
+    char buffer[64];
+    if (name.size() > sizeof buffer) {
+        return Find(text::LowerCase(name), names);
+    }
+    uint32_t h = kTagStart;
+    for (size_t i = 0; i < name.size(); ++i) {
+        buffer[i] = text::LowerChar(name[i]);
+        h = TagStep(h, buffer[i]);
+    }
+    const std::string_view folded(buffer, name.size());
+    return slots_[Probe(folded, TagEnd(h), names)].entry;
 }
 
 bool TSymbolIndex::Insert(int32_t entry, const std::vector<std::string>& names,

@@ -96,6 +96,8 @@ class TSymbolIndex {
 public:
     /// The entry of name in names, or -1.
     int32_t Find(std::string_view name, const std::vector<std::string>& names) const;
+    /// Find of name in lower case, folded and hashed in one walk.
+    int32_t FindFolded(std::string_view name, const std::vector<std::string>& names) const;
     /// Records entry as the place of names[entry], unless its name has a place already at an
     /// entry from replaceBelow on: a place before it is taken over. True when entry was
     /// recorded.
@@ -111,6 +113,10 @@ private:
         int32_t entry = -1; // -1: free
     };
     static uint32_t Tag(std::string_view name);
+    /// Tag, one byte after another: TagEnd of TagStep from kTagStart over the bytes.
+    static constexpr uint32_t kTagStart = 2166136261u;
+    static uint32_t TagStep(uint32_t h, char c);
+    static uint32_t TagEnd(uint32_t h);
     /// The slot of name: the one that holds it, or the free one where the search ended.
     size_t Probe(std::string_view name, uint32_t tag, const std::vector<std::string>& names) const;
     void Grow();

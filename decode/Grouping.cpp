@@ -138,29 +138,41 @@ bool IsTermChar(char c) {
     return text::IsNameChar(c) || c == '$' || c == '%' || c == '.';
 }
 
-/// The end of the operand of a unary operator whose operand starts at j: further unary
-/// operators, then a term, a quoted character or a group in parentheses; kNone when none
-/// stands there.
-size_t OperandEnd(std::string_view x, size_t j) {
+/// Behind the unary operators (and blanks) from j on: where the operand's own term starts.
+size_t SkipSigns(std::string_view x, size_t j) {
     while (j < x.size() &&
            (x[j] == ' ' || (kBitwiseMarks[static_cast<unsigned char>(x[j])] & kUnaryMark) != 0)) {
         ++j;
     }
+    return j;
+}
+
+/// Where each "(" of x is closed (the place behind its ")"), kNone for none; quoted
+/// characters are passed over. One walk, however deep the parentheses nest.
+std::vector<size_t> ClosingParentheses(std::string_view x) {
+    std::vector<size_t> closes(x.size(), kNone);
+    std::vector<size_t> open;
+    for (size_t k = 0; k < x.size(); ++k) {
+        if (const size_t q = QuoteEnd(x, k); q != kNone) {
+            k = q;
+        } else if (x[k] == '(') {
+            open.push_back(k);
+        } else if (x[k] == ')' && !open.empty()) {
+            closes[open.back()] = k + 1;
+            open.pop_back();
+        }
+    }
+    return closes;
+}
+
+/// The end of an operand's term that starts at j: a term, a quoted character or a group in
+/// parentheses (closes from ClosingParentheses); kNone when none stands there.
+size_t TermEnd(std::string_view x, size_t j, const std::vector<size_t>& closes) {
     if (j == x.size()) {
         return kNone;
     }
     if (x[j] == '(') {
-        size_t depth = 0;
-        for (size_t k = j; k < x.size(); ++k) {
-            if (const size_t q = QuoteEnd(x, k); q != kNone) {
-                k = q;
-            } else if (x[k] == '(') {
-                ++depth;
-            } else if (x[k] == ')' && --depth == 0) {
-                return k + 1;
-            }
-        }
-        return kNone;
+        return closes[j];
     }
     size_t e = j;
     while (e < x.size() && IsTermChar(x[e])) {
@@ -196,9 +208,14 @@ void GroupUnary(std::string& out, size_t start) {
     const std::string_view x = std::string_view(out).substr(start);
     std::string grouped;
     grouped.reserve(x.size() + 8);
+    const std::vector<size_t> groupEnds = ClosingParentheses(x);
     std::vector<size_t> closes; // where each parenthesis opened closes, innermost last
     bool operand = true;        // an operand may begin here: a "-" is a sign
     bool unary = false;         // the operator in front was a unary one
+    // The term behind the run of signs last looked at, and its end: each sign of one run
+    // has the same operand, found once.
+    size_t term = 0;
+    size_t termEnd = kNone;
     for (size_t i = 0; i < x.size();) {
         while (!closes.empty() && closes.back() == i) {
             grouped += ')';
@@ -221,7 +238,11 @@ void GroupUnary(std::string& out, size_t start) {
             operand && (kBitwiseMarks[static_cast<unsigned char>(c)] & kUnaryMark) != 0;
         const bool behindStar = i > 0 && x[i - 1] == '*' && c != '~';
         if (sign && (behindStar || (unary && !IsDoubleMark(x, i)))) {
-            if (const size_t end = OperandEnd(x, i + 1); end != kNone) {
+            if (i + 1 > term) {
+                term = SkipSigns(x, i + 1);
+                termEnd = TermEnd(x, term, groupEnds);
+            }
+            if (const size_t end = termEnd; end != kNone) {
                 grouped += '(';
                 closes.push_back(end);
             }

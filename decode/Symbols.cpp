@@ -34,7 +34,7 @@ size_t TabOrBlankIn(std::string_view s) {
 } // namespace
 
 bool TForm1::HasSourceEntry(std::string_view name) const {
-    return BuiltinEnd > 0 && SymbolIndex.Find(name, SymbolTable) >= BuiltinEnd;
+    return BuiltinEnd > 0 && SymbolIndex.FindFolded(name, SymbolTable) >= BuiltinEnd;
 }
 
 void TForm1::AddSymbol(std::string name, std::string value) {
@@ -135,20 +135,7 @@ void TForm1::SeedBitSpellings() {
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {
-    // Names are short: fold them on the stack rather than in a new string.
-    char buffer[64];
-    std::string folded;
-    std::string_view key;
-    if (name.size() <= sizeof buffer) {
-        for (size_t i = 0; i < name.size(); ++i) {
-            buffer[i] = LowerChar(name[i]);
-        }
-        key = std::string_view(buffer, name.size());
-    } else {
-        folded = LowerCase(name);
-        key = folded;
-    }
-    return SymbolIndex.Find(key, SymbolTable);
+    return SymbolIndex.FindFolded(name, SymbolTable);
 }
 
 std::string TForm1::LocalLoop(std::string_view text) const {
@@ -235,12 +222,13 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     }
     rest = TrimTabsAndBlanks(rest);
     const size_t nameEnd = TabOrBlankIn(rest);
-    std::string name = LowerCase(WrittenName(rest.substr(0, nameEnd)));
+    // The name is folded into a string of its own only when it goes into the table.
+    const std::string_view name = WrittenName(rest.substr(0, nameEnd));
     rest = TrimTabsAndBlanks(rest.substr(nameEnd));
     const size_t wordEnd = TabOrBlankIn(rest);
     const std::string_view word = rest.substr(0, wordEnd);
     if (word != "=" && !EqualsLower(word, "equ")) {
-        AddSymbol(std::move(name), LowerCase(hex));
+        AddSymbol(LowerCase(name), LowerCase(hex));
         return;
     }
     if (HasSourceEntry(name)) {
@@ -256,7 +244,7 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
         expr.resize(static_cast<size_t>(semi) - 1);
     }
     RenameNames(expr, 0, expr.size());
-    AddSymbol(std::move(name), LowerCase(EquateValue(expr, LowerCase(hex))));
+    AddSymbol(LowerCase(name), LowerCase(EquateValue(expr, LowerCase(hex))));
 }
 
 std::string TForm1::EquateValue(const std::string& expr, const std::string& hex) const {
@@ -306,8 +294,14 @@ std::string TForm1::EquateValue(const std::string& expr, const std::string& hex)
     if (at < 0) {
         return tail;
     }
+    // A name whose value is one term stands for it; one whose value is an expression
+    // stays, so that a chain of equates (v2 = v1+1) does not grow with each link. Only a
+    // bit's value is read back (its register and bit), and it keeps its dot either way.
     const std::string& named = SymbolTable[static_cast<size_t>(at) + 1];
-    return Pos(".", named) > 0 ? beforeDot(named, tail) : named + tail;
+    if (Pos(".", named) > 0) {
+        return beforeDot(named, tail);
+    }
+    return TestForMathExpr(named, 1) == 0 ? named + tail : expr;
 }
 
 } // namespace marnolt

@@ -424,7 +424,8 @@ public:
     /// Appends a name and value pair and indexes the name: the earliest entry wins, except
     /// that the source's entries take over the built-in ones.
     void AddSymbol(std::string name, std::string value);
-    /// Whether name has an entry of the source's (not a built-in one) in SymbolTable.
+    /// Whether name, in any case, has an entry of the source's (not a built-in one) in
+    /// SymbolTable.
     bool HasSourceEntry(std::string_view name) const;
     /// Reads one listing line for a label or an equate.
     void ExtractLabelOrEquate(std::string_view line);

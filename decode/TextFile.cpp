@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,12 +121,27 @@ void TSaveFile::Fail(int err) {
 
 void TSaveFile::Open() {
     struct stat old {};
+    struct stat link {};
+    const bool linked = lstat(name_.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    target_ = name_;
     if (stat(name_.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
             Fail(EISDIR);
             return;
         }
+        if (!S_ISREG(old.st_mode)) {
+            OpenInPlace(); // a device or a pipe is written into, never replaced
+            return;
+        }
         mode_ = old.st_mode & 07777;
+        // Through a link the file it names is replaced; the link stays.
+        if (char* const real = linked ? realpath(name_.c_str(), nullptr) : nullptr) {
+            target_ = real;
+            std::free(real);
+        }
+    } else if (linked) {
+        OpenInPlace(); // a link to nothing yet: the file is made where it points
+        return;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -134,8 +150,8 @@ void TSaveFile::Open() {
     // The temporary name is the file's own with six random characters behind it, cut
     // short where needed: a file name of the longest length a directory allows must not
     // make the save fail.
-    const size_t start = text::FileNameStart(name_);
-    std::string temp = name_.substr(0, std::min(name_.size(), start + NAME_MAX - 7));
+    const size_t start = text::FileNameStart(target_);
+    std::string temp = target_.substr(0, std::min(target_.size(), start + NAME_MAX - 7));
     temp += ".XXXXXX";
     // A stop signal between the file's making and its noting as pending would leave it
     // behind: the signals wait until both are done.
@@ -161,6 +177,14 @@ void TSaveFile::Open() {
     tempName_ = std::move(temp);
 }
 
+void TSaveFile::OpenInPlace() {
+    inPlace_ = true;
+    fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        Fail(errno);
+    }
+}
+
 void TSaveFile::Write(std::string_view text) {
     if (fd_ < 0 && error_ == 0) {
         Open();
@@ -181,13 +205,15 @@ void TSaveFile::Write(std::string_view text) {
 void TSaveFile::Commit() {
     Write({}); // an empty file is made too
     if (fd_ >= 0) {
-        fchmod(fd_, static_cast<mode_t>(mode_));
+        if (!inPlace_) {
+            fchmod(fd_, static_cast<mode_t>(mode_));
+        }
         if (close(fd_) != 0) {
             Fail(errno);
         }
         fd_ = -1;
     }
-    if (error_ == 0 && std::rename(tempName_.c_str(), name_.c_str()) != 0) {
+    if (error_ == 0 && !inPlace_ && std::rename(tempName_.c_str(), target_.c_str()) != 0) {
         Fail(errno);
     }
     if (error_ == 0) {

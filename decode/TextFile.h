@@ -127,7 +127,9 @@ size_t CountFileLines(const std::string& fileName);
 /// A file written piece by piece that takes its name only once all is written: the pieces
 /// go to a temporary file in the same directory, which Commit renames over the name. The
 /// first failure is kept and thrown by Commit, so that a run may finish before it reports
-/// it; a file never committed is removed.
+/// it; a file never committed is removed. A name that is a link replaces the file the link
+/// names, and the link stays; a device or a pipe (/dev/null, a FIFO) is written into as it
+/// is, never replaced by a file.
 class TSaveFile {
 public:
     explicit TSaveFile(std::string fileName) : name_(std::move(fileName)) {}
@@ -142,10 +144,14 @@ public:
 
 private:
     void Open();
+    /// Writes straight into the file: a device, a pipe, or a link to no file yet.
+    void OpenInPlace();
     void Fail(int err);
 
     std::string name_;
+    std::string target_; // the file the temporary one replaces: name_, or where its link points
     std::string tempName_;
+    bool inPlace_ = false;
     int fd_ = -1;
     int error_ = 0; // the first failure's errno, 0 while all is well
     unsigned mode_ = 0;

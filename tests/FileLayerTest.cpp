@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace marnolt::test {
 namespace {
 
@@ -173,6 +177,37 @@ TEST(FileLayer, SaveReplacesTheFileOnlyWhenAllIsWritten) {
         }
         EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.asm"}) << c.what;
     }
+}
+
+// A save through a link replaces the file the link names and keeps the link; a pipe is
+// written into as it is. Neither becomes a plain file in its place.
+TEST(FileLayer, SaveKeepsLinksAndPipes) {
+    TempDir dir;
+    WriteFile(dir / "real.asm", "old");
+    fs::create_symlink("real.asm", dir / "link.asm");
+    SaveText(dir / "link.asm", "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.asm"));
+    EXPECT_EQ(ReadFile(dir / "real.asm"), "new\r\n");
+
+    // A link to no file yet makes the file where it points.
+    fs::create_symlink("later.asm", dir / "dangling.asm");
+    SaveText(dir / "dangling.asm", "made");
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.asm"));
+    EXPECT_EQ(ReadFile(dir / "later.asm"), "made");
+
+    // The reading end is opened first, without waiting, so that the save can open its end.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    SaveText(fifo, "through the pipe");
+    char got[64] = {};
+    const ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"dangling.asm", "later.asm",
+                                                             "link.asm", "pipe", "real.asm"}));
 }
 
 TEST(FileLayer, OutputListHoldsEachLineWithCrLf) {

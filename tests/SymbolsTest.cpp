@@ -55,6 +55,10 @@ const std::pair<const char*, const char*> kListingRows[] = {
     {"0000 =0004   half   EQU   .5   ; dot first", "half=0004"},
     {"0000 =0004   half2   =   5.   ; dot last", "half2=0004"},
     {"0000 =0004   off   =   count+1   ; plain", "off=000c+1"},
+    // A chain of equates: a link whose value is an expression stays a name, so that the
+    // values do not grow with the chain.
+    {"0000 =0005   off2   =   off+1   ; chained", "off2=off+1"},
+    {"0000 =0006   off3   =   off2+1   ; chained", "off3=off2+1"},
     {"0000 =0004   neg   =   nothere-1   ; unknown", "neg=-1"},
     {"0000 =0004   other   =   nothere   ; unknown", "other=0004"},
     {"0000 =00AB   Mixed   = 1   ; name lowered", "mixed=00ab"},
