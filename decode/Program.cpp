@@ -6,7 +6,12 @@
 #include "Tables.h"
 #include "Text.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace marnolt {
 
@@ -96,10 +101,59 @@ bool IsProcessorHeader(std::string_view name) {
            chips::FindChip(name.substr(0, name.size() - 2)) != nullptr;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec) || FileKey(a) == FileKey(b);
+/// What tells one file from another: the device and inode of a regular file or folder that
+/// exists (every name of it, hard links too), and the canonical name (one not yet made).
+struct TFileIdentity {
+    std::optional<std::pair<dev_t, ino_t>> node;
+    std::string key;
+};
+
+TFileIdentity IdentityOf(const std::string& path) {
+    TFileIdentity identity{{}, FileKey(path)};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        identity.node.emplace(st.st_dev, st.st_ino);
+    }
+    return identity;
 }
+
+struct TNodeHash {
+    size_t operator()(const std::pair<dev_t, ino_t>& node) const {
+        return std::hash<uint64_t>{}(static_cast<uint64_t>(node.first) * 0x9E3779B97F4A7C15u ^
+                                     static_cast<uint64_t>(node.second));
+    }
+};
+
+/// Files named so far, each path resolved once: which of them a path names, whichever
+/// path led to it.
+class TFileIndex {
+public:
+    /// Names file number id by path; a file named before keeps its first number.
+    void Add(const TFileIdentity& identity, size_t id) {
+        if (identity.node) {
+            nodes_.emplace(*identity.node, id);
+        }
+        keys_.emplace(identity.key, id);
+    }
+
+    /// The first number given to the file, npos when it was never named.
+    size_t Find(const TFileIdentity& identity) const {
+        size_t first = std::string::npos;
+        if (identity.node) {
+            if (const auto it = nodes_.find(*identity.node); it != nodes_.end()) {
+                first = it->second;
+            }
+        }
+        if (const auto it = keys_.find(identity.key); it != keys_.end()) {
+            first = std::min(first, it->second);
+        }
+        return first;
+    }
+
+private:
+    std::unordered_map<std::pair<dev_t, ino_t>, size_t, TNodeHash> nodes_;
+    std::unordered_map<std::string, size_t> keys_;
+};
 
 } // namespace
 
@@ -194,17 +248,20 @@ bool TForm1::AcceptIncludeOutputs() {
     for (size_t k = 1; k < ProgramFiles.size(); ++k) {
         inputs.push_back(ProgramFiles[k].path);
     }
+    TFileIndex inputIndex;
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        inputIndex.Add(IdentityOf(inputs[k]), k);
+    }
     std::vector<std::string> outputs;
+    TFileIndex outputIndex;
     // Each output against every input and every output named before it.
     const auto accept = [&](const std::string& whose, const std::string& path) {
+        const TFileIdentity identity = IdentityOf(path);
         std::string over;
-        for (const std::string& input : inputs) {
-            over = over.empty() && SameFile(path, input) ? "the input " + input : over;
-        }
-        for (const std::string& output : outputs) {
-            over = over.empty() && SameFile(path, output)
-                       ? "the output " + output + " of another file of the program"
-                       : over;
+        if (const size_t input = inputIndex.Find(identity); input != std::string::npos) {
+            over = "the input " + inputs[input];
+        } else if (const size_t output = outputIndex.Find(identity); output != std::string::npos) {
+            over = "the output " + outputs[output] + " of another file of the program";
         }
         if (!over.empty()) {
             ShowRunMessage(TRunEvent::Refusal, MessageKind::Error,
@@ -212,6 +269,7 @@ bool TForm1::AcceptIncludeOutputs() {
                                ", would be written over " + over + ".");
             return false;
         }
+        outputIndex.Add(identity, outputs.size());
         outputs.push_back(path);
         return true;
     };
@@ -232,18 +290,21 @@ bool TForm1::AcceptIncludeOutputs() {
 void TForm1::SaveIncludeOutputs() {
     // An include file that an earlier conversion of the batch wrote (a library two programs
     // share) may be written again only with the same bytes; else nothing is.
+    TFileIndex earlier;
+    for (size_t k = 0; k < EarlierOutputs.size(); ++k) {
+        earlier.Add(IdentityOf(EarlierOutputs[k]), k);
+    }
     for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
         const std::string& path = ProgramFiles[k].outputPath;
-        for (const std::string& earlier : EarlierOutputs) {
-            if (includeConverted_[k] && SameFile(path, earlier) && FileExists(path)) {
-                std::string before;
-                ForEachFileText(path, [&before](std::string_view text) { before += text; });
-                if (before != includeOutputs_[k]) {
-                    throw EFileError("Nothing written. The output of " + ProgramFiles[k].path +
-                                     ", " + path +
-                                     ", differs from the one an earlier source of the run wrote.");
-                }
-            }
+        if (EarlierOutputs.empty() || !includeConverted_[k] ||
+            earlier.Find(IdentityOf(path)) == std::string::npos || !FileExists(path)) {
+            continue;
+        }
+        std::string before;
+        ForEachFileText(path, [&before](std::string_view text) { before += text; });
+        if (before != includeOutputs_[k]) {
+            throw EFileError("Nothing written. The output of " + ProgramFiles[k].path + ", " +
+                             path + ", differs from the one an earlier source of the run wrote.");
         }
     }
     for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {

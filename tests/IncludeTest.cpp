@@ -348,6 +348,73 @@ TEST(Include, OutputsNeverOverwriteInputsOrEachOther) {
     }
 }
 
+// A program of many files: each written, named and assembled in its place; a clash of the
+// last file's output with an early one is still found, and nothing is written.
+TEST(Include, AProgramOfThreeHundredFiles) {
+    constexpr int kFiles = 300;
+    TempDir dir;
+    std::string source = "\tdevice pic16f84\r\n";
+    for (int k = 0; k < kFiles; ++k) {
+        const std::string name = "inc" + std::to_string(k) + ".h";
+        WriteFile(dir / name, "\tmov\tw,#" + std::to_string(k % 256) + "\r\n");
+        source += "\tinclude '" + name + "'\r\n";
+    }
+    WriteFile(dir / "prog.src", source);
+    const CommandResult check = ConvertProgram(dir, {"-n"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const CommandResult run = ConvertProgram(dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t wrote = 0;
+    for (size_t at = run.out.find(": wrote "); at != std::string::npos;
+         at = run.out.find(": wrote ", at + 1)) {
+        ++wrote;
+    }
+    EXPECT_EQ(wrote, kFiles + 1u) << run.out;
+    const Assembly gpasm = AssembleInPlace(dir, "prog.asm");
+    ASSERT_EQ(gpasm.status, 0) << gpasm.messages;
+    EXPECT_EQ(gpasm.words.size(), static_cast<size_t>(kFiles));
+    for (int k = 0; k < kFiles; ++k) {
+        const auto at = gpasm.words.find(k);
+        ASSERT_NE(at, gpasm.words.end()) << "inc" << k << ".h";
+        EXPECT_EQ(at->second, 0x3000 | (k % 256)) << "inc" << k << ".h";
+    }
+
+    fs::create_directories(dir.path() / "sub");
+    WriteFile(dir / "sub/inc7.h", "\tnop\r\n");
+    WriteFile(dir / "prog.src", source + "\tinclude 'sub/inc7.h'\r\n");
+    const auto before = Snapshot(dir.path());
+    const CommandResult clash = ConvertProgram(dir);
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_NE(clash.err.find("The output of sub/inc7.h, inc7.inc, would be written over the "
+                             "output inc7.inc of another file of the program."),
+              std::string::npos)
+        << clash.err;
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+// An output that is an input under another name, a hard or a symbolic link to it, is that
+// input: nothing is written.
+TEST(Include, AnOutputLinkedToAnInputIsThatInput) {
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        TempDir dir;
+        WriteFile(dir / "prog.src", "\tinclude 'lib.h'\r\n");
+        WriteFile(dir / "lib.h", "\tnop\r\n");
+        if (hard) {
+            fs::create_hard_link(dir / "lib.h", dir / "alias.asm");
+        } else {
+            fs::create_symlink("lib.h", dir / "alias.asm");
+        }
+        const auto before = Snapshot(dir.path());
+        const CommandResult run = ConvertProgram(dir, {"-o", "alias.asm"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("alias.asm, would be written over the input lib.h."),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(Snapshot(dir.path()), before);
+    }
+}
+
 // Two programs of one batch that share a library: its include file is written again only
 // with the same bytes.
 TEST(Include, ProgramsOfOneBatchShareALibrary) {
