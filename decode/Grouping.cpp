@@ -4,6 +4,7 @@
 #include "Grouping.h"
 
 #include "SharedText.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <string_view>
@@ -14,11 +15,6 @@ namespace marnolt {
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
-
-/// The closing quote of the quoted character or string that opens at i, or kNone.
-size_t QuoteEnd(std::string_view s, size_t i) {
-    return s[i] == '\'' ? s.find('\'', i + 1) : kNone;
-}
 
 /// A chain of operands joined by bitwise operators: ops[k] stands between items[k] and
 /// items[k + 1].
@@ -147,32 +143,14 @@ size_t SkipSigns(std::string_view x, size_t j) {
     return j;
 }
 
-/// Where each "(" of x is closed (the place behind its ")"), kNone for none; quoted
-/// characters are passed over. One walk, however deep the parentheses nest.
-std::vector<size_t> ClosingParentheses(std::string_view x) {
-    std::vector<size_t> closes(x.size(), kNone);
-    std::vector<size_t> open;
-    for (size_t k = 0; k < x.size(); ++k) {
-        if (const size_t q = QuoteEnd(x, k); q != kNone) {
-            k = q;
-        } else if (x[k] == '(') {
-            open.push_back(k);
-        } else if (x[k] == ')' && !open.empty()) {
-            closes[open.back()] = k + 1;
-            open.pop_back();
-        }
-    }
-    return closes;
-}
-
 /// The end of an operand's term that starts at j: a term, a quoted character or a group in
-/// parentheses (closes from ClosingParentheses); kNone when none stands there.
+/// parentheses (closes from ClosingMarks); kNone when none stands there.
 size_t TermEnd(std::string_view x, size_t j, const std::vector<size_t>& closes) {
     if (j == x.size()) {
         return kNone;
     }
     if (x[j] == '(') {
-        return closes[j];
+        return closes[j] == kNone ? kNone : closes[j] + 1;
     }
     size_t e = j;
     while (e < x.size() && IsTermChar(x[e])) {
@@ -208,7 +186,7 @@ void GroupUnary(std::string& out, size_t start) {
     const std::string_view x = std::string_view(out).substr(start);
     std::string grouped;
     grouped.reserve(x.size() + 8);
-    const std::vector<size_t> groupEnds = ClosingParentheses(x);
+    const std::vector<size_t> groupEnds = ClosingMarks(x, '(', ')');
     std::vector<size_t> closes; // where each parenthesis opened closes, innermost last
     bool operand = true;        // an operand may begin here: a "-" is a sign
     bool unary = false;         // the operator in front was a unary one

@@ -17,12 +17,6 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-/// The closing quote of the quoted character or string that opens at i, or kNone when none
-/// opens there: a quote without a partner behind it is an ordinary character.
-size_t QuoteEnd(std::string_view s, size_t i) {
-    return s[i] == '\'' ? s.find('\'', i + 1) : kNone;
-}
-
 /// The first comma at or after from that stands outside quotes, or the length of s.
 size_t FindComma(std::string_view s, size_t from) {
     for (size_t i = from; i < s.size(); ++i) {
@@ -242,24 +236,6 @@ size_t TermEnd(std::string_view x, size_t i) {
     return j;
 }
 
-/// For each "[" of x, where the "]" that closes it stands, or kNone when none does; quoted
-/// characters are skipped. One walk with a stack of the open brackets, however deep.
-std::vector<size_t> IndexCloses(std::string_view x) {
-    std::vector<size_t> closes(x.size(), kNone);
-    std::vector<size_t> open;
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (const size_t q = QuoteEnd(x, i); q != kNone) {
-            i = q;
-        } else if (x[i] == '[') {
-            open.push_back(i);
-        } else if (x[i] == ']' && !open.empty()) {
-            closes[open.back()] = i;
-            open.pop_back();
-        }
-    }
-    return closes;
-}
-
 /// True when s is one term, perhaps with quoted characters in it ("2", "0x0F", "d'10'").
 bool IsSingleTerm(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
@@ -329,7 +305,7 @@ TOpenIndex OpenIndex(std::string_view x, size_t i, size_t e, size_t close, const
 /// assembler's register names as the header's. Quoted characters stay as written.
 void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
     const std::vector<size_t> closes =
-        x.find('[') == kNone ? std::vector<size_t>() : IndexCloses(x);
+        x.find('[') == kNone ? std::vector<size_t>() : ClosingMarks(x, '[', ']');
     // base[index] is written base+index as the walk meets it, and the parentheses it needs
     // when the walk reaches its "]". Nested indexes keep their meaning without going back
     // over any text.

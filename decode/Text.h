@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marnolt {
 
@@ -179,6 +180,31 @@ inline int32_t CommentStart(std::string_view line) {
         }
     }
     return 0;
+}
+
+/// The closing quote of the quoted character or text that opens at i of s ('a', 'abc'),
+/// npos when none opens there or none closes it.
+inline size_t QuoteEnd(std::string_view s, size_t i) {
+    return s[i] == '\'' ? s.find('\'', i + 1) : std::string_view::npos;
+}
+
+/// For each open mark of x ("(" or "["), where the close mark that closes it stands, npos
+/// where none does; quoted characters are passed over. One walk with a stack of the open
+/// marks, however deep they nest.
+inline std::vector<size_t> ClosingMarks(std::string_view x, char open, char close) {
+    std::vector<size_t> closes(x.size(), std::string_view::npos);
+    std::vector<size_t> opened;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (const size_t q = QuoteEnd(x, i); q != std::string_view::npos) {
+            i = q;
+        } else if (x[i] == open) {
+            opened.push_back(i);
+        } else if (x[i] == close && !opened.empty()) {
+            closes[opened.back()] = i;
+            opened.pop_back();
+        }
+    }
+    return closes;
 }
 
 /// True when s holds a byte with one of the marks.
