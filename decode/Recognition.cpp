@@ -52,13 +52,44 @@ const TLineWord* TForm1::ExtractParallaxInstruction() {
     return RecogniseWords();
 }
 
+namespace {
+
+/// Hides each tab inside a quoted character or text of the code part s[0, n) as a NUL
+/// byte, which the code part holds none of; gives how many. Such a tab is that character
+/// ('<tab>' is 9, as gpasm reads it too): no blank, and no end of a word.
+size_t HideQuotedTabs(char* s, size_t n) {
+    const std::string_view code(s, n);
+    if (code.find('\t') == std::string_view::npos || code.find('\0') != std::string_view::npos) {
+        return 0;
+    }
+    size_t hidden = 0;
+    for (size_t i = code.find_first_of("'\""); i < n; i = code.find_first_of("'\"", i + 1)) {
+        const size_t close = code.find(s[i], i + 1);
+        if (close == std::string_view::npos) {
+            break; // a quote without a partner is an ordinary character
+        }
+        for (size_t k = i + 1; k < close; ++k) {
+            if (s[k] == '\t') {
+                s[k] = '\0';
+                ++hidden;
+            }
+        }
+        i = close;
+    }
+    return hidden;
+}
+
+} // namespace
+
 void TForm1::FindLineParts(bool tabs) {
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
     char* const s = CurrentLine.data();
+    // The quoted tabs count as turned, so that as many of the comment's are turned as ever.
+    const size_t quotedTabs = tabs ? HideQuotedTabs(s, n) : 0;
     // With tabs a tab is a blank, and becomes one where the walk over the words passes it;
     // without, the code part holds blanks only.
     const char tab = tabs ? '\t' : ' ';
-    size_t turned = 0;
+    size_t turned = quotedTabs;
     // Every part is set below; the words by the walk.
     parts_.storage = std::string::npos;
     parts_.firstRow = nullptr;
@@ -78,6 +109,9 @@ void TForm1::FindLineParts(bool tabs) {
     }
     if (tabs && (at < n || n < CurrentLine.size())) {
         TurnLineTabs(at, n, turned); // code behind the words, or a comment
+    }
+    if (quotedTabs > 0) {
+        std::replace(s, s + n, '\0', '\t');
     }
     FindStorageAndEquate(n);
 }

@@ -357,6 +357,10 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"a bit equate's bit in parentheses", "\tdevice pic16f84\nLED = rb.(1+2)\n\tsetb LED\n", 0,
          ""},
         {"a register named set", "\tdevice pic16f84\nset = 12h\n\tclr set\n\tinc set\n", 0, ""},
+        {"tabs inside quotes",
+         "\tdevice pic16f84\nT = '\t'\n\tmov\tw,#'\t'\t; tab\n\tretw\t'a\tb',1\n"
+         "\tcje\t0ch,#'\t',$\n\tmov w,#T\n",
+         0, ""},
         {"a register named equ", "\tdevice pic16f84\nequ = 0ch\n\tinc equ\n\tclr equ\n", 0, ""},
         {"brown-out and half protection", "\tdevice pic16c74a,xt_osc,bor_on,protect_half\n\tnop\n",
          0, ""},
