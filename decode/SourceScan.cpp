@@ -1555,8 +1555,25 @@ void TForm1::ScopeDirectiveLabel() {
 
 TLineOutcome TForm1::ConvertDirectiveLine() {
     // The word that decides is the first of the line, whatever stands in column 1.
-    const TLineWord* const row = parts_.firstRowKnown ? parts_.firstRow : FindLineWord(Word(0));
+    const TLineWord* row = parts_.firstRowKnown ? parts_.firstRow : FindLineWord(Word(0));
+    std::string written; // the line as written, where its label is taken off
+    if (const TLineWord* const behind =
+            row == nullptr && parts_.words[0].at == 0 && !LabelField.empty() ? FindLineWord(Word(1))
+                                                                             : nullptr;
+        behind != nullptr && behind->directive != nullptr) {
+        // A label in front of ID, INCLUDE or a dot setting: MPASM takes none on the lines
+        // those become, so the label names the address on a line of its own.
+        AddOutputLine(LabelField);
+        LabelField.clear();
+        written = CurrentLine;
+        std::fill_n(CurrentLine.begin(), parts_.words[0].size, ' ');
+        FindLineParts(false);
+        row = behind;
+    }
     const TLineOutcome outcome = TakeDirectiveLine(row);
+    if (outcome == TLineOutcome::Failed && !written.empty()) {
+        CurrentLine = written; // the failed line is copied as written, its label in front
+    }
     // A failed line is copied behind the marker as written: a directive as its first word
     // is no label to stand in the label's column too.
     if (outcome == TLineOutcome::Failed && (row != nullptr || parts_.words[0].at > 0)) {

@@ -357,6 +357,10 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"a bit equate's bit in parentheses", "\tdevice pic16f84\nLED = rb.(1+2)\n\tsetb LED\n", 0,
          ""},
         {"a register named set", "\tdevice pic16f84\nset = 12h\n\tclr set\n\tinc set\n", 0, ""},
+        {"labels in front of ID, INCLUDE and a dot setting",
+         "\tdevice pic16f84\nlbl\tid\t1234h\nl2\tinclude \"p16f84.inc\"\nl3\t.wdt\toff\n"
+         "\tjmp lbl\n\tjmp l2\n\tjmp l3\n",
+         0, ""},
         {"tabs inside quotes",
          "\tdevice pic16f84\nT = '\t'\n\tmov\tw,#'\t'\t; tab\n\tretw\t'a\tb',1\n"
          "\tcje\t0ch,#'\t',$\n\tmov w,#T\n",
