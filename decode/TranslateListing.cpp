@@ -50,6 +50,15 @@ constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
 constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO "};
 constexpr LongForm kLSetForm{&TForm1::LSetGroups, ""};
 
+/// A page set that makes no word: its line stays as a comment, behind its label, which
+/// names the address on a line of its own.
+void KeepAsComment(TForm1& form) {
+    if (!form.LabelField.empty()) {
+        form.AddOutputLine(form.LabelField);
+    }
+    form.AddOutputLine("; " + form.CurrentLine);
+}
+
 /// Takes the next group of the form's kind at or after LongCursor. Groups of other kinds
 /// that it passes are left behind the cursor for good; a search that finds nothing
 /// moves nothing.
@@ -63,6 +72,13 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     const std::vector<int32_t>& groups = form.*f.groups;
     const auto next = std::lower_bound(groups.begin(), groups.end(), form.LongCursor);
     if (next == groups.end() || static_cast<size_t>(*next) + 2 >= form.LongTable.size()) {
+        // A part with a single page has no page bits: a page set makes no word there, and
+        // its listing line shows none.
+        if (f.transfer.empty() && form.Chip != nullptr &&
+            form.Chip->programWords <= form.Chip->pageWords) {
+            KeepAsComment(form);
+            return 1;
+        }
         return 0;
     }
     const auto i = static_cast<size_t>(*next);
@@ -85,7 +101,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
         if (!f.transfer.empty()) {
             form.AddFormattedLine({f.transfer, form.Operand1}, 1);
         } else {
-            form.AddOutputLine("; " + form.CurrentLine);
+            KeepAsComment(form);
         }
         return 1;
     }

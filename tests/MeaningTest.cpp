@@ -133,6 +133,9 @@ const std::vector<MeaningCase>& Cases() {
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
+        // A page set on a part of one page makes no word, and the listing shows none: it
+        // stays a comment, and its label names the address.
+        {"lset_one_page", {}, {{0, 0x2800}}, {}},
         // "lcall" in a comment makes no line a long call: each skip and long jump keeps its
         // own words from the listing.
         {"keyword_comments",
