@@ -414,7 +414,8 @@ TEST(VerifyListing, TitlesPageHeadersAndLinesOfManyWords) {
               "000E- 0064 0000 ADD1 add1 clr wdt\r\n" // label "add1": three words
               "0011-               done\r\n"          // a label's line, no words
               "                    \t\torg\t100h\r\n"
-              "0100- 0008                          ret\r\n");
+              "0100- 0008                          ret\r\n"
+              "0101-\t158A\t120A\tlset far\r\n"); // tabs between and behind the words
     const std::vector<TExpectedLine> lines = ListingWords(dir / "prog.lst");
     const std::vector<std::pair<uint32_t, std::vector<uint16_t>>> want{
         {0x0000, {0x0000}},
@@ -424,6 +425,7 @@ TEST(VerifyListing, TitlesPageHeadersAndLinesOfManyWords) {
         {0x000D, {0x3402}},
         {0x000E, {0x0064, 0x0000, 0xADD1}},
         {0x0100, {0x0008}},
+        {0x0101, {0x158A, 0x120A}},
     };
     ASSERT_EQ(lines.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {

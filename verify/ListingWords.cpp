@@ -40,8 +40,10 @@ bool ReadWordsLine(std::string_view line, WordsLine& l) {
     }
     l.address = Hex4(line, 0);
     l.words.clear();
-    for (size_t at = 5; at + 5 <= line.size() && line[at] == ' ' && IsHex4(line, at + 1) &&
-                        (at + 5 == line.size() || line[at + 5] == ' ');
+    // A blank or a tab stands between the words and behind the last.
+    const auto gap = [line](size_t at) { return line[at] == ' ' || line[at] == '\t'; };
+    for (size_t at = 5; at + 5 <= line.size() && gap(at) && IsHex4(line, at + 1) &&
+                        (at + 5 == line.size() || gap(at + 5));
          at += 5) {
         l.words.push_back(Hex4(line, at + 1));
     }
