@@ -127,6 +127,23 @@ private:
         return err == 0;
     }
 
+    /// Whether a run that writes could make the output: its folder is a folder and the name
+    /// no folder. Says why not, as that run would.
+    bool OutputWritable(const std::string& source, const std::string& output) {
+        struct stat st {};
+        const std::string folder = text::FolderOf(output);
+        int err = stat(folder.empty() ? "." : folder.c_str(), &st) != 0 ? errno
+                  : S_ISDIR(st.st_mode) ? 0
+                                        : ENOTDIR;
+        if (err == 0 && stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            err = EISDIR;
+        }
+        if (err != 0) {
+            Error(source, "Cannot create file \"" + output + "\". " + std::strerror(err));
+        }
+        return err == 0;
+    }
+
     std::string OutputFor(const std::string& source) const {
         if (!line_.output.empty()) {
             return line_.output;
@@ -172,7 +189,9 @@ private:
         form.StartButtClick();
         Report(source, form);
         const TRunReport& report = form.Report();
-        if (line_.check ? report.converted : report.saved) {
+        if (line_.check && report.converted && !OutputWritable(source, output)) {
+            status_ = 2; // as the run that writes would fail
+        } else if (line_.check ? report.converted : report.saved) {
             Converted(source, form);
         } else {
             status_ = 2;

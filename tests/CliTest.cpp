@@ -320,6 +320,13 @@ TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
          Summary("far.src", 0),
          NoProcessor("far.src"),
          {}},
+        {"-n, an output in a folder that is not there: the status of the run that writes",
+         {"-n", "-o", "nowhere/x.asm", "good.src"},
+         2,
+         Summary("good.src", 0),
+         NoProcessor("good.src") +
+             Error("good.src", "Cannot create file \"nowhere/x.asm\". No such file or directory"),
+         {}},
         {"-n, listing missing",
          {"-n", "nolist.src"},
          2,
