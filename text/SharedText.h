@@ -46,11 +46,16 @@ inline std::string LowerCase(std::string_view s) {
 
 /// A count in digits with a comma between every three ("1,203").
 inline std::string WithCommas(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) {
-        digits.insert(i - 3, ",");
+    const std::string digits = std::to_string(n);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[i];
     }
-    return digits;
+    return out;
 }
 
 /// Folds the ASCII letters a to z to upper case; every other byte stays.
