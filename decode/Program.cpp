@@ -163,6 +163,9 @@ const std::string& TForm1::ProgramFileName(size_t file) const {
 
 TForm1::TIncludeLine TForm1::ClassifyInclude(std::string_view line) {
     TIncludeLine include;
+    if (programEnded_) {
+        return include; // behind END an include is a comment: no file of the program
+    }
     size_t labelEnd = 0;
     const size_t operand = IncludeOperand(line, labelEnd);
     if (operand == std::string_view::npos) {

@@ -462,6 +462,7 @@ void TForm1::ScanSource() {
     Chip = nullptr;
     includedLineCount_ = 0;
     scannedSource_.clear();
+    programEnded_ = false;
 
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
@@ -519,6 +520,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     // Only END ends the program: most lines hold no word of its size.
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
+    programEnded_ = scan.ended; // the walk reads no include behind END
     bool label = false;
     bool beforeMnemonic = false;
     // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic

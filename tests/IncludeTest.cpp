@@ -348,6 +348,19 @@ TEST(Include, OutputsNeverOverwriteInputsOrEachOther) {
     }
 }
 
+// Behind END the assembler reads no line: an include there is a comment, and its file is
+// neither read nor written, nor named as written.
+TEST(Include, AnIncludeBehindEndIsNoFileOfTheProgram) {
+    TempDir dir;
+    WriteFile(dir / "lib.h", "flag\t=\t0Ch\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n\tnop\r\nfin\tend\r\n\tinclude 'lib.h'\r\n");
+    const CommandResult run = ConvertProgram(dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("lib.inc"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir / "lib.inc"));
+    EXPECT_NE(ReadFile(dir / "prog.asm").find(";\tinclude 'lib.h'"), std::string::npos);
+}
+
 // A program of many files: each written, named and assembled in its place; a clash of the
 // last file's output with an early one is still found, and nothing is written.
 TEST(Include, AProgramOfThreeHundredFiles) {
