@@ -387,7 +387,8 @@ bool IsEndLine(std::string_view first, std::string_view second, bool firstInColu
     if (EqualsLower(first, "end")) {
         return !firstInColumn1 || !IsKnownMnemonic(second);
     }
-    return firstInColumn1 && EqualsLower(second, "end");
+    // "retw end" is a RETW of a name end, as the conversion reads a mnemonic in column 1.
+    return firstInColumn1 && EqualsLower(second, "end") && !IsKnownMnemonic(first);
 }
 
 } // namespace
