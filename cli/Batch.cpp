@@ -26,6 +26,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "marnolt-convert: ";
 
+/// Why files cannot be made in the folder (an errno), 0 when it is a folder.
+int FolderError(const std::string& folder) {
+    struct stat st {};
+    return stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
 /// One name per file whichever path leads to it: device and inode of a file that exists,
 /// else the absolute path with its links resolved as far as it exists.
 std::string FileKey(const std::string& name) {
@@ -116,10 +122,7 @@ private:
     }
 
     bool OutputDirUsable() {
-        struct stat st {};
-        const int err = stat(line_.outputDir.c_str(), &st) != 0 ? errno
-                        : S_ISDIR(st.st_mode)                   ? 0
-                                                                : ENOTDIR;
+        const int err = FolderError(line_.outputDir);
         if (err != 0) {
             PutLine(err_, {kProgram, "Cannot write into the directory \"", line_.outputDir, "\". ",
                            std::strerror(err)});
@@ -130,12 +133,8 @@ private:
     /// Whether a run that writes could make the output: its folder is a folder and the name
     /// no folder. Says why not, as that run would.
     bool OutputWritable(const std::string& source, const std::string& output) {
-        struct stat st {};
-        const std::string folder = text::FolderOf(output);
-        int err = stat(folder.empty() ? "." : folder.c_str(), &st) != 0 ? errno
-                  : S_ISDIR(st.st_mode) ? 0
-                                        : ENOTDIR;
-        if (err == 0 && stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        int err = FolderError(text::FolderOf(output));
+        if (struct stat st{}; err == 0 && stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             err = EISDIR;
         }
         if (err != 0) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 
 namespace marnolt::test {
 namespace {
@@ -25,6 +27,17 @@ struct Scan {
 };
 
 using Table = TStringList;
+
+/// The symbol table and the long-branch table that reading the listing text fills.
+std::pair<Table, Table> ListingTables(const std::string& text) {
+    TempDir dir;
+    WriteFile(dir / "prog.lst", text);
+    TNullWindowServices services;
+    TForm1 form(services);
+    form.SourceFileName = dir / "prog.src";
+    EXPECT_TRUE(form.ReadListing(true, true));
+    return {form.SymbolTable, form.LongTable};
+}
 
 TEST(ListingScan, ExampleLines) {
     const struct {
@@ -124,16 +137,11 @@ TEST(ListingScan, LinesFoundWhereverTheyStandInTheText) {
         for (const std::string_view end : {"\n", "\r\n", "\r"}) {
             const std::string text = std::string(pad, pad % 3 == 0 ? 'l' : 's') + std::string(end) +
                                      lines + std::string(end);
-            TempDir dir;
-            WriteFile(dir / "prog.lst", text);
-            TNullWindowServices services;
-            TForm1 form(services);
-            form.SourceFileName = dir / "prog.src";
-            ASSERT_TRUE(form.ReadListing(true, true));
-            EXPECT_EQ(form.LongTable, (Table{"skip", "1c02", "ldummy", "skip", "1c02", "ldummy",
-                                             "LCall", "158a", "ldummy", "skip", "1c02", "ldummy"}))
+            const auto [symbols, branches] = ListingTables(text);
+            EXPECT_EQ(branches, (Table{"skip", "1c02", "ldummy", "skip", "1c02", "ldummy", "LCall",
+                                       "158a", "ldummy", "skip", "1c02", "ldummy"}))
                 << pad;
-            EXPECT_EQ(form.SymbolTable, (Table{"count0", "000c", "led", "ra.2"})) << pad;
+            EXPECT_EQ(symbols, (Table{"count0", "000c", "led", "ra.2"})) << pad;
         }
     }
 }
@@ -147,14 +155,9 @@ TEST(ListingScan, MarksAcrossTheEdgeOfAWindow) {
         // The LCALL's "L" stands 17 bytes into its line.
         const std::string text = std::string(at - 17 - 2, 'x') + "\r\n" + lines;
         ASSERT_EQ(text.find("LCALL"), at);
-        TempDir dir;
-        WriteFile(dir / "prog.lst", text);
-        TNullWindowServices services;
-        TForm1 form(services);
-        form.SourceFileName = dir / "prog.src";
-        ASSERT_TRUE(form.ReadListing(true, true));
-        EXPECT_EQ(form.LongTable, (Table{"LCall", "158a", "ldummy"})) << at;
-        EXPECT_EQ(form.SymbolTable, (Table{"led", "ra.2"})) << at;
+        const auto [symbols, branches] = ListingTables(text);
+        EXPECT_EQ(branches, (Table{"LCall", "158a", "ldummy"})) << at;
+        EXPECT_EQ(symbols, (Table{"led", "ra.2"})) << at;
     }
 }
 
@@ -173,15 +176,6 @@ TEST(ListingScan, LinesCutAsTheLineWalkCutsThem) {
                                             std::string(kReadBlock + 100, 's')};
     const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
     std::mt19937 random(29);
-    const auto tables = [](const std::string& text) {
-        TempDir dir;
-        WriteFile(dir / "prog.lst", text);
-        TNullWindowServices services;
-        TForm1 form(services);
-        form.SourceFileName = dir / "prog.src";
-        EXPECT_TRUE(form.ReadListing(true, true));
-        return std::make_pair(form.SymbolTable, form.LongTable);
-    };
     for (int round = 0; round < 12; ++round) {
         std::string text;
         std::string lf;
@@ -190,9 +184,9 @@ TEST(ListingScan, LinesCutAsTheLineWalkCutsThem) {
             text += part + ends[random() % ends.size()];
             lf += part + "\n";
         }
-        const auto [symbols, branches] = tables(lf);
+        const auto [symbols, branches] = ListingTables(lf);
         EXPECT_FALSE(branches.empty());
-        EXPECT_EQ(tables(text), std::make_pair(symbols, branches)) << "round " << round;
+        EXPECT_EQ(ListingTables(text), std::make_pair(symbols, branches)) << "round " << round;
     }
 }
 
