@@ -16,8 +16,8 @@ namespace {
 
 constexpr int32_t kLabelColumns = 13;
 /// The output is handed to its file in blocks of about this many bytes, so that a run holds
-/// a block of it rather than all of it: the same few pages, written again block after block.
-constexpr size_t kOutputBlock = size_t{64} << 10;
+/// a block of it rather than all of it: the same pages, written again block after block.
+constexpr size_t kOutputBlock = size_t{256} << 10;
 constexpr int32_t kCommentColumn = 40;
 
 /// The code part of a line: the characters before its first ";".

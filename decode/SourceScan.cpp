@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -465,6 +466,7 @@ void TForm1::ScanSource() {
     scannedSource_.clear();
     programEnded_ = false;
 
+    ReserveDefinitions();
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
     TScanState scan;
@@ -492,6 +494,23 @@ void TForm1::ScanSource() {
     DecideWrittenNames();
     std::stable_sort(Notes.begin(), Notes.end(),
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });
+}
+
+void TForm1::ReserveDefinitions() {
+    // Room for about a definition and a local label per 64 bytes of source, so that the
+    // tables seldom move their strings as they grow. Memory that no entry reaches is never
+    // touched, and so costs nothing; the cap keeps a huge source from asking for more than
+    // it may need.
+    constexpr uintmax_t kBytesPerEntry = 64;
+    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(SourceFileName, error);
+    if (error) {
+        return; // the read reports it
+    }
+    const auto entries = static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
+    definitions_.reserve(entries);
+    localLabels_.reserve(entries);
 }
 
 void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include) {

@@ -677,6 +677,8 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
+    void ReserveDefinitions();
     /// For each definition, the first of its name in any case (folded: each name in lower
     /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
     /// case.
