@@ -948,8 +948,13 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
 }
 
 std::string TForm1::LocalKey(std::string_view scope, std::string_view local, bool exact) const {
-    std::string key = std::string(scope) + ":" + std::string(local);
-    return exact ? key : LowerCase(key);
+    std::string key;
+    key.reserve(scope.size() + 1 + local.size());
+    key.append(scope).append(1, ':').append(local);
+    if (!exact) {
+        std::transform(key.begin(), key.end(), key.begin(), LowerChar);
+    }
+    return key;
 }
 
 std::string TForm1::ScopedName(std::string_view local) const {
@@ -973,7 +978,10 @@ std::string TForm1::ScopedName(std::string_view scope, std::string_view local) c
             return it->second;
         }
     }
-    return std::string(scope) + "_" + std::string(local);
+    std::string scoped;
+    scoped.reserve(scope.size() + 1 + local.size());
+    scoped.append(scope).append(1, '_').append(local);
+    return scoped;
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {
