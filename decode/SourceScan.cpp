@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -497,18 +496,7 @@ void TForm1::ScanSource() {
 }
 
 void TForm1::ReserveDefinitions() {
-    // Room for about a definition and a local label per 64 bytes of source, so that the
-    // tables seldom move their strings as they grow. Memory that no entry reaches is never
-    // touched, and so costs nothing; the cap keeps a huge source from asking for more than
-    // it may need.
-    constexpr uintmax_t kBytesPerEntry = 64;
-    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(SourceFileName, error);
-    if (error) {
-        return; // the read reports it
-    }
-    const auto entries = static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
+    const size_t entries = TableRoomFor(SourceFileName);
     definitions_.reserve(entries);
     localLabels_.reserve(entries);
 }
