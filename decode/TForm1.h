@@ -476,6 +476,11 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
+    /// The first term of x (outside quotes, and no bit behind ".") that is W, or F where the
+    /// source defines no F: letters the Parallax assembler gives no value, which MPASM's
+    /// header defines as the destinations 0 and 1. Empty when x holds neither, or holds one
+    /// only where MayHoldDestinationLetter does not look.
+    std::string_view DestinationLetter(std::string_view x) const;
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
     /// True when x is a plain name or number, which holds no comma.
     bool FinishLiteral(std::string_view x, std::string& out) const;
