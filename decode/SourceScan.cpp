@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace marnolt {
 
@@ -200,6 +202,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
         return EqualsLower(first, "include");
     case 'l':
         return EqualsLower(first, "list");
+    case 'o':
+        return EqualsLower(first, "org");
     case 'p':
         return EqualsLower(first, "processor");
     default:
@@ -215,6 +219,12 @@ bool MayMatterToScan(std::string_view line, bool inCblock) {
     const std::string_view head = FirstWord(line, headEnd);
     return !head.empty() && (inCblock || head.data() == line.data() ||
                              MayDefineBehindBlank(head, WordByteAt(line, headEnd)));
+}
+
+/// Whether the line holds a word in its code part: no blank line or comment.
+bool HoldsCode(std::string_view line) {
+    size_t end = 0;
+    return !FirstWord(line, end).empty();
 }
 
 /// A dot directive's setting and the configuration names that may stand for it, in the order
@@ -407,6 +417,9 @@ struct TForm1::TScanState {
     };
     std::vector<TDevice> devices;
     std::string scope; // the routine open, as the conversion opens them: by a label
+    /// The origin while no line since the last ORG of a plain number may have made a word,
+    /// else -1: a label there lies at the ORG's address.
+    int64_t origin = -1;
     bool inCblock = false;
     bool ended = false; // behind the program's END
     size_t number = 0;  // the line being read, and its file
@@ -446,6 +459,7 @@ void TForm1::ScanSource() {
     renamedFolded_.clear();
     renameSlots_.clear();
     localLabels_.clear();
+    labelAddresses_.clear();
     renamedLocal_.clear();
     renamedLocalFolded_.clear();
     renamedLocalBits_.assign(kRenamedLocalBits, false);
@@ -473,6 +487,10 @@ void TForm1::ScanSource() {
         ++scan.lines;
         // The assembler reads nothing behind END: what stands there defines nothing.
         if (!MayMatterToScan(line, scan.inCblock) || scan.ended) {
+            // An instruction moves the origin on by words this reading does not count.
+            if (scan.origin >= 0 && HoldsCode(line)) {
+                scan.origin = -1;
+            }
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -499,14 +517,22 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.file = currentFile_;
     size_t headEnd = 0;
     const std::string_view head = FirstWord(line, headEnd);
+    // A line that may make a word leaves the origin unknown; the lines that make none
+    // give it back.
+    const int64_t origin = std::exchange(scan.origin, -1);
     if (scan.inCblock) {
         ScanCblockLine(scan, line);
+        scan.origin = origin;
         return;
     }
     const TWords w = WordsBehind(line, head, headEnd);
     const std::string_view first = w.word[0];
     // An equate may take the name of a directive (include = 1, cblock = 1).
     const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
+    if (!equate && first.size() == 3 && EqualsLower(first, "org")) {
+        scan.origin = PlainNumber(w.AfterFirst());
+        return;
+    }
     // The directives this reading looks for begin with one of a few characters; most
     // lines begin with none of them.
     const char c0 = LowerChar(first[0]);
@@ -514,6 +540,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' || c0 == 'l' || c0 == 'p' ||
          (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd')) &&
         ScanDirectiveLine(scan, line, include)) {
+        scan.origin = origin;
         return;
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
@@ -557,6 +584,32 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
             AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
     }
+    // A label alone or in front of an instruction lies at the origin; alone, it makes no
+    // word, and neither does an equate.
+    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
+    const bool alone = (label || local) && w.word[1].empty();
+    if (label && named) {
+        PlaceLabel(name, alone || beforeMnemonic ? origin : -1);
+    }
+    if (equate || alone) {
+        scan.origin = origin;
+    }
+}
+
+void TForm1::PlaceLabel(std::string_view name, int64_t address) {
+    // A name labelled twice, in any case, has no one address.
+    const auto [at, isNew] = labelAddresses_.try_emplace(LowerCase(name), address);
+    if (!isNew) {
+        at->second = -1;
+    }
+}
+
+std::optional<uint32_t> TForm1::LabelAddress(std::string_view target) const {
+    const auto at = labelAddresses_.find(LowerCase(target));
+    if (at == labelAddresses_.end() || at->second < 0 || at->second > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(at->second);
 }
 
 void TForm1::ScanCblockLine(TScanState& scan, std::string_view line) {
