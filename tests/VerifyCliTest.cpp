@@ -240,6 +240,25 @@ TEST(VerifyCliFaults, AListingOfAnotherSourceIsNeverProven) {
         << target.err;
     EXPECT_NE(target.out.find("target.src: not verified: "), std::string::npos) << target.out;
 
+    // The target moved: the listing line names it still, with the old page's bits, and the
+    // source places it on another page.
+    WriteFile(dir / "moved.src", head + "\torg\t0\r\n\tlcall\tfar\r\n\torg\t1800h\r\n"
+                                        "far\tret\r\n");
+    WriteFile(dir / "moved.lst", "0000- 158A 120A 2000         lcall   far\r\n"
+                                 "0800- 0008          far     ret\r\n\r\n"
+                                 "0800 =0800          far             ; symbol\r\n");
+    const CommandResult moved = RunCommand(dir.path(), {"--verify", "moved.src"});
+    EXPECT_EQ(moved.status, 1);
+    EXPECT_NE(moved.err.find("moved.src:3: cannot translate (the listing selects the page of 0800h "
+                             "for 'far', which the source places at 1800h: it is not the listing "
+                             "of this source): \tlcall\tfar\n"),
+              std::string::npos)
+        << moved.err;
+    EXPECT_NE(moved.out.find("moved.src: 1 error(s) were detected during conversion.\n"
+                             "moved.src: not verified: "),
+              std::string::npos)
+        << moved.out;
+
     // The target's value changed: the long call reads the same, its page bits do not, and
     // the output agrees with the listing word for word. The assembler of the source tells.
     WriteFile(dir / "value.src", head + "far\t=\t1000h\r\n\torg\t0\r\n\tlcall\tfar\r\n"
