@@ -440,7 +440,7 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
         ShowRunMessage(TRunEvent::ListingMissing, MessageKind::Error,
-                       std::string(kListFileMissing));
+                       std::string(ListingProblem(listName)));
         return false;
     }
     ReserveListingEntries(*this, listName, labels, branches);

@@ -922,6 +922,9 @@ private:
 
     bool running_ = false;
     bool outputSaved_ = false;
+    /// The files the save of the run under way has written so far: the included files'
+    /// outputs come before the main output.
+    size_t filesSaved_ = 0;
     bool converted_ = false;
     // The operand text of the line being split into operands; kept, so that its room is.
     std::string operandText_;

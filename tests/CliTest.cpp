@@ -263,14 +263,14 @@ TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
          {"-d", "nowhere", "good.src"},
          2,
          "",
-         "marnolt-convert: Cannot write into the directory \"nowhere\". No such file or "
+         "marnolt-convert: nowhere: Cannot write into the directory. No such file or "
          "directory\n",
          {}},
         {"-d, a file",
          {"--output-dir", "nodir", "good.src"},
          2,
          "",
-         "marnolt-convert: Cannot write into the directory \"nodir\". Not a directory\n",
+         "marnolt-convert: nodir: Cannot write into the directory. Not a directory\n",
          {}},
         {"-l",
          {"-l", "far-spasm.lst", "far.src"},

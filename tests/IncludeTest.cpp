@@ -452,6 +452,24 @@ TEST(Include, ProgramsOfOneBatchShareALibrary) {
         << other.err;
     EXPECT_EQ(ReadFile(dir / "out/lib.inc"), lib);
     EXPECT_FALSE(fs::exists(dir / "out/c.asm"));
+    EXPECT_NE(other.out.find("c.src: 0 error(s) were detected during conversion; nothing was "
+                             "written.\n"),
+              std::string::npos)
+        << other.out;
+}
+
+TEST(Include, AMainOutputThatCannotBeWrittenBehindItsIncludeFilesSaysSo) {
+    TempDir dir;
+    WriteFile(dir / "util.src", "wait\tnop\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n\tcall\twait\r\n\tinclude 'util.src'\r\n");
+    fs::create_directory(dir.path() / "prog.asm");
+    const CommandResult run = RunCommand(dir.path(), {"--without-listing", "prog.src"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "prog.src: 0 error(s) were detected during conversion; not everything was "
+                       "written.\n");
+    EXPECT_EQ(run.err, "marnolt-convert: prog.src: Cannot create file \"prog.asm\". Is a "
+                       "directory\n");
+    EXPECT_TRUE(fs::exists(dir / "util.inc"));
 }
 
 // A word of the listing that an included line does not make is reported at that file's
