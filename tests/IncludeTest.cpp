@@ -487,7 +487,8 @@ TEST(Include, ADifferingWordIsReportedAtTheIncludedFilesLine) {
     WriteFile(dir / "board.lst", lst);
     const CommandResult run = RunCommand(dir.path(), {"--verify", "board.src"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("isr.src:2: verify: expected 00A3"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("isr.src:2: verify: the listing has 00A3"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("board.src: not verified: 1 of 31 program words differ"),
               std::string::npos)
         << run.out;
