@@ -441,8 +441,9 @@ struct TForm1::TScanState {
         const size_t hash = std::hash<std::string_view>{}(name);
         TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
         if (slot.at >= 0 && slot.hash == hash) {
-            const TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
+            TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
             if (d.name == name && d.equate == equate && d.listed == listed) {
+                d.address = -1; // a label twice has no one address
                 return nullptr;
             }
         }
@@ -578,38 +579,46 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
+    // A label alone or in front of an instruction lies at the origin; alone, it makes no
+    // word, and neither does an equate.
+    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
+    const bool alone = (label || local) && w.word[1].empty();
     if ((equate || storage || label) && named) {
         TDefinition* d = scan.Define(*this, name, equate, equate || label);
         if (d != nullptr && equate) {
             AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
-    }
-    // A label alone or in front of an instruction lies at the origin; alone, it makes no
-    // word, and neither does an equate.
-    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
-    const bool alone = (label || local) && w.word[1].empty();
-    if (label && named) {
-        PlaceLabel(name, alone || beforeMnemonic ? origin : -1);
+        if (d != nullptr && label && (alone || beforeMnemonic)) {
+            d->address = origin;
+        }
     }
     if (equate || alone) {
         scan.origin = origin;
     }
 }
 
-void TForm1::PlaceLabel(std::string_view name, int64_t address) {
-    // A name labelled twice, in any case, has no one address.
-    const auto [at, isNew] = labelAddresses_.try_emplace(LowerCase(name), address);
-    if (!isNew) {
-        at->second = -1;
+void TForm1::PlaceLabels(const std::vector<std::string>& folded,
+                         const std::vector<int32_t>& earliestOf) {
+    // A name defined twice, in any case and of any kind, has no one address.
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        if (earliestOf[i] != static_cast<int32_t>(i)) {
+            definitions_[static_cast<size_t>(earliestOf[i])].address = -1;
+        }
+    }
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        const int64_t address = definitions_[i].address;
+        if (address >= 0 && address <= int64_t{UINT32_MAX}) {
+            labelAddresses_.emplace(folded[i], static_cast<uint32_t>(address));
+        }
     }
 }
 
 std::optional<uint32_t> TForm1::LabelAddress(std::string_view target) const {
-    const auto at = labelAddresses_.find(LowerCase(target));
-    if (at == labelAddresses_.end() || at->second < 0 || at->second > UINT32_MAX) {
-        return std::nullopt;
+    if (labelAddresses_.empty()) {
+        return std::nullopt; // most programs: no label stands behind an ORG
     }
-    return static_cast<uint32_t>(at->second);
+    const auto at = labelAddresses_.find(LowerCase(target));
+    return at == labelAddresses_.end() ? std::nullopt : std::optional<uint32_t>(at->second);
 }
 
 void TForm1::ScanCblockLine(TScanState& scan, std::string_view line) {
@@ -791,6 +800,7 @@ void TForm1::DecideWrittenNames() {
     TSymbolIndex firstOf;
     const std::vector<int32_t> earliestOf = FirstDefinitions(folded, firstOf);
     caseSensitive_ = caseSensitive_ || HasLocalTwins();
+    PlaceLabels(folded, earliestOf);
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
     const auto taken = [&firstOf, &folded, &made](std::string_view lower) {

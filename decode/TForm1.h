@@ -691,6 +691,8 @@ private:
         bool equate;
         bool listed;     // a label or an equate, which a listing prints (storage it does not)
         size_t file = 0; // the file of the program (an index of ProgramFiles)
+        /// A label's address, where the reading for names tells it; else -1.
+        int64_t address = -1;
     };
     std::vector<TDefinition> definitions_;
     /// For each definition, the first of its name in any case (folded: each name in lower
@@ -707,12 +709,15 @@ private:
     /// told apart from the rest).
     void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
     void ScanCblockLine(TScanState& scan, std::string_view line);
-    /// Enters a label of the source with its address, -1 where the reading cannot tell it.
-    void PlaceLabel(std::string_view name, int64_t address);
-    /// Each label of the source (lower case) and its address where the reading for names
-    /// can tell it: behind an ORG of a plain number, with no line between that may make a
-    /// word; else -1, and -1 for a name labelled twice, in any case.
-    std::unordered_map<std::string, int64_t> labelAddresses_;
+    /// Enters in labelAddresses_ each label whose address the reading for names told, of
+    /// a name defined once (folded: each definition's name in lower case; earliestOf: the
+    /// first definition of each, as FirstDefinitions gives them).
+    void PlaceLabels(const std::vector<std::string>& folded,
+                     const std::vector<int32_t>& earliestOf);
+    /// The labels of the source (lower case) whose address the reading for names can tell:
+    /// behind an ORG of a plain number, with no line between that may make a word, and
+    /// defined once.
+    std::unordered_map<std::string, uint32_t> labelAddresses_;
     /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
     /// MPASM's names of the processor, the dot settings); false when the line is none.
     bool ScanDirectiveLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
