@@ -401,6 +401,39 @@ bool IsEndLine(std::string_view first, std::string_view second, bool firstInColu
     return firstInColumn1 && EqualsLower(second, "end") && !IsKnownMnemonic(first);
 }
 
+/// What the first word of a line is to the reading for names: the name it may define,
+/// whether it is one, and whether it is a label, in front of a mnemonic or not.
+struct TFirstWord {
+    std::string_view name;
+    bool named = false;
+    bool label = false;
+    bool beforeMnemonic = false;
+};
+
+TFirstWord FirstWordOf(const TWords& w, bool equate, bool storage) {
+    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
+    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
+    const auto isLabelWord = [&w](std::string_view word) {
+        const TLineWord* const row = FindLineWord(word);
+        return row == nullptr || row->kind == TWordKind::Word ||
+               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
+    };
+    // Only a name is a label: a local label (":loop") is none of the source's names.
+    // "start:" is the label start, as both assemblers read it.
+    TFirstWord f;
+    f.name = w.firstInColumn1 && !equate ? RoutineName(w.word[0]) : w.word[0];
+    f.named = IsName(f.name);
+    if (f.named && w.firstInColumn1 && !equate && !storage && isLabelWord(f.name) &&
+        !IsParallaxDirective(f.name)) {
+        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
+        // be one of MPASM's own directives written in column 1. The mnemonic is looked
+        // for first, in the table of line words: most labels have one behind them.
+        f.beforeMnemonic = IsKnownMnemonic(w.word[1]);
+        f.label = f.beforeMnemonic || !IsReservedWord(f.name);
+    }
+    return f;
+}
+
 } // namespace
 
 /// What the reading for names carries from line to line.
@@ -557,45 +590,25 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
     programEnded_ = scan.ended; // the walk reads no include behind END
-    bool label = false;
-    bool beforeMnemonic = false;
-    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
-    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
-    const auto isLabelWord = [&w](std::string_view word) {
-        const TLineWord* const row = FindLineWord(word);
-        return row == nullptr || row->kind == TWordKind::Word ||
-               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
-    };
-    // Only a name is a label: a local label (":loop") is none of the source's names.
-    // "start:" is the label start, as both assemblers read it.
-    const std::string_view name = w.firstInColumn1 && !equate ? RoutineName(first) : first;
-    const bool named = IsName(name);
-    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(name) &&
-        !IsParallaxDirective(name)) {
-        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
-        // be one of MPASM's own directives written in column 1. The mnemonic is looked
-        // for first, in the table of line words: most labels have one behind them.
-        beforeMnemonic = IsKnownMnemonic(w.word[1]);
-        label = beforeMnemonic || !IsReservedWord(name);
-    }
+    const TFirstWord f = FirstWordOf(w, equate, storage);
+    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
     // As the conversion opens them: every label the assembler gives an address, in front
     // of a directive or a storage too.
-    if (label ? beforeMnemonic || !NamesSetOrMacro(w.word[1])
-              : storage && named && w.firstInColumn1 && OpensRoutineBefore(name, w.word[1])) {
-        scan.scope = name;
-    } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
+    if (f.label ? f.beforeMnemonic || !NamesSetOrMacro(w.word[1])
+                : storage && f.named && w.firstInColumn1 && OpensRoutineBefore(f.name, w.word[1])) {
+        scan.scope = f.name;
+    } else if (local) {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
     // A label alone or in front of an instruction lies at the origin; alone, it makes no
     // word, and neither does an equate.
-    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
-    const bool alone = (label || local) && w.word[1].empty();
-    if ((equate || storage || label) && named) {
-        TDefinition* d = scan.Define(*this, name, equate, equate || label);
+    const bool alone = (f.label || local) && w.word[1].empty();
+    if ((equate || storage || f.label) && f.named) {
+        TDefinition* d = scan.Define(*this, f.name, equate, equate || f.label);
         if (d != nullptr && equate) {
             AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
-        if (d != nullptr && label && (alone || beforeMnemonic)) {
+        if (d != nullptr && f.label && (alone || f.beforeMnemonic)) {
             d->address = origin;
         }
     }
