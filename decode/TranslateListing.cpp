@@ -38,14 +38,19 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
     return 1;
 }
 
+/// Whether the text is a word as a listing prints it: four hex digits.
+bool IsListedWord(std::string_view w) {
+    return w.size() == 4 &&
+           std::all_of(w.begin(), w.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
 /// Whether a listed word is the CALL or GOTO of a long branch without page words, or, for a
 /// page set, no word at all.
 bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
     if (!transfer) {
         return w.empty() || w[0] == 'l';
     }
-    if (w.size() != 4 ||
-        !std::all_of(w.begin(), w.end(), [](char c) { return HexValue(c) >= 0; })) {
+    if (!IsListedWord(w)) {
         return false;
     }
     const auto word = static_cast<uint16_t>(std::stoi(w, nullptr, 16));
@@ -59,8 +64,11 @@ constexpr LongForm kLSetForm{&TForm1::LSetGroups, "", "LSET", " lset "};
 
 /// The reason of a line whose listing line shows words of no page selection of the part.
 std::string NoPageWords(const LongForm& f, std::string_view first, std::string_view second) {
+    if (!IsListedWord(first)) {
+        return "the listing shows no words for this " + std::string(f.name);
+    }
     std::string words = text::UpperCase(first);
-    if (!second.empty() && second[0] != 'l') { // "l...": the placeholder of no word
+    if (IsListedWord(second)) {
         words += ' ';
         words += text::UpperCase(second);
     }
@@ -179,6 +187,10 @@ int32_t TForm1::ExtractSKIP() {
     const std::string test = w.size() != 4        ? std::string()
                              : IsTwelveBitWord(w) ? std::string("BTFSS fsr,7h")
                                                   : DecodeBitWord(w, "BTFSC ", "BTFSS ");
+    if (test.empty() && !IsListedWord(w)) {
+        FailReason = "the listing shows no words for this SKIP";
+        return 0;
+    }
     if (test.empty()) {
         FailReason = "the listing's word " + text::UpperCase(w) +
                      " for this SKIP is no bit test of this processor: it is not the listing "
