@@ -187,8 +187,8 @@ TEST(LongBranch, PageBitsOfAnotherPageThanTheSourcePlacesTheTargetOnAreRefused) 
 }
 
 TEST(LongBranch, ALineWithoutUsableWordsSaysWhy) {
-    // Words of the other core, and lines the listing has no words for.
-    // A line with its address and no words is one of none too.
+    // Words of the other core, and lines the listing has no words for: a line with its
+    // address and no words is one of none too.
     const auto c = Convert("  device pic16f877\r\n  lcall a\r\n  skip\r\n  ljmp b\r\n  skip\r\n"
                            "  lcall c\r\n  skip\r\n",
                            "0000- 05A3 04C3 0900  lcall a\r\n0003- 07E4  skip\r\n"
@@ -200,8 +200,8 @@ TEST(LongBranch, ALineWithoutUsableWordsSaysWhy) {
             "it is not the listing of this source",
             "the listing's word 07E4 for this SKIP is no bit test of this processor: it is "
             "not the listing of this source",
-            "the listing shows no words for this LJMP", "the listing shows no words for this LCALL",
-            "the listing shows no words for this SKIP",
+            "the listing shows no words for this LJMP", "the listing shows no words for this SKIP",
+            "the listing shows no words for this LCALL",
             "the listing shows no words for this SKIP"}));
 }
 
