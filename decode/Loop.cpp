@@ -639,6 +639,15 @@ TLineOutcome TForm1::ExtractEquate() {
         ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
     if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
         RewriteEquateValue(end);
+        // The Parallax assembler's "=" names a constant, which a line above may use (a
+        // table's length behind the table): MPASM's "=" sets a variable, which no line
+        // above may read, its EQU a constant. A name defined again keeps "=", which MPASM
+        // lets be set again.
+        if (Word(1) == "=" &&
+            (definedAgain_.empty() || definedAgain_.count(LowerCase(Word(0))) == 0)) {
+            CurrentLine.replace(parts_.words[1].at, 1, "equ");
+            CodeLength += 2;
+        }
         // The name starts the line: an assembler reads a name behind a blank as a mnemonic.
         const size_t lead = std::min(CurrentLine.find_first_not_of(' '), CurrentLine.size());
         CurrentLine.erase(0, lead);

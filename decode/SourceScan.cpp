@@ -477,6 +477,7 @@ struct TForm1::TScanState {
             TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
             if (d.name == name && d.equate == equate && d.listed == listed) {
                 d.address = -1; // a label twice has no one address
+                d.again = true;
                 return nullptr;
             }
         }
@@ -498,6 +499,7 @@ void TForm1::ScanSource() {
     renamedLocalFolded_.clear();
     renamedLocalBits_.assign(kRenamedLocalBits, false);
     restated_.clear();
+    definedAgain_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
     sourceHasCblock_ = false;
@@ -855,12 +857,27 @@ void TForm1::DecideWrittenNames() {
             DecideBuiltinName(d, folded[i], freeName);
         }
     }
+    NoteNamesDefinedAgain(folded, earliestOf);
     DecideLocalNames(taken, made);
     // The local labels are decided: the conversion looks up only the ones written otherwise.
     localLabels_ = std::vector<TLocalLabel>();
     std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
         return a.file != b.file ? a.file < b.file : a.number < b.number;
     });
+}
+
+void TForm1::NoteNamesDefinedAgain(const std::vector<std::string>& folded,
+                                   const std::vector<int32_t>& earliestOf) {
+    definedAgain_.clear();
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        const TDefinition& d = definitions_[i];
+        if (d.again || earliestOf[i] != static_cast<int32_t>(i)) {
+            definedAgain_.insert(folded[i]);
+            definedAgain_.insert(LowerCase(WrittenName(d.name)));
+            const TDefinition& first = definitions_[static_cast<size_t>(earliestOf[i])];
+            definedAgain_.insert(LowerCase(WrittenName(first.name)));
+        }
+    }
 }
 
 bool TForm1::HasLocalTwins() const {

@@ -698,6 +698,7 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
         /// A label's address, where the reading for names tells it; else -1.
         int64_t address = -1;
+        bool again = false; // defined again in the same way, where it was not kept
     };
     std::vector<TDefinition> definitions_;
     /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
@@ -803,6 +804,12 @@ private:
     bool sourceHasCblock_ = false;
     /// Equates that restate the header's own value (lower case): written as comments.
     std::unordered_set<std::string> restated_;
+    /// The names the program defines more than once (lower case, as the source spells them
+    /// and as they are written): their "=" stays MPASM's "=", which may be set again.
+    std::unordered_set<std::string> definedAgain_;
+    /// Fills definedAgain_, the written names decided, from FirstDefinitions' results.
+    void NoteNamesDefinedAgain(const std::vector<std::string>& folded,
+                               const std::vector<int32_t>& earliestOf);
     /// The processor the source names (DEVICE or the include of a processor file), where.
     std::string sourceProcessor_;
     size_t sourceProcessorLine_ = 0;

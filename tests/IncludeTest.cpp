@@ -112,7 +112,7 @@ TEST(Include, EachIncludedFileIsWrittenAsAnIncludeFileOfItsOwn) {
     EXPECT_NE(main.find("MOVWF list_\r\n"), std::string::npos) << main;
     const std::string defs = ReadFile(dir / "defs.inc");
     const std::string util = ReadFile(dir / "util.inc");
-    EXPECT_NE(defs.find("list_ = 0Ch"), std::string::npos) << defs;
+    EXPECT_NE(defs.find("list_ equ 0Ch"), std::string::npos) << defs;
     EXPECT_NE(util.find("wait_again   DECFSZ list_"), std::string::npos) << util;
     for (const std::string& text : {defs, util}) {
         EXPECT_EQ(text.find("LIST R"), std::string::npos) << text;

@@ -439,6 +439,8 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84,xt_osc\n\tdevice hs_osc,wdt_off\n\tnop\n", 1,
          "p.src:2: cannot translate ('HS_OSC' sets the oscillator again: an earlier line sets "
          "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
+        {"an equate used above its line (a table's length behind the table)",
+         "\tdevice pic16f84\ncnt = 0Ch\n\tmov cnt,#len\nmsg\tretw 'Hi!'\nlen = $-msg\n", 0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
