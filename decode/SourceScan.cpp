@@ -617,8 +617,12 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
         }
     } else if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
         names(ListedProcessor(first, w.AfterFirst()), {});
-    } else if (IsDotDirective(first)) {
-        scan.dots.push_back({std::string(first), std::string(w.word[1]), scan.number});
+    } else if (IsDotDirective(first) || IsDotDirective(w.word[1])) {
+        // Behind a label too: "l3 .wdt off" sets the watchdog all the same.
+        const bool labelled = !IsDotDirective(first);
+        scan.dots.push_back({std::string(labelled ? w.word[1] : first),
+                             std::string(labelled ? WordsOf(line).word[2] : w.word[1]),
+                             scan.number});
     } else {
         return false;
     }

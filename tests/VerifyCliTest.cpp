@@ -293,8 +293,8 @@ TEST(VerifyCliFaults, ProvenQuietlySaysNothing) {
         "blink.src:10: gpasm: warning: Use of this instruction is not recommended: \"tris\"\n";
     EXPECT_EQ(r.err, warning);
     EXPECT_EQ(r.out, "blink.src: 0 error(s) were detected during conversion.\n"
-                     "blink.src: verified: 29 of 29 program words as the Parallax assembler "
-                     "made them, 4 of them, which the listing does not show, as the assembler "
+                     "blink.src: verified: 29 of 29 program words and 1 configuration word "
+                     "as the Parallax assembler made them, 4 of them, which the listing does not show, as the assembler "
                      "of the source makes them\n");
     const CommandResult quiet = RunCommand(dir.path(), {"--verify", "-q", "blink.src"});
     EXPECT_EQ(quiet.status, 0);

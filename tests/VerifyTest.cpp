@@ -67,7 +67,9 @@ const std::vector<TExpectedLine> kSmallWords{
 TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>& sources,
                          const std::vector<TExpectedLine>& expected, bool fromListing = false,
                          const chips::TChip* chip = nullptr,
-                         const std::vector<TExpectedLine>& eeprom = {}) {
+                         const std::vector<TExpectedLine>& eeprom = {},
+                         const std::vector<verify::TExpectedConfig>& config = {},
+                         const std::vector<TExpectedLine>& ids = {}) {
     TempDir dir;
     WriteFile(dir / "prog.asm", asmText);
     TVerifyRequest r;
@@ -78,6 +80,8 @@ TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>
     r.outputLineSources = sources;
     r.expected = expected;
     r.eeprom = eeprom;
+    r.config = config;
+    r.ids = ids;
     r.fromListing = fromListing;
     ScopedEnv path("PATH", PathWithGpasm());
     return Verify(r);
@@ -204,10 +208,12 @@ TEST(VerifyWords, ConfigurationAndDataMemoryAreNoProgramWords) {
         VerifyText("\tLIST P=16F84\n\tinclude \"p16f84.inc\"\n"
                    "\t__CONFIG 3FF1h\n\torg 2100h\n\tde 1,2\n\torg 0\n"
                    "\tnop\n\tEND\n",
-                   {0, 0, 0, 0, 4, 0, 5, 0}, {{5, 0, {0x0000}}}, false, nullptr, {{4, 0, {1, 2}}});
+                   {0, 0, 0, 0, 4, 0, 5, 0}, {{5, 0, {0x0000}}}, false, nullptr, {{4, 0, {1, 2}}},
+                   {{0x2007, 0x3FF1, {{0x3FFF, 3}}}});
     EXPECT_TRUE(r.proven) << Joined(r.messages);
     EXPECT_EQ(r.compared, 1u);
     EXPECT_EQ(r.eepromCompared, 2u);
+    EXPECT_EQ(r.configCompared, 1u);
 }
 
 // The data EEPROM's bytes are compared with the source's, each difference named at the
@@ -270,7 +276,8 @@ TEST(VerifyWords, APartTheChipTableLacksIsAsGpasmDescribesIt) {
     const TVerifyReport r =
         VerifyText("\tLIST P=16C57\n\tinclude \"p16c57.inc\"\n\t__CONFIG 0FFAh\n\torg 0\n"
                    "\tmovlw 3Fh\n\tEND\n",
-                   {0, 0, 0, 0, 5, 0}, {{5, 0, {0x0C3E}}});
+                   {0, 0, 0, 0, 5, 0}, {{5, 0, {0x0C3E}}}, false, nullptr, {},
+                   {{0x0FFF, 0x0FFA, {{0x0FFF, 3}}}});
     EXPECT_EQ(r.messages, (std::vector<std::string>{"prog.src:5: verify: expected 0C3E (MOVLW "
                                                     "3Eh), output has 0C3F (MOVLW 3Fh)"}));
     EXPECT_EQ(r.compared, 1u);
@@ -440,15 +447,21 @@ struct ExampleRun {
     Conversion conversion;
     std::vector<TExpectedLine> listed;
     std::vector<TExpectedLine> assembled;
+    std::vector<verify::TExpectedConfig> config;
 };
 
 ExampleRun ConvertExample() {
     const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/examples/";
     ExampleRun run{Convert(ReadFile(dir + "blink.src"), ReadFile(dir + "blink.lst").c_str()),
                    ListingWords(dir + "blink.lst"),
+                   {},
                    {}};
-    for (const pasm::TLineWords& line : pasm::AssembleFile(dir + "blink.src", {}).lines) {
+    const pasm::TAssembly assembly = pasm::AssembleFile(dir + "blink.src", {});
+    for (const pasm::TLineWords& line : assembly.lines) {
         run.assembled.push_back({line.line, line.address, line.words});
+    }
+    for (const pasm::TConfigWord& word : assembly.config) {
+        run.config.push_back({word.address, word.value, {{0x3FFF, word.setters.at(0).line}}});
     }
     return run;
 }
@@ -462,6 +475,7 @@ TVerifyReport VerifyExample(const ExampleRun& run, const std::string& asmText) {
     r.outputLineSources = run.conversion.outputSources;
     r.expected = run.listed;
     r.assembled = run.assembled;
+    r.config = run.config;
     r.fromListing = true;
     ScopedEnv path("PATH", PathWithGpasm());
     return Verify(r);
@@ -475,8 +489,8 @@ TEST(VerifyListing, TheConvertedExampleIsProvenAgainstItsListing) {
     // cjb and retw show two of their four words each: the other four are compared with the
     // assembler's.
     EXPECT_EQ(r.unlisted, 4u);
-    EXPECT_EQ(r.summary, "prog.src: verified: 29 of 29 program words as the Parallax "
-                         "assembler made them, 4 of them, which the listing does not show, "
+    EXPECT_EQ(r.summary, "prog.src: verified: 29 of 29 program words and 1 configuration "
+                         "word as the Parallax assembler made them, 4 of them, which the listing does not show, "
                          "as the assembler of the source makes them");
 }
 
