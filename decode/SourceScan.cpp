@@ -239,7 +239,7 @@ constexpr std::array<TDotSetting, 18> kDotSettings = {{
     {".wdt", "off", {"_WDT_OFF", "_WDTE_OFF"}},
     {".pwrt", "on", {"_PWRTE_ON"}},
     {".pwrt", "off", {"_PWRTE_OFF"}},
-    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All"}},
+    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All", "_CPC_ON & _CPU_ON & _CPP_ON"}},
     {".protect", "off", {"_CP_OFF", "_CPC_OFF & _CPU_OFF & _CPP_OFF"}},
     {".bod", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
@@ -1644,9 +1644,31 @@ bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
     return false;
 }
 
+namespace {
+
+/// An ID's characters as DW values: 'M','A' ..., a quote or a byte outside printable ASCII
+/// by its number.
+std::string IdCharacterValues(std::string_view characters) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string values;
+    for (const char c : characters) {
+        const auto b = static_cast<unsigned char>(c);
+        values += values.empty() ? "" : ", ";
+        if (b >= 0x20 && b < 0x7F && c != '\'' && c != '\\') {
+            values.append(1, '\'').append(1, c).append(1, '\'');
+        } else {
+            values.append("0x").append(1, kDigits[b >> 4]).append(1, kDigits[b & 0xF]);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
 bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
-    // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
-    // digits, a number as the value whose digits they are.
+    // A number is the word whose hex digits go one to each ID location, as MPASM's __IDLOCS
+    // writes them; so is a text of hex digits on a 12-bit part, whose ID is a word. On a
+    // 14-bit part the ID is four characters, one to each location, written at the end.
     std::string_view value = DirectiveOperand();
     if (value.empty()) {
         return false;
@@ -1654,6 +1676,12 @@ bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
     std::string idlocs;
     if (value.size() >= 3 && value.front() == '\'' && value.back() == '\'') {
         value = value.substr(1, value.size() - 2);
+        if (Chip != nullptr && Chip->coreBits == 14 && Chip->idAddress != 0 && value.size() <= 4) {
+            idCharacters_ = {IdCharacterValues(value), CommentField,
+                             currentFile_ == 0 ? currentSourceLine_ : mainIncludeLine_};
+            outcome = CommentLine();
+            return true;
+        }
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
             // The ID locations hold no program word: the line is kept as a comment, and said.

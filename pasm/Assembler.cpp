@@ -420,6 +420,10 @@ private:
                 value = {config->value, -1}; // _XT_OSC, for __CONFIG
                 return true;
             }
+            if (const chips::TChipAddress* address = chips::FindAddress(*chip_, key)) {
+                value = {address->address, -1}; // _CONFIG2, _IDLOC0
+                return true;
+            }
         }
         // Port pins: ra0 is ra.0, up to rc7 on the 12-bit parts and re7 on the 14-bit ones.
         const char last = core_ == 12 ? 'c' : 'e';

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Fuses.h"
+#include "ConfigWords.h"
 #include "Gpasm.h"
 
 #include <array>

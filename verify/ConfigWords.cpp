@@ -1,7 +1,7 @@
 // The configuration words and the ID words of the output against the source's: each word
 // where the part keeps it (2007h, or the last program word + 1 on the 12-bit parts ...), an
 // erased word where one program writes none.
-#include "Fuses.h"
+#include "ConfigWords.h"
 
 #include "SharedText.h"
 
@@ -145,6 +145,50 @@ void CompareIds(const TVerifyRequest& request, const chips::TChip& chip,
                                        ", output has " + outputText);
 }
 
+/// The name of a part of the configuration word, from its settings' names: what most of
+/// them share in front ("_FOSC_XT": FOSC) or behind ("_XT_OSC": OSC), else each front part,
+/// a longer spelling of one already named left out (WDTE beside WDT).
+std::string PartName(const std::vector<std::string_view>& settings) {
+    std::vector<std::string_view> fronts;
+    std::vector<std::string_view> backs;
+    for (std::string_view name : settings) {
+        name.remove_prefix(name.starts_with('_') ? 1 : 0);
+        const size_t last = name.rfind('_');
+        fronts.push_back(name.substr(0, last));
+        if (last != std::string_view::npos) {
+            backs.push_back(name.substr(last + 1));
+        }
+    }
+    const auto shared = [](const std::vector<std::string_view>& tags, bool all) {
+        std::vector<std::string_view> kept;
+        for (const std::string_view t : tags) {
+            if ((all || std::count(tags.begin(), tags.end(), t) > 1) &&
+                std::find(kept.begin(), kept.end(), t) == kept.end() &&
+                !text::EqualsLower(t, "on") && !text::EqualsLower(t, "off")) {
+                kept.push_back(t);
+            }
+        }
+        return kept;
+    };
+    std::vector<std::string_view> tags = shared(fronts, false);
+    if (tags.empty()) {
+        tags = shared(backs, false);
+    }
+    if (tags.empty()) {
+        tags = shared(fronts, true);
+    }
+    std::string name;
+    for (const std::string_view t : tags) {
+        const bool longer = std::any_of(tags.begin(), tags.end(), [t](std::string_view o) {
+            return o.size() < t.size() && t.starts_with(o);
+        });
+        if (!longer) {
+            name += (name.empty() ? "" : "/") + text::UpperCase(t);
+        }
+    }
+    return name;
+}
+
 } // namespace
 
 TFuseComparison CompareFuses(const TVerifyRequest& request, const chips::TChip& chip,
@@ -156,54 +200,43 @@ TFuseComparison CompareFuses(const TVerifyRequest& request, const chips::TChip& 
 }
 
 std::string ConfigBitNames(const chips::TChip& chip, uint16_t bits) {
-    // The names whose setting clears one of the bits, each as its part and its choice
-    // ("_WDTE_OFF": WDTE, OFF); a part is named by what most of them share.
-    std::vector<std::string_view> prefixes;
-    std::vector<std::string_view> suffixes;
+    // The parts of the word, as the header's names show them: names whose settings clear
+    // bits in common belong to one part (the oscillator's LP, XT and HS ...).
+    struct TPart {
+        uint16_t mask;
+        std::vector<std::string_view> names;
+    };
+    std::vector<TPart> parts;
     for (const chips::TChipConfig& c : chip.configs) {
-        if ((~c.value & Erased(chip) & bits) == 0) {
+        TPart part{static_cast<uint16_t>(~c.value & Erased(chip)), {c.name}};
+        if (part.mask == 0) {
             continue;
         }
-        const std::string_view name = c.name.substr(c.name.starts_with('_') ? 1 : 0);
-        const size_t last = name.rfind('_');
-        prefixes.push_back(name.substr(0, last));
-        if (last != std::string_view::npos) {
-            suffixes.push_back(name.substr(last + 1));
-        }
-    }
-    const auto shared = [](const std::vector<std::string_view>& tags) {
-        std::vector<std::string_view> kept;
-        for (const std::string_view t : tags) {
-            if (std::count(tags.begin(), tags.end(), t) > 1 &&
-                std::find(kept.begin(), kept.end(), t) == kept.end() &&
-                !text::EqualsLower(t, "on") && !text::EqualsLower(t, "off")) {
-                kept.push_back(t);
+        for (auto it = parts.begin(); it != parts.end();) {
+            if ((it->mask & part.mask) != 0) {
+                part.mask |= it->mask;
+                part.names.insert(part.names.end(), it->names.begin(), it->names.end());
+                it = parts.erase(it);
+            } else {
+                ++it;
             }
         }
-        return kept;
-    };
-    std::vector<std::string_view> tags = shared(prefixes);
-    if (tags.empty()) {
-        tags = shared(suffixes);
+        parts.push_back(std::move(part));
     }
-    if (tags.empty()) {
-        for (const std::string_view p : prefixes) {
-            if (std::find(tags.begin(), tags.end(), p) == tags.end()) {
-                tags.push_back(p);
-            }
-        }
-    }
+    std::sort(parts.begin(), parts.end(),
+              [](const TPart& a, const TPart& b) { return a.mask < b.mask; });
     std::string names;
-    for (const std::string_view t : tags) {
-        // A longer spelling of a part already named (WDTE beside WDT) is left out.
-        const bool longer = std::any_of(tags.begin(), tags.end(), [t](std::string_view o) {
-            return o.size() < t.size() && t.starts_with(o);
-        });
-        if (!longer) {
-            names += (names.empty() ? "" : ", ") + text::UpperCase(t);
+    uint16_t named = 0;
+    for (const TPart& part : parts) {
+        if ((part.mask & bits) != 0) {
+            names += (names.empty() ? "" : ", ") + PartName(part.names);
+            named |= part.mask;
         }
     }
-    return names.empty() ? "bits " + Hex4(bits) : names;
+    if ((bits & ~named) != 0) {
+        names += (names.empty() ? "bits " : ", bits ") + Hex4(static_cast<uint16_t>(bits & ~named));
+    }
+    return names;
 }
 
 } // namespace marnolt::verify

@@ -28,7 +28,7 @@ TFuseComparison CompareFuses(const TVerifyRequest& request, const chips::TChip& 
                              const std::map<uint32_t, uint16_t>& output);
 
 /// The header's names of the parts of a configuration word that the bits fall in ("WDT",
-/// "FOSC"), joined by ", "; the bits in hex where no name covers them.
+/// "FOSC"), joined by ", "; the bits no name covers in hex.
 std::string ConfigBitNames(const chips::TChip& chip, uint16_t bits);
 
 } // namespace marnolt::verify
