@@ -228,9 +228,9 @@ struct TDotSetting {
 /// Every spelling of the gputils headers, older parts' first. An RC oscillator is the one
 /// with its clock out on OSC2, as on the parts the Parallax assembler knew.
 constexpr std::array<TDotSetting, 18> kDotSettings = {{
-    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP"}},
-    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT"}},
-    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS"}},
+    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP", "_OSC_LP"}},
+    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT", "_OSC_XT"}},
+    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS", "_OSC_HS"}},
     {".osc",
      "rc",
      {"_RC_OSC", "_FOSC_RC", "_EXTRC_OSC", "_FOSC_EXTRC", "_EXTRC_CLKOUT", "_EXTRC_OSC_CLKOUT",

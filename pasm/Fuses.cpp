@@ -24,7 +24,7 @@ struct TChoice {
     std::string_view dot;
     std::string_view value;
     int field;
-    std::array<std::string_view, 5> names;
+    std::array<std::string_view, 9> names;
 };
 
 // clang-format off
@@ -34,7 +34,8 @@ constexpr std::array<TChoice, 18> kChoices = {{
     {"hs_osc",        ".osc",     "hs",    kOscillator, {"_HS_OSC", "_FOSC_HS", "_OSC_HS"}},
     // A resistor and a capacitor, the clock out on OSC2.
     {"rc_osc",        ".osc",     "rc",    kOscillator,
-     {"_RC_OSC", "_OSC_RC", "_FOSC_EXTRC", "_EXTRC_OSC", "_EXTRC_OSC_CLKOUT"}},
+     {"_RC_OSC", "_OSC_RC", "_FOSC_EXTRC", "_EXTRC_OSC", "_EXTRC_OSC_CLKOUT", "_RC_OSC_CLKOUT",
+      "_EXTRC_CLKOUT", "_FOSC_EXTRCCLK", "_FOSC_EXTRC_CLKOUT"}},
     // The 12C50x parts' own.
     {"intrc_osc",     ".osc",     "intrc", kOscillator, {"_INTRC_OSC", "_OSC_INTRC"}},
     {"extrc_osc",     ".osc",     "extrc", kOscillator, {"_EXTRC_OSC", "_OSC_EXTRC"}},
