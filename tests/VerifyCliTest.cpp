@@ -215,6 +215,10 @@ TEST(VerifyCliFuses, EachPartsSettingsAndIdAreProven) {
          "__CONFIG _XT_OSC & _WDT_OFF & _PWRTE_ON & _BODEN_OFF", " and 1 configuration word"},
         {"\tdevice pic14000,protect_on,hs_osc\n", "__CONFIG _CPC_ON & _CPU_ON & _CPP_ON & _FOSC_HS",
          " and 1 configuration word"},
+        // Headers that spell the oscillator otherwise.
+        {"\tdevice pic12f520,xt_osc,wdt_off\n", "__CONFIG _OSC_XT & _WDT_OFF",
+         " and 1 configuration word"},
+        {"\tdevice pic16f628a,rc_osc\n", "__CONFIG _FOSC_EXTRCCLK", " and 1 configuration word"},
         // The other assembler's spelling, a setting behind a label among them.
         {"\tinclude 16f84.h\nl1\t.osc xt\n\t.wdt off\n", "__CONFIG _XT_OSC & _WDT_OFF",
          " and 1 configuration word"},
