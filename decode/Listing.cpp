@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -352,17 +351,7 @@ void ScanListingLine(TForm1& form, std::string_view line, std::string_view keywo
 
 /// Makes room in the tables that a read of the listing fills.
 void ReserveListingEntries(TForm1& form, const std::string& listName, bool labels, bool branches) {
-    // Room for about an entry per 64 bytes of listing, so that the tables seldom move their
-    // strings as they grow. Memory that no entry reaches is never touched, and so costs
-    // nothing; the cap keeps a huge listing from asking for more than it may need.
-    constexpr uintmax_t kBytesPerEntry = 64;
-    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(listName, error);
-    if (error) {
-        return; // the read reports it
-    }
-    const auto entries = static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
+    const size_t entries = TableRoomFor(listName);
     if (labels) {
         form.SymbolTable.reserve(form.SymbolTable.size() + entries);
     }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kLabelColumns = 13;
 /// The output is handed to its file in blocks of about this many bytes, so that a run holds
-/// a block of it rather than all of it.
+/// a block of it rather than all of it: the same pages, written again block after block.
 constexpr size_t kOutputBlock = size_t{256} << 10;
 constexpr int32_t kCommentColumn = 40;
 
@@ -222,7 +222,7 @@ void TForm1::ConvertSourceLines() {
     StartEeprom();
     idCharacters_ = {};
     programEnded_ = false;
-    OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
+    OutputLines.reserve(kOutputBlock / 32, kOutputBlock + kOutputBlock / 4);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
         ConvertWalkedLine(line, include);
         // An included file's output is held whole: it is compared where it is read again.

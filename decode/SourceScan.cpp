@@ -465,6 +465,7 @@ void TForm1::ScanSource() {
     scannedSource_.clear();
     programEnded_ = false;
 
+    ReserveDefinitions();
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
     TScanState scan;
@@ -492,6 +493,12 @@ void TForm1::ScanSource() {
     DecideWrittenNames();
     std::stable_sort(Notes.begin(), Notes.end(),
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });
+}
+
+void TForm1::ReserveDefinitions() {
+    const size_t entries = TableRoomFor(SourceFileName);
+    definitions_.reserve(entries);
+    localLabels_.reserve(entries);
 }
 
 void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include) {
@@ -866,10 +873,12 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
     // none of the program's others, which gpasm -i reads without regard to case. The first
     // definition of a scoped name keeps it; a later one, and one that another name of the
     // source or of the header has, takes a new name.
-    std::unordered_map<std::string, const TLocalLabel*> writtenAs; // lower case
-    writtenAs.reserve(localLabels_.size());
+    TWrittenLocals writtenAs; // by the written name in lower case
+    writtenAs.names.reserve(localLabels_.size());
+    writtenAs.owners.reserve(localLabels_.size());
     std::unordered_set<std::string> groups; // a source that tells case apart: the folded keys
     std::string scoped;
+    std::string lower;
     // Most scoped names are no built-in name: their bit in the table of built-in names is
     // clear, and they need no reason looked for.
     const std::vector<bool> builtin =
@@ -883,12 +892,13 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
         const std::string folded = caseSensitive_ ? LocalKey(scope, l.name, false) : "";
         const bool first = caseSensitive_ && groups.insert(folded).second;
         scoped.assign(scope).append("_").append(l.name);
-        const std::string lower = LowerCase(scoped);
-        const auto [at, fresh] = writtenAs.try_emplace(lower, &l);
+        lower.assign(scoped);
+        std::transform(lower.begin(), lower.end(), lower.begin(), LowerChar);
+        const TLocalLabel* const holder = writtenAs.Holder(lower);
         std::string reason;
         bool exact = false;
-        if (!fresh) {
-            const TLocalLabel& other = *at->second;
+        if (holder != nullptr) {
+            const TLocalLabel& other = *holder;
             const std::string_view otherScope = WrittenName(other.scope);
             const bool same = caseSensitive_ ? otherScope == scope && other.name == l.name
                                              : LocalKey(otherScope, other.name, false) ==
@@ -906,17 +916,15 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
             reason = RenameReason(lower, exact);
         }
         if (reason.empty()) {
+            writtenAs.Add(lower, &l); // the first to be written so
             continue;
-        }
-        if (fresh) {
-            writtenAs.erase(at); // the name it is written as stands for it instead
         }
         std::string written = scoped;
         do {
             written += '_';
-        } while (taken(LowerCase(written)) || writtenAs.count(LowerCase(written)) != 0);
+        } while (taken(LowerCase(written)) || writtenAs.Holder(LowerCase(written)) != nullptr);
         made.insert(LowerCase(written));
-        writtenAs.emplace(LowerCase(written), &l);
+        writtenAs.Add(LowerCase(written), &l);
         renamedLocal_.emplace(LocalKey(scope, l.name, caseSensitive_), written);
         renamedLocalBits_[RenamedLocalBit(scope, l.name)] = true;
         if (first && caseSensitive_) {
@@ -932,8 +940,13 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
 }
 
 std::string TForm1::LocalKey(std::string_view scope, std::string_view local, bool exact) const {
-    std::string key = std::string(scope) + ":" + std::string(local);
-    return exact ? key : LowerCase(key);
+    std::string key;
+    key.reserve(scope.size() + 1 + local.size());
+    key.append(scope).append(1, ':').append(local);
+    if (!exact) {
+        std::transform(key.begin(), key.end(), key.begin(), LowerChar);
+    }
+    return key;
 }
 
 std::string TForm1::ScopedName(std::string_view local) const {
@@ -957,7 +970,10 @@ std::string TForm1::ScopedName(std::string_view scope, std::string_view local) c
             return it->second;
         }
     }
-    return std::string(scope) + "_" + std::string(local);
+    std::string scoped;
+    scoped.reserve(scope.size() + 1 + local.size());
+    scoped.append(scope).append(1, '_').append(local);
+    return scoped;
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {

@@ -681,6 +681,8 @@ private:
         size_t file = 0; // the file of the program (an index of ProgramFiles)
     };
     std::vector<TDefinition> definitions_;
+    /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
+    void ReserveDefinitions();
     /// For each definition, the first of its name in any case (folded: each name in lower
     /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
     /// case.
@@ -738,6 +740,21 @@ private:
         size_t line, file;
     };
     std::vector<TLocalLabel> localLabels_;
+    /// The local labels by the name each is written as, in lower case: the first of each.
+    struct TWrittenLocals {
+        std::vector<std::string> names;
+        std::vector<const TLocalLabel*> owners;
+        TSymbolIndex index;
+        const TLocalLabel* Holder(std::string_view lower) const {
+            const int32_t at = index.Find(lower, names);
+            return at < 0 ? nullptr : owners[static_cast<size_t>(at)];
+        }
+        void Add(std::string_view lower, const TLocalLabel* label) {
+            names.emplace_back(lower);
+            owners.push_back(label);
+            index.Insert(static_cast<int32_t>(names.size() - 1), names);
+        }
+    };
     /// The scoped names written otherwise, by routine and local name ("main:loop"; both
     /// folded unless the source tells case apart); in a source that does, also by the folded
     /// key, the first definition's, for a spelling no definition has.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,14 @@ size_t TFileReader::Read(char* data, size_t size) {
             throw EFileError("Cannot read file \"" + name_ + "\". " + Reason(errno));
         }
     }
+}
+
+size_t TableRoomFor(const std::string& fileName) {
+    constexpr uintmax_t kBytesPerEntry = 64;
+    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(fileName, error);
+    return error ? 0 : static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
 }
 
 size_t CountFileLines(const std::string& fileName) {
