@@ -275,6 +275,34 @@ constexpr std::array<TDeviceSetting, 16> kDeviceSettings = {{
     {"extrc_osc", ".osc", "extrc"},
 }};
 
+/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
+std::string_view ConfigPart(std::string_view directive) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
+        {".osc", "the oscillator"},
+        {".wdt", "the watchdog"},
+        {".pwrt", "the power-up timer"},
+        {".protect", "the code protection"},
+        {".bor", "the brown-out reset"},
+        {".bod", "the brown-out reset"},
+    }};
+    for (const auto& [dot, part] : kParts) {
+        if (dot == directive) {
+            return part;
+        }
+    }
+    return {};
+}
+
+/// Why a setting fails its line: it sets a part of the configuration word that another
+/// setting (earlier is where) sets otherwise. The word holds one of each: both together
+/// would make another setting (XT and HS: LP).
+std::string SetAgain(std::string_view setting, std::string_view part, std::string_view earlier,
+                     std::string_view where) {
+    return "'" + std::string(setting) + "' sets " + std::string(part) +
+           " again: " + std::string(where) + " sets " + std::string(earlier) +
+           ", and the configuration word holds one setting of each";
+}
+
 /// Whether the chip's header has the configuration name, or each of the names joined by
 /// " & " (the PIC14000 protects three areas apart).
 bool HeaderHasConfig(const chips::TChip& chip, std::string_view names) {
@@ -397,7 +425,7 @@ bool IsEndLine(std::string_view first, std::string_view second, bool firstInColu
 struct TForm1::TScanState {
     struct TDot {
         std::string directive, value;
-        size_t line;
+        size_t line, file;
     };
     std::vector<TDot> dots;
     /// Each DEVICE line's settings (the processor left out), where it stands.
@@ -628,8 +656,8 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
         // Behind a label too: "l3 .wdt off" sets the watchdog all the same.
         const bool labelled = !IsDotDirective(first);
         scan.dots.push_back({std::string(labelled ? w.word[1] : first),
-                             std::string(labelled ? WordsOf(line).word[2] : w.word[1]),
-                             scan.number});
+                             std::string(labelled ? WordsOf(line).word[2] : w.word[1]), scan.number,
+                             scan.file});
     } else {
         return false;
     }
@@ -653,12 +681,27 @@ void TForm1::ChooseProcessor(const TScanState& scan) {
                              ProcessorName + " as --processor gives",
                          sourceProcessorFile_});
     }
+    // The dot settings join into one word; one that sets a part an earlier one set
+    // otherwise fails its line.
+    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
     for (const TScanState::TDot& dot : scan.dots) {
-        const std::string name = DotConfigName(dot.directive, dot.value, Chip);
-        if (!name.empty() &&
-            std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
+        std::string name = DotConfigName(dot.directive, dot.value, Chip);
+        const std::string_view part = ConfigPart(LowerCase(dot.directive));
+        const auto earlier = std::find_if(taken.begin(), taken.end(),
+                                          [part](const auto& t) { return t.first == part; });
+        if (name.empty()) {
+            continue;
+        }
+        if (earlier != taken.end() && earlier->second != name) {
+            configRefusals_.push_back({dot.file, dot.line,
+                                       SetAgain(dot.directive + " " + dot.value, part,
+                                                earlier->second, "an earlier line")});
+            continue;
+        }
+        if (std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
             dotConfig_.push_back(name);
         }
+        taken.emplace_back(part, std::move(name));
     }
 }
 
@@ -1049,45 +1092,23 @@ void TForm1::ScanDeviceSettings(TScanState& scan, std::string_view operand) {
     }
 }
 
-namespace {
-
-/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
-std::string_view ConfigPart(std::string_view directive) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
-        {".osc", "the oscillator"},
-        {".wdt", "the watchdog"},
-        {".pwrt", "the power-up timer"},
-        {".protect", "the code protection"},
-        {".bor", "the brown-out reset"},
-        {".bod", "the brown-out reset"},
-    }};
-    for (const auto& [dot, part] : kParts) {
-        if (dot == directive) {
-            return part;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 void TForm1::MergeConfigSettings(const TScanState& scan) {
-    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
-    if (!configMerged_) {
-        return;
-    }
     // Several lines set the one configuration word: their settings together make it,
-    // written once. A line that sets a part of it again, otherwise, fails.
+    // written once. A line that sets a part of it again, otherwise, fails; so does a line
+    // that sets one part twice itself (XT_OSC, HS_OSC).
+    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
     mergedConfig_ = dotConfig_;
     std::vector<std::pair<std::string_view, std::string>> taken; // part, name
-    for (const TScanState::TDot& dot : scan.dots) {
-        // A dot setting the header lacks fails its own line and sets nothing.
-        if (std::string name = DotConfigName(dot.directive, dot.value, Chip); !name.empty()) {
-            taken.emplace_back(ConfigPart(dot.directive), std::move(name));
-        }
+    for (const std::string& name : dotConfig_) {
+        const auto dot = std::find_if(scan.dots.begin(), scan.dots.end(), [&](const auto& d) {
+            return DotConfigName(d.directive, d.value, Chip) == name;
+        });
+        taken.emplace_back(ConfigPart(LowerCase(dot->directive)), name);
     }
     configInHeader_ = !dotConfig_.empty();
-    configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    if (!scan.devices.empty()) {
+        configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    }
     for (const TScanState::TDevice& device : scan.devices) {
         std::vector<std::pair<std::string_view, std::string>> own;
         std::string refusal;
@@ -1100,11 +1121,12 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
                 continue; // no setting MPASM knows: the line fails as it is converted
             }
             const std::string_view part = ConfigPart(d->directive);
-            for (const auto& [earlier, earlierName] : taken) {
-                if (earlier == part && earlierName != name && refusal.empty()) {
-                    refusal = "'" + text::UpperCase(setting) + "' sets " + std::string(part) +
-                              " again: an earlier line sets " + earlierName +
-                              ", and the configuration word holds one setting of each";
+            for (const auto* list : {&taken, &own}) {
+                for (const auto& [earlier, earlierName] : *list) {
+                    if (earlier == part && earlierName != name && refusal.empty()) {
+                        refusal = SetAgain(text::UpperCase(setting), part, earlierName,
+                                           list == &own ? "this line" : "an earlier line");
+                    }
                 }
             }
             own.emplace_back(part, name);
@@ -1639,6 +1661,13 @@ TLineOutcome TForm1::CommentLine() {
 
 bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
     // The settings are joined into the __CONFIG under the processor's header.
+    for (const TConfigRefusal& refusal : configRefusals_) {
+        if (refusal.file == currentFile_ && refusal.line == currentSourceLine_) {
+            FailReason = refusal.reason;
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
+    }
     outcome = DotConfigName(Word(0), Word(1), Chip).empty() || !Word(2).empty()
                   ? TLineOutcome::Failed
                   : CommentLine();
