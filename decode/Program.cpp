@@ -313,6 +313,7 @@ void TForm1::SaveIncludeOutputs() {
     for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
         if (includeConverted_[k] && !ProgramFiles[k].outputPath.empty()) {
             SaveText(ProgramFiles[k].outputPath, includeOutputs_[k]);
+            ++filesSaved_;
         }
     }
 }

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace marnolt {
 
@@ -200,6 +202,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
         return EqualsLower(first, "include");
     case 'l':
         return EqualsLower(first, "list");
+    case 'o':
+        return EqualsLower(first, "org");
     case 'p':
         return EqualsLower(first, "processor");
     default:
@@ -215,6 +219,12 @@ bool MayMatterToScan(std::string_view line, bool inCblock) {
     const std::string_view head = FirstWord(line, headEnd);
     return !head.empty() && (inCblock || head.data() == line.data() ||
                              MayDefineBehindBlank(head, WordByteAt(line, headEnd)));
+}
+
+/// Whether the line holds a word in its code part: no blank line or comment.
+bool HoldsCode(std::string_view line) {
+    size_t end = 0;
+    return !FirstWord(line, end).empty();
 }
 
 /// A dot directive's setting and the configuration names that may stand for it, in the order
@@ -419,6 +429,39 @@ bool IsEndLine(std::string_view first, std::string_view second, bool firstInColu
     return firstInColumn1 && EqualsLower(second, "end") && !IsKnownMnemonic(first);
 }
 
+/// What the first word of a line is to the reading for names: the name it may define,
+/// whether it is one, and whether it is a label, in front of a mnemonic or not.
+struct TFirstWord {
+    std::string_view name;
+    bool named = false;
+    bool label = false;
+    bool beforeMnemonic = false;
+};
+
+TFirstWord FirstWordOf(const TWords& w, bool equate, bool storage) {
+    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
+    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
+    const auto isLabelWord = [&w](std::string_view word) {
+        const TLineWord* const row = FindLineWord(word);
+        return row == nullptr || row->kind == TWordKind::Word ||
+               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
+    };
+    // Only a name is a label: a local label (":loop") is none of the source's names.
+    // "start:" is the label start, as both assemblers read it.
+    TFirstWord f;
+    f.name = w.firstInColumn1 && !equate ? RoutineName(w.word[0]) : w.word[0];
+    f.named = IsName(f.name);
+    if (f.named && w.firstInColumn1 && !equate && !storage && isLabelWord(f.name) &&
+        !IsParallaxDirective(f.name)) {
+        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
+        // be one of MPASM's own directives written in column 1. The mnemonic is looked
+        // for first, in the table of line words: most labels have one behind them.
+        f.beforeMnemonic = IsKnownMnemonic(w.word[1]);
+        f.label = f.beforeMnemonic || !IsReservedWord(f.name);
+    }
+    return f;
+}
+
 } // namespace
 
 /// What the reading for names carries from line to line.
@@ -435,6 +478,9 @@ struct TForm1::TScanState {
     };
     std::vector<TDevice> devices;
     std::string scope; // the routine open, as the conversion opens them: by a label
+    /// The origin while no line since the last ORG of a plain number may have made a word,
+    /// else -1: a label there lies at the ORG's address.
+    int64_t origin = -1;
     bool inCblock = false;
     bool ended = false; // behind the program's END
     size_t number = 0;  // the line being read, and its file
@@ -456,8 +502,9 @@ struct TForm1::TScanState {
         const size_t hash = std::hash<std::string_view>{}(name);
         TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
         if (slot.at >= 0 && slot.hash == hash) {
-            const TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
+            TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
             if (d.name == name && d.equate == equate && d.listed == listed) {
+                d.address = -1; // a label twice has no one address
                 return nullptr;
             }
         }
@@ -474,6 +521,7 @@ void TForm1::ScanSource() {
     renamedFolded_.clear();
     renameSlots_.clear();
     localLabels_.clear();
+    labelAddresses_.clear();
     renamedLocal_.clear();
     renamedLocalFolded_.clear();
     renamedLocalBits_.assign(kRenamedLocalBits, false);
@@ -502,6 +550,10 @@ void TForm1::ScanSource() {
         ++scan.lines;
         // The assembler reads nothing behind END: what stands there defines nothing.
         if (!MayMatterToScan(line, scan.inCblock) || scan.ended) {
+            // An instruction moves the origin on by words this reading does not count.
+            if (scan.origin >= 0 && HoldsCode(line)) {
+                scan.origin = -1;
+            }
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -534,14 +586,22 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.file = currentFile_;
     size_t headEnd = 0;
     const std::string_view head = FirstWord(line, headEnd);
+    // A line that may make a word leaves the origin unknown; the lines that make none
+    // give it back.
+    const int64_t origin = std::exchange(scan.origin, -1);
     if (scan.inCblock) {
         ScanCblockLine(scan, line);
+        scan.origin = origin;
         return;
     }
     const TWords w = WordsBehind(line, head, headEnd);
     const std::string_view first = w.word[0];
     // An equate may take the name of a directive (include = 1, cblock = 1).
     const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
+    if (!equate && first.size() == 3 && EqualsLower(first, "org")) {
+        scan.origin = PlainNumber(w.AfterFirst());
+        return;
+    }
     // The directives this reading looks for begin with one of a few characters; most
     // lines begin with none of them.
     const char c0 = LowerChar(first[0]);
@@ -549,6 +609,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' || c0 == 'l' || c0 == 'p' ||
          (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd')) &&
         ScanDirectiveLine(scan, line, include)) {
+        scan.origin = origin;
         return;
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
@@ -557,41 +618,55 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
     programEnded_ = scan.ended; // the walk reads no include behind END
-    bool label = false;
-    bool beforeMnemonic = false;
-    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
-    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
-    const auto isLabelWord = [&w](std::string_view word) {
-        const TLineWord* const row = FindLineWord(word);
-        return row == nullptr || row->kind == TWordKind::Word ||
-               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
-    };
-    // Only a name is a label: a local label (":loop") is none of the source's names.
-    // "start:" is the label start, as both assemblers read it.
-    const std::string_view name = w.firstInColumn1 && !equate ? RoutineName(first) : first;
-    const bool named = IsName(name);
-    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(name) &&
-        !IsParallaxDirective(name)) {
-        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
-        // be one of MPASM's own directives written in column 1. The mnemonic is looked
-        // for first, in the table of line words: most labels have one behind them.
-        beforeMnemonic = IsKnownMnemonic(w.word[1]);
-        label = beforeMnemonic || !IsReservedWord(name);
-    }
+    const TFirstWord f = FirstWordOf(w, equate, storage);
+    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
     // As the conversion opens them: every label the assembler gives an address, in front
     // of a directive or a storage too.
-    if (label ? beforeMnemonic || !NamesSetOrMacro(w.word[1])
-              : storage && named && w.firstInColumn1 && OpensRoutineBefore(name, w.word[1])) {
-        scan.scope = name;
-    } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
+    if (f.label ? f.beforeMnemonic || !NamesSetOrMacro(w.word[1])
+                : storage && f.named && w.firstInColumn1 && OpensRoutineBefore(f.name, w.word[1])) {
+        scan.scope = f.name;
+    } else if (local) {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
-    if ((equate || storage || label) && named) {
-        TDefinition* d = scan.Define(*this, name, equate, equate || label);
+    // A label alone or in front of an instruction lies at the origin; alone, it makes no
+    // word, and neither does an equate.
+    const bool alone = (f.label || local) && w.word[1].empty();
+    if ((equate || storage || f.label) && f.named) {
+        TDefinition* d = scan.Define(*this, f.name, equate, equate || f.label);
         if (d != nullptr && equate) {
             AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
+        if (d != nullptr && f.label && (alone || f.beforeMnemonic)) {
+            d->address = origin;
+        }
     }
+    if (equate || alone) {
+        scan.origin = origin;
+    }
+}
+
+void TForm1::PlaceLabels(const std::vector<std::string>& folded,
+                         const std::vector<int32_t>& earliestOf) {
+    // A name defined twice, in any case and of any kind, has no one address.
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        if (earliestOf[i] != static_cast<int32_t>(i)) {
+            definitions_[static_cast<size_t>(earliestOf[i])].address = -1;
+        }
+    }
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        const int64_t address = definitions_[i].address;
+        if (address >= 0 && address <= int64_t{UINT32_MAX}) {
+            labelAddresses_.emplace(folded[i], static_cast<uint32_t>(address));
+        }
+    }
+}
+
+std::optional<uint32_t> TForm1::LabelAddress(std::string_view target) const {
+    if (labelAddresses_.empty()) {
+        return std::nullopt; // most programs: no label stands behind an ORG
+    }
+    const auto at = labelAddresses_.find(LowerCase(target));
+    return at == labelAddresses_.end() ? std::nullopt : std::optional<uint32_t>(at->second);
 }
 
 void TForm1::ScanCblockLine(TScanState& scan, std::string_view line) {
@@ -792,6 +867,7 @@ void TForm1::DecideWrittenNames() {
     TSymbolIndex firstOf;
     const std::vector<int32_t> earliestOf = FirstDefinitions(folded, firstOf);
     caseSensitive_ = caseSensitive_ || HasLocalTwins();
+    PlaceLabels(folded, earliestOf);
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
     const auto taken = [&firstOf, &folded, &made](std::string_view lower) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -480,6 +481,11 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
+    /// The first term of x (outside quotes, and no bit behind ".") that is W, or F where the
+    /// source defines no F: letters the Parallax assembler gives no value, which MPASM's
+    /// header defines as the destinations 0 and 1. Empty when x holds neither, or holds one
+    /// only where MayHoldDestinationLetter does not look.
+    std::string_view DestinationLetter(std::string_view x) const;
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
     /// True when x is a plain name or number, which holds no comma.
     bool FinishLiteral(std::string_view x, std::string& out) const;
@@ -502,6 +508,21 @@ public:
     /// Why the long-branch group whose first entry is LongTable[group] is not of the line
     /// under conversion: its listing line names another target. Empty when it may be.
     std::string ForeignListingLine(size_t group) const;
+    /// Why the page words of the group cannot be those of target (lower case, as the
+    /// listing line names it): they select another page than the one the source places
+    /// the label on. Empty when they agree, or the source does not tell.
+    std::string StalePageBits(size_t group, const std::string& target) const;
+    /// The target the line under conversion names behind keyword (the mnemonic in lower
+    /// case, one blank on each side), as the source spells it, in lower case and without
+    /// blanks; empty when the line holds no such keyword.
+    std::string TargetAsRead(std::string_view keyword) const;
+    /// On a 12-bit part, false, the reason set, when the CALL of the line (its mnemonic
+    /// keyword, as TargetAsRead takes it) calls a label that the source places in the
+    /// upper half of its page, which the CALL cannot reach.
+    bool RejectUpperHalfCall(std::string_view keyword);
+    /// The address of the source's label target (a name as the source spells it), where
+    /// the reading for names could tell it.
+    std::optional<uint32_t> LabelAddress(std::string_view target) const;
     std::string ExtractLHexCode(std::string_view w) const;
     /// The cores a listing's words are read by.
     std::span<const isa::TCore> ListingCores() const;
@@ -679,6 +700,8 @@ private:
         bool equate;
         bool listed;     // a label or an equate, which a listing prints (storage it does not)
         size_t file = 0; // the file of the program (an index of ProgramFiles)
+        /// A label's address, where the reading for names tells it; else -1.
+        int64_t address = -1;
     };
     std::vector<TDefinition> definitions_;
     /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
@@ -697,6 +720,15 @@ private:
     /// told apart from the rest).
     void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
     void ScanCblockLine(TScanState& scan, std::string_view line);
+    /// Enters in labelAddresses_ each label whose address the reading for names told, of
+    /// a name defined once (folded: each definition's name in lower case; earliestOf: the
+    /// first definition of each, as FirstDefinitions gives them).
+    void PlaceLabels(const std::vector<std::string>& folded,
+                     const std::vector<int32_t>& earliestOf);
+    /// The labels of the source (lower case) whose address the reading for names can tell:
+    /// behind an ORG of a plain number, with no line between that may make a word, and
+    /// defined once.
+    std::unordered_map<std::string, uint32_t> labelAddresses_;
     /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
     /// MPASM's names of the processor, the dot settings); false when the line is none.
     bool ScanDirectiveLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
@@ -929,6 +961,9 @@ private:
 
     bool running_ = false;
     bool outputSaved_ = false;
+    /// The files the save of the run under way has written so far: the included files'
+    /// outputs come before the main output.
+    size_t filesSaved_ = 0;
     bool converted_ = false;
     // The operand text of the line being split into operands; kept, so that its room is.
     std::string operandText_;

@@ -2,6 +2,7 @@
 #include "TextFile.h"
 
 #include "SharedText.h"
+#include "Tables.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -245,6 +246,12 @@ void SaveText(const std::string& fileName, std::string_view text) {
 bool FileExists(const std::string& fileName) {
     struct stat st {};
     return stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string_view ListingProblem(const std::string& fileName) {
+    struct stat st {};
+    return stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kListFileIsFolder
+                                                                   : kListFileMissing;
 }
 
 std::string ExtractFileExt(const std::string& fileName) {

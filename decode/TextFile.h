@@ -173,6 +173,8 @@ void SaveText(const std::string& fileName, std::string_view text);
 
 /// True when a regular file (or a link to one) of that name exists.
 bool FileExists(const std::string& fileName);
+/// Why a listing that is no regular file cannot be read: it is missing, or a directory.
+std::string_view ListingProblem(const std::string& fileName);
 
 /// The name with the extension of its file-name part replaced (or appended when none).
 std::string ChangeFileExt(const std::string& fileName, std::string_view ext);

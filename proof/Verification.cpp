@@ -164,6 +164,7 @@ bool AgreesWith(uint16_t listed, uint16_t made, uint32_t address, isa::TCore cor
 struct TListingDisagreement {
     std::vector<TDiagnostic> diagnostics;
     size_t words = 0;
+    std::map<uint32_t, uint16_t> sourceWords; // the source's word at each address of them
 };
 
 TListingDisagreement ListingAgainstSource(const std::vector<verify::TExpectedLine>& listing,
@@ -192,6 +193,7 @@ TListingDisagreement ListingAgainstSource(const std::vector<verify::TExpectedLin
                 continue;
             }
             ++found.words;
+            found.sourceWords.emplace(address, line.words[i]);
             if (!reported) {
                 reported = true;
                 TDiagnostic& d = found.diagnostics.emplace_back();
@@ -277,6 +279,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         // errors are not the program's: the Parallax assembler took the program.
         pasm::TAssembly source = AssembleSource(form);
         disagreement = ListingAgainstSource(request.expected, source, sourceName);
+        request.sourceWordsWhereListingDiffers = disagreement.sourceWords;
         for (pasm::TLineWords& line : source.lines) {
             request.assembled.push_back(ExpectedOf(line));
         }

@@ -243,7 +243,8 @@ TEST(MeaningLayout, ProcessorOption) {
 }
 
 // W and the watchdog stand only where the Parallax assembler has a form for them: elsewhere
-// MPASM would read W as register 0, INDF, and the line fails with its reason. The forms
+// MPASM would read W as register 0, INDF (and F, which the source does not define, as 1),
+// and the line fails with its reason. The forms
 // that have W keep their words; a line for another tool is a comment, an unknown word is
 // warned of.
 TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWords) {
@@ -268,7 +269,13 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
                   failed(27, w, "\tdjnz\tw,start") + failed(28, w, "\tsetb\tw.0") +
                   failed(29, "W is no value here", "\tmov\tw,#w") +
                   failed(30, "the mark reads into W only", "\tmov\tcount,++flags") +
-                  failed(31, "", ":\tmovlw\t5"));
+                  failed(31, "", ":\tmovlw\t5") +
+                  // In a sum too, and F likewise, which MPASM's header makes 1.
+                  failed(34, w, "\tmov\tcount,w+1") + failed(35, w, "\tinc\tw+3") +
+                  failed(36, "F is no file register here", "\tclr\tf") +
+                  failed(37, "F is no file register here", "\tadd\tcount,f+1") +
+                  failed(38, "F is no file register here", "\tclrb\tf.2") +
+                  failed(39, "F is no value here", "\tmov\tw,#f"));
 
     // The output without the failed lines and the copied word, which gpasm refuses.
     std::string asmText;

@@ -246,7 +246,8 @@ TEST(VerifyCliFuses, EachPartsSettingsAndIdAreProven) {
 TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
     TempDir dir;
     LayBlink(dir.path());
-    // "inc index" assembles to 0A8E at 0007; the listing is made to say 0A8F.
+    // "inc index" assembles to 0A8E at 0007; the listing is made to say 0A8F. The output
+    // follows the source: the listing is the one that differs.
     const std::string original = "0A8E";
     const std::string wrong = "0A8F";
     std::string lst = ReadFile(dir / "blink.lst");
@@ -266,8 +267,10 @@ TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
 
     const CommandResult r = RunCommand(dir.path(), {"--verify", "blink.src"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("blink.src:" + std::to_string(sourceLine) + ": verify: expected " + wrong +
-                         " (INCF 0Fh,F), output has " + original + " (INCF 0Eh,F)\n"),
+    EXPECT_NE(r.err.find("blink.src:" + std::to_string(sourceLine) + ": verify: the listing has " +
+                         wrong + " (INCF 0Fh,F), the source assembles to " + original +
+                         " (INCF 0Eh,F) as the output has it: the listing is not of this "
+                         "source\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("blink.src: not verified: 1 of "), std::string::npos) << r.out;
@@ -301,6 +304,25 @@ TEST(VerifyCliFaults, AListingOfAnotherSourceIsNeverProven) {
         << target.err;
     EXPECT_NE(target.out.find("target.src: not verified: "), std::string::npos) << target.out;
 
+    // The target moved: the listing line names it still, with the old page's bits, and the
+    // source places it on another page.
+    WriteFile(dir / "moved.src", head + "\torg\t0\r\n\tlcall\tfar\r\n\torg\t1800h\r\n"
+                                        "far\tret\r\n");
+    WriteFile(dir / "moved.lst", "0000- 158A 120A 2000         lcall   far\r\n"
+                                 "0800- 0008          far     ret\r\n\r\n"
+                                 "0800 =0800          far             ; symbol\r\n");
+    const CommandResult moved = RunCommand(dir.path(), {"--verify", "moved.src"});
+    EXPECT_EQ(moved.status, 1);
+    EXPECT_NE(moved.err.find("moved.src:3: cannot translate (the listing selects the page of 0800h "
+                             "for 'far', which the source places at 1800h: it is not the listing "
+                             "of this source): \tlcall\tfar\n"),
+              std::string::npos)
+        << moved.err;
+    EXPECT_NE(moved.out.find("moved.src: 1 error(s) were detected during conversion.\n"
+                             "moved.src: not verified: "),
+              std::string::npos)
+        << moved.out;
+
     // The target's value changed: the long call reads the same, its page bits do not, and
     // the output agrees with the listing word for word. The assembler of the source tells.
     WriteFile(dir / "value.src", head + "far\t=\t1000h\r\n\torg\t0\r\n\tlcall\tfar\r\n"
@@ -315,6 +337,19 @@ TEST(VerifyCliFaults, AListingOfAnotherSourceIsNeverProven) {
     EXPECT_EQ(value.out, "value.src: 0 error(s) were detected during conversion.\n"
                          "value.src: not verified: the listing and the source disagree on 2 "
                          "words\n");
+
+    // An equate changed: the output takes the source's value, the listing has the old one.
+    // The word differs from the listing's because the listing is not of this source.
+    WriteFile(dir / "equate.src", head + "count\t=\t22h\r\n\torg\t0\r\n\tmov\tw,count\r\n");
+    WriteFile(dir / "equate.lst", "0000 =0020          count   =       20h\r\n"
+                                  "0000- 0820                  mov     w,count\r\n");
+    const CommandResult equate = RunCommand(dir.path(), {"--verify", "equate.src"});
+    EXPECT_EQ(equate.status, 1);
+    EXPECT_EQ(equate.err, "equate.src:4: verify: the listing has 0820 (MOVF 20h,W), the source "
+                          "assembles to 0822 (MOVF 22h,W) as the output has it: the listing is "
+                          "not of this source\n");
+    EXPECT_EQ(equate.out, "equate.src: 0 error(s) were detected during conversion.\n"
+                          "equate.src: not verified: 1 of 1 program words differ\n");
 }
 
 TEST(VerifyCliFaults, WordsPlantedInATitledListingAreFoundAtTheirSourceLines) {
@@ -337,9 +372,12 @@ TEST(VerifyCliFaults, WordsPlantedInATitledListingAreFoundAtTheirSourceLines) {
     EXPECT_EQ(r.err,
               "titled.src:11: gpasm: warning: Use of this instruction is not recommended: "
               "\"tris\"\n"
-              "titled.src:13: verify: expected 2801 (GOTO 001h), output has 2800 (GOTO 000h)\n"
-              "titled.src:14: verify: expected 158F (BSF 0Fh,3), output has 150F (BSF 0Fh,2)\n"
-              "titled.src:20: verify: expected 3406 (RETLW 06h), output has 3405 (RETLW 05h)\n");
+              "titled.src:13: verify: the listing has 2801 (GOTO 001h), the source assembles "
+              "to 2800 (GOTO 000h) as the output has it: the listing is not of this source\n"
+              "titled.src:14: verify: the listing has 158F (BSF 0Fh,3), the source assembles "
+              "to 150F (BSF 0Fh,2) as the output has it: the listing is not of this source\n"
+              "titled.src:20: verify: the listing has 3406 (RETLW 06h), the source assembles "
+              "to 3405 (RETLW 05h) as the output has it: the listing is not of this source\n");
     EXPECT_EQ(r.out, "titled.src: 0 error(s) were detected during conversion.\n"
                      "titled.src: not verified: 3 of 17 program words differ\n");
 }

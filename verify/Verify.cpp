@@ -635,6 +635,16 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             ++unmapped;
             continue;
         }
+        if (const auto own = request_.sourceWordsWhereListingDiffers.find(address);
+            hasExpected && hasOutput && !e->second.assembled &&
+            own != request_.sourceWordsWhereListingDiffers.end() && own->second == o->second) {
+            Differ(where, sourceLine,
+                   "the listing has " + Shown(e->second.word) + ", the source assembles to " +
+                       Shown(o->second) +
+                       " as the output has it: the listing is not of this "
+                       "source");
+            continue;
+        }
         const std::string expectedText =
             !hasExpected ? "nothing"
                          : Shown(e->second.word) + (e->second.assembled

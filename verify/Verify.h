@@ -8,6 +8,7 @@
 #include "Isa.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct TVerifyRequest {
     /// With a listing: the words the assembler of the source made, compared at the
     /// addresses where the listing shows none (a line shows only its first words).
     std::vector<TExpectedLine> assembled;
+    /// With a listing, when the assembler of the source took every line: its word at each
+    /// address where the listing shows another. An output word that differs from the
+    /// listing's and is this one shows a listing of another source, not a fault of the
+    /// output.
+    std::map<uint32_t, uint16_t> sourceWordsWhereListingDiffers;
     /// The data EEPROM bytes each source line writes, as the assembler of the source made
     /// them: address is the place of the first byte in the data EEPROM (from 0), words the
     /// bytes. They are compared with the low bytes of gpasm's words from the part's data

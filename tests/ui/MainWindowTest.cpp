@@ -1036,8 +1036,9 @@ void MainWindowTest::SummaryShowsTheVerification_data() {
                             << kTrisWarning;
     QTest::newRow("a word differs")
         << "planted" << true << true << "blink.src: not verified: 1 of 29 program words differ"
-        << kTrisWarning + QStringLiteral("\nblink.src:16: verify: expected 0A8F (INCF 0Fh,F), "
-                                         "output has 0A8E (INCF 0Eh,F)");
+        << kTrisWarning + QStringLiteral("\nblink.src:16: verify: the listing has 0A8F (INCF "
+                                         "0Fh,F), the source assembles to 0A8E (INCF 0Eh,F) as "
+                                         "the output has it: the listing is not of this source");
     QTest::newRow("without gpasm")
         << "blink" << false << true
         << "blink.src: not verified: gpasm not found: install gputils (apt-get install gputils) "
