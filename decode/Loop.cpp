@@ -205,6 +205,7 @@ bool TForm1::ExtractPicfromParallax() {
         throw;
     }
     WriteEepromContents();
+    WriteIdCharacters();
     closing();
     return !SxProcessorNamed;
 }
@@ -219,6 +220,7 @@ void TForm1::ConvertSourceLines() {
     BuildRenameFilter();
     macros_.clear();
     StartEeprom();
+    idCharacters_ = {};
     programEnded_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock + kOutputBlock / 4);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {

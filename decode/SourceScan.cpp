@@ -238,9 +238,9 @@ struct TDotSetting {
 /// Every spelling of the gputils headers, older parts' first. An RC oscillator is the one
 /// with its clock out on OSC2, as on the parts the Parallax assembler knew.
 constexpr std::array<TDotSetting, 18> kDotSettings = {{
-    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP"}},
-    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT"}},
-    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS"}},
+    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP", "_OSC_LP"}},
+    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT", "_OSC_XT"}},
+    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS", "_OSC_HS"}},
     {".osc",
      "rc",
      {"_RC_OSC", "_FOSC_RC", "_EXTRC_OSC", "_FOSC_EXTRC", "_EXTRC_CLKOUT", "_EXTRC_OSC_CLKOUT",
@@ -249,7 +249,7 @@ constexpr std::array<TDotSetting, 18> kDotSettings = {{
     {".wdt", "off", {"_WDT_OFF", "_WDTE_OFF"}},
     {".pwrt", "on", {"_PWRTE_ON"}},
     {".pwrt", "off", {"_PWRTE_OFF"}},
-    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All"}},
+    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All", "_CPC_ON & _CPU_ON & _CPP_ON"}},
     {".protect", "off", {"_CP_OFF", "_CPC_OFF & _CPU_OFF & _CPP_OFF"}},
     {".bod", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
@@ -284,6 +284,34 @@ constexpr std::array<TDeviceSetting, 16> kDeviceSettings = {{
     {"intrc_osc", ".osc", "intrc"},
     {"extrc_osc", ".osc", "extrc"},
 }};
+
+/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
+std::string_view ConfigPart(std::string_view directive) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
+        {".osc", "the oscillator"},
+        {".wdt", "the watchdog"},
+        {".pwrt", "the power-up timer"},
+        {".protect", "the code protection"},
+        {".bor", "the brown-out reset"},
+        {".bod", "the brown-out reset"},
+    }};
+    for (const auto& [dot, part] : kParts) {
+        if (dot == directive) {
+            return part;
+        }
+    }
+    return {};
+}
+
+/// Why a setting fails its line: it sets a part of the configuration word that another
+/// setting (earlier is where) sets otherwise. The word holds one of each: both together
+/// would make another setting (XT and HS: LP).
+std::string SetAgain(std::string_view setting, std::string_view part, std::string_view earlier,
+                     std::string_view where) {
+    return "'" + std::string(setting) + "' sets " + std::string(part) +
+           " again: " + std::string(where) + " sets " + std::string(earlier) +
+           ", and the configuration word holds one setting of each";
+}
 
 /// Whether the chip's header has the configuration name, or each of the names joined by
 /// " & " (the PIC14000 protects three areas apart).
@@ -440,7 +468,7 @@ TFirstWord FirstWordOf(const TWords& w, bool equate, bool storage) {
 struct TForm1::TScanState {
     struct TDot {
         std::string directive, value;
-        size_t line;
+        size_t line, file;
     };
     std::vector<TDot> dots;
     /// Each DEVICE line's settings (the processor left out), where it stands.
@@ -701,8 +729,12 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
         }
     } else if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
         names(ListedProcessor(first, w.AfterFirst()), {});
-    } else if (IsDotDirective(first)) {
-        scan.dots.push_back({std::string(first), std::string(w.word[1]), scan.number});
+    } else if (IsDotDirective(first) || IsDotDirective(w.word[1])) {
+        // Behind a label too: "l3 .wdt off" sets the watchdog all the same.
+        const bool labelled = !IsDotDirective(first);
+        scan.dots.push_back({std::string(labelled ? w.word[1] : first),
+                             std::string(labelled ? WordsOf(line).word[2] : w.word[1]), scan.number,
+                             scan.file});
     } else {
         return false;
     }
@@ -726,12 +758,27 @@ void TForm1::ChooseProcessor(const TScanState& scan) {
                              ProcessorName + " as --processor gives",
                          sourceProcessorFile_});
     }
+    // The dot settings join into one word; one that sets a part an earlier one set
+    // otherwise fails its line.
+    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
     for (const TScanState::TDot& dot : scan.dots) {
-        const std::string name = DotConfigName(dot.directive, dot.value, Chip);
-        if (!name.empty() &&
-            std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
+        std::string name = DotConfigName(dot.directive, dot.value, Chip);
+        const std::string_view part = ConfigPart(LowerCase(dot.directive));
+        const auto earlier = std::find_if(taken.begin(), taken.end(),
+                                          [part](const auto& t) { return t.first == part; });
+        if (name.empty()) {
+            continue;
+        }
+        if (earlier != taken.end() && earlier->second != name) {
+            configRefusals_.push_back({dot.file, dot.line,
+                                       SetAgain(dot.directive + " " + dot.value, part,
+                                                earlier->second, "an earlier line")});
+            continue;
+        }
+        if (std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
             dotConfig_.push_back(name);
         }
+        taken.emplace_back(part, std::move(name));
     }
 }
 
@@ -1138,45 +1185,23 @@ void TForm1::ScanDeviceSettings(TScanState& scan, std::string_view operand) {
     }
 }
 
-namespace {
-
-/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
-std::string_view ConfigPart(std::string_view directive) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
-        {".osc", "the oscillator"},
-        {".wdt", "the watchdog"},
-        {".pwrt", "the power-up timer"},
-        {".protect", "the code protection"},
-        {".bor", "the brown-out reset"},
-        {".bod", "the brown-out reset"},
-    }};
-    for (const auto& [dot, part] : kParts) {
-        if (dot == directive) {
-            return part;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 void TForm1::MergeConfigSettings(const TScanState& scan) {
-    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
-    if (!configMerged_) {
-        return;
-    }
     // Several lines set the one configuration word: their settings together make it,
-    // written once. A line that sets a part of it again, otherwise, fails.
+    // written once. A line that sets a part of it again, otherwise, fails; so does a line
+    // that sets one part twice itself (XT_OSC, HS_OSC).
+    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
     mergedConfig_ = dotConfig_;
     std::vector<std::pair<std::string_view, std::string>> taken; // part, name
-    for (const TScanState::TDot& dot : scan.dots) {
-        // A dot setting the header lacks fails its own line and sets nothing.
-        if (std::string name = DotConfigName(dot.directive, dot.value, Chip); !name.empty()) {
-            taken.emplace_back(ConfigPart(dot.directive), std::move(name));
-        }
+    for (const std::string& name : dotConfig_) {
+        const auto dot = std::find_if(scan.dots.begin(), scan.dots.end(), [&](const auto& d) {
+            return DotConfigName(d.directive, d.value, Chip) == name;
+        });
+        taken.emplace_back(ConfigPart(LowerCase(dot->directive)), name);
     }
     configInHeader_ = !dotConfig_.empty();
-    configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    if (!scan.devices.empty()) {
+        configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    }
     for (const TScanState::TDevice& device : scan.devices) {
         std::vector<std::pair<std::string_view, std::string>> own;
         std::string refusal;
@@ -1189,11 +1214,12 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
                 continue; // no setting MPASM knows: the line fails as it is converted
             }
             const std::string_view part = ConfigPart(d->directive);
-            for (const auto& [earlier, earlierName] : taken) {
-                if (earlier == part && earlierName != name && refusal.empty()) {
-                    refusal = "'" + text::UpperCase(setting) + "' sets " + std::string(part) +
-                              " again: an earlier line sets " + earlierName +
-                              ", and the configuration word holds one setting of each";
+            for (const auto* list : {&taken, &own}) {
+                for (const auto& [earlier, earlierName] : *list) {
+                    if (earlier == part && earlierName != name && refusal.empty()) {
+                        refusal = SetAgain(text::UpperCase(setting), part, earlierName,
+                                           list == &own ? "this line" : "an earlier line");
+                    }
                 }
             }
             own.emplace_back(part, name);
@@ -1728,6 +1754,13 @@ TLineOutcome TForm1::CommentLine() {
 
 bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
     // The settings are joined into the __CONFIG under the processor's header.
+    for (const TConfigRefusal& refusal : configRefusals_) {
+        if (refusal.file == currentFile_ && refusal.line == currentSourceLine_) {
+            FailReason = refusal.reason;
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
+    }
     outcome = DotConfigName(Word(0), Word(1), Chip).empty() || !Word(2).empty()
                   ? TLineOutcome::Failed
                   : CommentLine();
@@ -1749,9 +1782,31 @@ bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
     return false;
 }
 
+namespace {
+
+/// An ID's characters as DW values: 'M','A' ..., a quote or a byte outside printable ASCII
+/// by its number.
+std::string IdCharacterValues(std::string_view characters) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string values;
+    for (const char c : characters) {
+        const auto b = static_cast<unsigned char>(c);
+        values += values.empty() ? "" : ", ";
+        if (b >= 0x20 && b < 0x7F && c != '\'' && c != '\\') {
+            values.append(1, '\'').append(1, c).append(1, '\'');
+        } else {
+            values.append("0x").append(1, kDigits[b >> 4]).append(1, kDigits[b & 0xF]);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
 bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
-    // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
-    // digits, a number as the value whose digits they are.
+    // A number is the word whose hex digits go one to each ID location, as MPASM's __IDLOCS
+    // writes them; so is a text of hex digits on a 12-bit part, whose ID is a word. On a
+    // 14-bit part the ID is four characters, one to each location, written at the end.
     std::string_view value = DirectiveOperand();
     if (value.empty()) {
         return false;
@@ -1759,6 +1814,12 @@ bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
     std::string idlocs;
     if (value.size() >= 3 && value.front() == '\'' && value.back() == '\'') {
         value = value.substr(1, value.size() - 2);
+        if (Chip != nullptr && Chip->coreBits == 14 && Chip->idAddress != 0 && value.size() <= 4) {
+            idCharacters_ = {IdCharacterValues(value), CommentField,
+                             currentFile_ == 0 ? currentSourceLine_ : mainIncludeLine_};
+            outcome = CommentLine();
+            return true;
+        }
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
             // The ID locations hold no program word: the line is kept as a comment, and said.

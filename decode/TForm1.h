@@ -241,6 +241,10 @@ public:
     /// The data EEPROM contents, at the end of the output: one ORG at the region's start, the
     /// DE lines in address order, each gap filled with the erased value.
     void WriteEepromContents();
+    /// The characters ID gives the ID locations of a 14-bit part, at the end of the output:
+    /// an ORG at the first location and a DW of them, message 220 (an address beyond the
+    /// program memory) held back around them.
+    void WriteIdCharacters();
     class TEepromAddressReader;
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
@@ -849,6 +853,14 @@ private:
         size_t file;
     };
     std::vector<TEepromData> eepromData_;
+    /// The ID's characters on a 14-bit part as DW writes them, the line's comment and the
+    /// line of the main file the output notes for it; empty values: no ID of characters.
+    struct TIdCharacters {
+        std::string values;
+        std::string comment;
+        uint32_t sourceLine = 0;
+    };
+    TIdCharacters idCharacters_;
     /// eepromData_ by the address of its first byte.
     std::map<uint32_t, size_t> eepromAt_;
     /// The data EEPROM origin (%), as EEORG and EEDATA move it.

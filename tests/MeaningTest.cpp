@@ -441,6 +441,15 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
         {"an equate used above its line (a table's length behind the table)",
          "\tdevice pic16f84\ncnt = 0Ch\n\tmov cnt,#len\nmsg\tretw 'Hi!'\nlen = $-msg\n", 0, ""},
+        {"a DEVICE line that sets the oscillator twice", "\tdevice pic16f84,xt_osc,hs_osc\n\tnop\n",
+         1,
+         "p.src:1: cannot translate ('HS_OSC' sets the oscillator again: this line sets "
+         "_XT_OSC, and the configuration word holds one setting of each): "
+         "\tdevice pic16f84,xt_osc,hs_osc"},
+        {"dot settings that set the oscillator twice",
+         "\tinclude 16f84.h\n\t.osc xt\n\t.OSC hs\n\tnop\n", 1,
+         "p.src:3: cannot translate ('.OSC hs' sets the oscillator again: an earlier line sets "
+         "_XT_OSC, and the configuration word holds one setting of each): \t.OSC hs"},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",

@@ -182,6 +182,67 @@ void LayBlink(const fs::path& dir) {
     WriteFile((dir / "blink.lst").string(), ReadFile((kRoot / "examples/blink.lst").string()));
 }
 
+// Programs of each family converted without a listing, their settings and IDs written as
+// the part's header spells them and proven word for word by gpasm's HEX file.
+TEST(VerifyCliFuses, EachPartsSettingsAndIdAreProven) {
+    struct Row {
+        std::string head;   // the lines in front of the program
+        std::string output; // lines the output must hold, "|" between them
+        std::string counts; // what the summary counts besides the program words
+    };
+    const std::vector<Row> rows = {
+        {"\tdevice pic16f84,xt_osc,wdt_off,pwrt_on,protect_off\n\tid 'MARN'\n",
+         "__CONFIG _XT_OSC & _WDT_OFF & _PWRTE_ON & _CP_OFF|org 2000h|DW 'M', 'A', 'R', 'N'",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic16c84,hs_osc,pwrt_on,protect_on\n", "__CONFIG _HS_OSC & _PWRTE_ON & _CP_ON",
+         " and 1 configuration word"},
+        {"\tdevice pic16f628,xt_osc,wdt_off,bor_off\n\tid 1234h\n",
+         "__CONFIG _XT_OSC & _WDT_OFF & _BODEN_OFF|__IDLOCS 0x1234",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic16f877,hs_osc,protect_half,bor_on\n\tid 'AB'\n",
+         "__CONFIG _HS_OSC & _CP_HALF & _BODEN_ON|DW 'A', 'B'",
+         ", 1 configuration word and 2 ID words"},
+        {"\tdevice pic16c54,rc_osc,wdt_off,protect_on\n\tid '1967'\n",
+         "__CONFIG _RC_OSC & _WDT_OFF & _CP_ON|__IDLOCS 0x1967",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic16c57,lp_osc\n", "__CONFIG _LP_OSC", " and 1 configuration word"},
+        {"\tdevice pic12c508,intrc_osc,wdt_off\n\tid 0BEEFh\n",
+         "__CONFIG _IntRC_OSC & _WDT_OFF|__IDLOCS 0x0BEEF",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic12c509,extrc_osc,protect_on\n", "__CONFIG _ExtRC_OSC & _CP_ON",
+         " and 1 configuration word"},
+        {"\tdevice pic12f675,xt_osc,wdt_off,pwrt_on,bor_off\n",
+         "__CONFIG _XT_OSC & _WDT_OFF & _PWRTE_ON & _BODEN_OFF", " and 1 configuration word"},
+        {"\tdevice pic14000,protect_on,hs_osc\n", "__CONFIG _CPC_ON & _CPU_ON & _CPP_ON & _FOSC_HS",
+         " and 1 configuration word"},
+        // Headers that spell the oscillator otherwise.
+        {"\tdevice pic12f520,xt_osc,wdt_off\n", "__CONFIG _OSC_XT & _WDT_OFF",
+         " and 1 configuration word"},
+        {"\tdevice pic16f628a,rc_osc\n", "__CONFIG _FOSC_EXTRCCLK", " and 1 configuration word"},
+        // The other assembler's spelling, a setting behind a label among them.
+        {"\tinclude 16f84.h\nl1\t.osc xt\n\t.wdt off\n", "__CONFIG _XT_OSC & _WDT_OFF",
+         " and 1 configuration word"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.head);
+        TempDir dir;
+        WriteFile(dir / "p.src", row.head + "\torg 0\nstart\tnop\n\tjmp start\n");
+        const CommandResult r = RunCommand(dir.path(), {"--without-listing", "--verify", "p.src"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(VerificationLine(r.out, "p.src"), "p.src: verified: 2 of 2 program words" +
+                                                        row.counts +
+                                                        " as the Parallax assembler made them\n")
+            << r.err;
+        const std::string output = ReadFile(dir / "p.asm");
+        for (size_t at = 0; at <= row.output.size();) {
+            const size_t bar = std::min(row.output.find('|', at), row.output.size());
+            const std::string line = row.output.substr(at, bar - at);
+            EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+            at = bar + 1;
+        }
+    }
+}
+
 TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
     TempDir dir;
     LayBlink(dir.path());
@@ -331,8 +392,9 @@ TEST(VerifyCliFaults, ProvenQuietlySaysNothing) {
         "blink.src:10: gpasm: warning: Use of this instruction is not recommended: \"tris\"\n";
     EXPECT_EQ(r.err, warning);
     EXPECT_EQ(r.out, "blink.src: 0 error(s) were detected during conversion.\n"
-                     "blink.src: verified: 29 of 29 program words as the Parallax assembler "
-                     "made them, 4 of them, which the listing does not show, as the assembler "
+                     "blink.src: verified: 29 of 29 program words and 1 configuration word "
+                     "as the Parallax assembler made them, 4 of them, which the listing does not "
+                     "show, as the assembler "
                      "of the source makes them\n");
     const CommandResult quiet = RunCommand(dir.path(), {"--verify", "-q", "blink.src"});
     EXPECT_EQ(quiet.status, 0);

@@ -23,6 +23,19 @@ struct TExpectedLine {
     std::string file = {};
 };
 
+/// A configuration word the source sets: its address and value, and the source lines that
+/// set its bits (each with the bits it set), in order.
+struct TExpectedConfig {
+    struct TSetter {
+        uint16_t bits;
+        size_t line;
+        std::string file = {}; // the included file the line is of; empty: the source
+    };
+    uint32_t address;
+    uint16_t value;
+    std::vector<TSetter> setters;
+};
+
 /// An include file the conversion wrote beside the output, and the Parallax file it is of.
 struct TIncludedOutput {
     std::string outputName; // as the output's #include names it ("GLIBPIC.inc")
@@ -54,6 +67,12 @@ struct TVerifyRequest {
     /// bytes. They are compared with the low bytes of gpasm's words from the part's data
     /// EEPROM address (2100h) on.
     std::vector<TExpectedLine> eeprom;
+    /// The configuration words the source sets, as the assembler of the source made them;
+    /// a word it does not set is expected erased. With a listing, a word the listing shows at
+    /// a configuration address comes first.
+    std::vector<TExpectedConfig> config;
+    /// The ID words the source sets, at the first ID location (one line at most); likewise.
+    std::vector<TExpectedLine> ids;
     /// The include files of a program of several files, for gpasm's messages in them.
     std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
@@ -74,7 +93,8 @@ struct TVerifyReport {
     /// verify: expected ...".
     std::vector<std::string> messages;
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
-    /// them" ("... program words and 16 EEPROM bytes ..." when the data EEPROM holds some),
+    /// them" ("... program words, 16 EEPROM bytes, 1 configuration word and 4 ID words ..."
+    /// when the data EEPROM, the configuration word or the ID locations hold some),
     /// or how many differ, or why nothing could be compared.
     std::string summary;
     /// Why the output is not verified, as the summary gives it after "not verified: ";
@@ -87,6 +107,10 @@ struct TVerifyReport {
     size_t differing = 0;          // words that differ
     size_t eepromCompared = 0;     // data EEPROM bytes compared
     size_t eepromDiffering = 0;    // data EEPROM bytes that differ
+    size_t configCompared = 0;     // configuration words compared
+    size_t configDiffering = 0;    // configuration words that differ
+    size_t idCompared = 0;         // ID words compared
+    size_t idDiffering = 0;        // ID words that differ
     size_t gpasmErrors = 0;        // errors gpasm reported, but for those at refused lines
     size_t refusedGpasmErrors = 0; // errors gpasm reported at refused lines
     /// True only when gpasm ran, reported no error, and every word is the same or an

@@ -1030,8 +1030,8 @@ void MainWindowTest::SummaryShowsTheVerification_data() {
     QTest::addColumn<QString>("verification");
     QTest::addColumn<QString>("details");
     QTest::newRow("proven") << "blink" << true << false
-                            << "blink.src: verified: 29 of 29 program words as the Parallax "
-                               "assembler made them, 4 of them, which the listing does not show, "
+                            << "blink.src: verified: 29 of 29 program words and 1 configuration "
+                               "word as the Parallax assembler made them, 4 of them, which the listing does not show, "
                                "as the assembler of the source makes them"
                             << kTrisWarning;
     QTest::newRow("a word differs")
