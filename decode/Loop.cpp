@@ -645,8 +645,7 @@ TLineOutcome TForm1::ExtractEquate() {
         // table's length behind the table): MPASM's "=" sets a variable, which no line
         // above may read, its EQU a constant. A name defined again keeps "=", which MPASM
         // lets be set again.
-        if (Word(1) == "=" &&
-            (definedAgain_.empty() || definedAgain_.count(LowerCase(Word(0))) == 0)) {
+        if (Word(1) == "=" && !definedAgain_.HoldsFolded(Word(0))) {
             CurrentLine.replace(parts_.words[1].at, 1, "equ");
             CodeLength += 2;
         }

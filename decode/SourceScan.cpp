@@ -919,10 +919,10 @@ void TForm1::NoteNamesDefinedAgain(const std::vector<std::string>& folded,
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
         if (d.again || earliestOf[i] != static_cast<int32_t>(i)) {
-            definedAgain_.insert(folded[i]);
-            definedAgain_.insert(LowerCase(WrittenName(d.name)));
+            definedAgain_.Add(folded[i]);
+            definedAgain_.Add(LowerCase(WrittenName(d.name)));
             const TDefinition& first = definitions_[static_cast<size_t>(earliestOf[i])];
-            definedAgain_.insert(LowerCase(WrittenName(first.name)));
+            definedAgain_.Add(LowerCase(WrittenName(first.name)));
         }
     }
 }

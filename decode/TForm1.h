@@ -810,7 +810,24 @@ private:
     std::unordered_set<std::string> restated_;
     /// The names the program defines more than once (lower case, as the source spells them
     /// and as they are written): their "=" stays MPASM's "=", which may be set again.
-    std::unordered_set<std::string> definedAgain_;
+    struct TNameSet {
+        std::vector<std::string> names; // lower case
+        TSymbolIndex index;
+        void clear() {
+            names.clear();
+            index.clear();
+        }
+        void Add(std::string name) {
+            names.push_back(std::move(name));
+            if (!index.Insert(static_cast<int32_t>(names.size() - 1), names)) {
+                names.pop_back(); // there already
+            }
+        }
+        /// Whether the set holds name, in any case.
+        bool HoldsFolded(std::string_view name) const {
+            return !names.empty() && index.FindFolded(name, names) >= 0;
+        }
+    } definedAgain_;
     /// Fills definedAgain_, the written names decided, from FirstDefinitions' results.
     void NoteNamesDefinedAgain(const std::vector<std::string>& folded,
                                const std::vector<int32_t>& earliestOf);
