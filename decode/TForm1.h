@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -116,7 +117,8 @@ public:
     };
     /// Outputs that earlier conversions of the same batch wrote: an included file's output
     /// may be one of them only with the very same bytes (a library two programs share).
-    std::vector<std::string> EarlierOutputs;
+    /// The batch keeps them; they hold still while a run converts.
+    std::span<const std::string> EarlierOutputs;
     /// The files of the last run's program, known once ScanSource has read it.
     std::vector<TProgramFile> ProgramFiles;
     /// The name messages give the file of the program of index file.
@@ -363,6 +365,9 @@ public:
     bool AcceptIncludeOutputs();
     /// Writes the outputs of the included files (when the run writes output).
     void SaveIncludeOutputs();
+    /// Throws, with nothing written, where an included file's output is one an earlier
+    /// conversion of the batch wrote, and its bytes would change.
+    void RefuseChangedSharedOutputs() const;
     /// The include line of a Parallax file or one that fails: its lines are written, and
     /// an included file's lines converted into its own output.
     void ConvertIncludeLine(size_t i, std::string_view line, const TIncludeLine& include);
