@@ -459,6 +459,8 @@ public:
     std::string ExtractPortData(std::string_view x) const;
     /// Whether the processor has port A + index (A to E); without a processor, every port.
     bool HasPort(size_t index) const;
+    /// The data EEPROM origin where the line being converted stands ("%" of the source).
+    uint32_t EepromOrigin() const { return eepromOrigin_; }
     /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
     /// INDIRECT, OPTION, RA to RE); empty if none.
     std::string ParallaxRegisterName(std::string_view x) const;
