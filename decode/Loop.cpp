@@ -204,10 +204,24 @@ bool TForm1::ExtractPicfromParallax() {
         closing();
         throw;
     }
-    WriteEepromContents();
-    WriteIdCharacters();
+    WriteProgramTail();
     closing();
     return !SxProcessorNamed;
+}
+
+void TForm1::WriteProgramTail() {
+    if (tailWritten_) {
+        return;
+    }
+    tailWritten_ = true;
+    std::string label = std::move(LabelField);
+    std::string comment = std::move(CommentField);
+    const uint32_t line = currentSourceLine_;
+    WriteEepromContents();
+    WriteIdCharacters();
+    LabelField = std::move(label);
+    CommentField = std::move(comment);
+    currentSourceLine_ = line;
 }
 
 void TForm1::ConvertSourceLines() {
@@ -221,6 +235,7 @@ void TForm1::ConvertSourceLines() {
     macros_.clear();
     StartEeprom();
     idCharacters_ = {};
+    tailWritten_ = false;
     programEnded_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock + kOutputBlock / 4);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {

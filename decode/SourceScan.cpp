@@ -1725,11 +1725,16 @@ TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
     programEnded_ = (parts_.words[0].size == 3 || parts_.words[1].size == 3) && !cblockOpen_ &&
                     IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
     if (programEnded_ && EqualsLower(Word(1), "end")) {
-        // MPASM takes no label on END: the label names the address on a line of its own.
+        // MPASM takes no label on END: the label names the address on a line of its own,
+        // in front of what is written before END.
         AddOutputLine(Word(0));
         CurrentLine.replace(0, parts_.words[0].size, parts_.words[0].size, ' ');
         LabelField.clear();
+        WriteProgramTail();
         return TLineOutcome::Copied;
+    }
+    if (programEnded_) {
+        WriteProgramTail();
     }
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;

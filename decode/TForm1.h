@@ -247,6 +247,11 @@ public:
     /// an ORG at the first location and a DW of them, message 220 (an address beyond the
     /// program memory) held back around them.
     void WriteIdCharacters();
+    /// Both of them, once: in front of the program's END, where the source has one, else
+    /// at the end of the output. gpasm reads nothing behind END. The line being converted
+    /// keeps its label, comment and place.
+    void WriteProgramTail();
+    bool tailWritten_ = false;
     class TEepromAddressReader;
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
