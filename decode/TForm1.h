@@ -253,6 +253,10 @@ public:
     void WriteProgramTail();
     bool tailWritten_ = false;
     class TEepromAddressReader;
+    /// The value of a text of numbers, quoted characters, the source's equates, "%" and
+    /// + - * / with parentheses, as EEORG reads its address; false where it holds anything
+    /// else (a label, a name it cannot work out).
+    bool ReadPlainValue(std::string_view text, int64_t& value);
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
     /// Reads the source once for the names it defines, the processor it names and the
