@@ -483,6 +483,7 @@ struct TForm1::TScanState {
     int64_t origin = -1;
     bool inCblock = false;
     bool ended = false; // behind the program's END
+    size_t endFile = 0; // the file of the program that holds it
     size_t number = 0;  // the line being read, and its file
     size_t file = 0;
     size_t lines = 0;
@@ -527,6 +528,7 @@ void TForm1::ScanSource() {
     renamedLocalFolded_.clear();
     renamedLocalBits_.assign(kRenamedLocalBits, false);
     restated_.clear();
+    codeBehindIncludedEnd_ = false;
     definedAgain_.clear();
     valuedFromBelow_.clear();
     caseSensitive_ = false;
@@ -557,6 +559,9 @@ void TForm1::ScanSource() {
             if (scan.origin >= 0 && HoldsCode(line)) {
                 scan.origin = -1;
             }
+            // Code behind an END of an included file is lost to both assemblers.
+            codeBehindIncludedEnd_ =
+                codeBehindIncludedEnd_ || (scan.ended && scan.endFile != 0 && HoldsCode(line));
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -621,6 +626,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
     programEnded_ = scan.ended; // the walk reads no include behind END
+    scan.endFile = scan.ended ? currentFile_ : 0;
     const TFirstWord f = FirstWordOf(w, equate, storage);
     const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
     // As the conversion opens them: every label the assembler gives an address, in front
@@ -1784,6 +1790,11 @@ TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
         return TLineOutcome::Copied;
     }
     if (programEnded_) {
+        if (currentFile_ != 0 && codeBehindIncludedEnd_) {
+            NoteLine(TSeverity::Warning,
+                     "END in an included file ends the whole program: the lines behind it, "
+                     "here and in the files that include it, are not assembled");
+        }
         WriteProgramTail();
     }
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {

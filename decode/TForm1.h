@@ -848,6 +848,9 @@ private:
     /// again), and one whose value names a name defined further down (gpasm takes an EQU's
     /// value in its first pass, and refuses one that changes in the second).
     TNameSet definedAgain_, valuedFromBelow_;
+    /// Whether an END stands in an included file with code behind it, which neither
+    /// assembler reads: the conversion warns at that END.
+    bool codeBehindIncludedEnd_ = false;
     /// Writes the equate's "=" or EQU as the MPASM word that keeps its meaning (above).
     void WriteEquateWord();
     /// Fills definedAgain_ and valuedFromBelow_, the written names decided, from
