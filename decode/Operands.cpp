@@ -568,9 +568,12 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
         ++r;
         const char next = r < text.size() ? text[r] : '\0';
         const std::string_view kept = std::string_view(s).substr(0, w);
-        // MPASM's byte operators are words: "low tbl" must not become one name. Nor may
-        // "7 - -1" become "7--1", which MPASM reads as a decrement.
-        if (((IsNameChar(next) || next == '(') && EndsWithByteOperator(kept)) ||
+        // MPASM's byte operators are words: "low tbl" must not become one name, nor
+        // "high -1" the name high less one. Nor may "7 - -1" become "7--1", which MPASM
+        // reads as a decrement.
+        const bool signFollows = (next == '-' || next == '+' || next == '~') &&
+                                 r + 1 < text.size() && text[r + 1] != ' ';
+        if (((IsNameChar(next) || next == '(' || signFollows) && EndsWithByteOperator(kept)) ||
             ((next == '-' || next == '+') && !kept.empty() && kept.back() == next)) {
             s[w++] = ' ';
         }
@@ -710,6 +713,12 @@ bool TForm1::FinishLiteral(std::string_view x, std::string& out) const {
     if (ImmediateFlag && x.size() > 1 && x[0] == '/') {
         out += '~';
         x.remove_prefix(1);
+        // gpasm takes no sign behind it: "/-1" is ~(-1).
+        if ((kBitwiseMarks[static_cast<unsigned char>(x[0])] & kUnaryMark) != 0) {
+            AppendOperand(*this, x, out);
+            GroupUnary(out, 0);
+            return false;
+        }
     }
     return AppendOperand(*this, x, out);
 }

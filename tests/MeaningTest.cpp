@@ -129,7 +129,16 @@ const std::vector<MeaningCase>& Cases() {
           {9, 0x304F},       // mov w,#<'OK'
           {0x2105, 0x004F},  // eedata <'OK',
           {0x2106, 0x004F},  //   'OK', a text of two bytes
-          {0x2107, 0x004B}}, //
+          {0x2107, 0x004B},  //
+          {10, 0x3000},      // mov w,#/-1: ~(-1)
+          {11, 0x30FF},      // mov w,#high -1: High (-1)
+          {12, 0x34FF},      // retw high -1,
+          {13, 0x34FE},      //   low ~1
+          {14, 0x3008},      // mov w,#7--1: 7-(-1), no decrement
+          {15, 0x30FF},      // mov w,#<-1
+          {16, 0x3002},      // mov w,#/-1+2: (~(-1))+2
+          {0x2108, 0x00FF},  // eedata high -1,
+          {0x2109, 0x0008}}, //   7--1
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
