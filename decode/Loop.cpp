@@ -339,8 +339,9 @@ void TForm1::ConvertLineText(std::string_view line) {
         DropLineOutput();
         ++ErrorCount;
         AddFormattedLine(kErrorMarker, 2);
-        AddFormattedLine(CurrentLine, 1);
+        AddFormattedLine(unscopedLine_.empty() ? CurrentLine : unscopedLine_, 1);
     }
+    unscopedLine_.clear();
     CommitLineOutput();
 }
 
@@ -348,12 +349,18 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (!ScopeLabelField(word)) {
         return TLineOutcome::Failed; // a local label without a name, before any kind of line
     }
-    // Every local label the operands of a Microchip line or a directive name takes its scoped
-    // name, in the routine the line's own label may have opened; a Parallax translator
-    // scopes its own operands.
-    if ((word == nullptr && parts_.words[1].size != 0) || MicrochipLine) {
-        ScopeLocalReferences(word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
-                                             : parts_.words[0].at + parts_.words[0].size);
+    // Every local label the operands of a line name takes its scoped name, in the routine
+    // the line's own label may have opened: a target (jmp :loop) and a value (mov w,#:tbl)
+    // alike.
+    if (word != nullptr || parts_.words[1].size != 0) {
+        const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
+                                            : parts_.words[0].at + parts_.words[0].size;
+        // A Parallax line that fails stands behind the marker as the source has it.
+        if (word != nullptr && !MicrochipLine &&
+            CurrentLine.find(':', from) < static_cast<size_t>(std::max(CodeLength, 0))) {
+            unscopedLine_ = CurrentLine;
+        }
+        ScopeLocalReferences(from);
     }
     if (MicrochipLine) {
         RewriteMicrochipOperands(word);

@@ -850,6 +850,9 @@ private:
     /// first word.
     bool lineOpen_ = false;
     bool lineDollar_ = false;
+    /// A Parallax line as it stood before its local labels were scoped, when they were: the
+    /// text a failed line is written with (empty for any other line).
+    std::string unscopedLine_;
     /// The first instruction of the line's translation that the 12-bit core does not
     /// have, when the processor is one of those parts; empty otherwise.
     std::string_view WrongCoreInstruction() const;

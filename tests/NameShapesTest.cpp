@@ -95,6 +95,23 @@ const std::vector<NameShape>& Shapes() {
          nullptr,
          {{0, 0x0000}, {1, 0x0000}, {2, 0x2801}, {3, 0x2801}},
          {}},
+        // A local label as a value, behind "#" or alone, takes its routine's scope as a
+        // target does.
+        {"local_labels_as_values",
+         "\tdevice pic16f84\nmain\tmov w,#:buf\n\tretw :buf+1\n\tmov 20h,#:buf\n:buf\tnop\n"
+         "next\tmov w,#:buf\n:buf\tnop\n\tcje 20h,#main:buf,:buf\n\tadd w,#:buf\n",
+         nullptr,
+         {{0, 0x3004},
+          {1, 0x3405},
+          {2, 0x3004},
+          {3, 0x00A0},
+          {5, 0x3006},
+          {7, 0x3004},
+          {8, 0x0220},
+          {9, 0x1903},
+          {10, 0x2806},
+          {11, 0x3E06}},
+         {}},
         // A label of two characters alone on its line is renamed and opens its routine.
         {"short_label",
          "\tdevice pic16f84\nab\tnop\nAb\n:x\tnop\n\tjmp Ab\n\tjmp Ab:x\n\tjmp ab\n",
