@@ -329,7 +329,9 @@ void TForm1::ConvertLineText(std::string_view line) {
             RenameLineNames(word);
         }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
-        outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(word);
+        outcome = !RejectMissingPort(word) ? TLineOutcome::Failed
+                  : IsEquateLine()         ? ExtractEquate()
+                                           : ConvertCode(word);
     }
 
     if (outcome == TLineOutcome::Copied) {

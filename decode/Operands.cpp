@@ -158,7 +158,14 @@ inline TParallaxRegister PortName(const TForm1& form, std::string_view x) {
         return {};
     }
     const auto index = static_cast<size_t>(port - 'a');
-    return {form.HasPort(index) ? kPortNames[index] : kPortAddresses[index], first + index};
+    if (form.HasPort(index)) {
+        return {kPortNames[index], first + index};
+    }
+    // On a part without the port, a short name the part gives a bit is that bit.
+    if (first == 0 && form.PortNameIsBit(index)) {
+        return {};
+    }
+    return {kPortAddresses[index], first + index};
 }
 
 /// The first letters (lower case) of the register names of the Parallax assembler: the
@@ -530,6 +537,21 @@ inline size_t ExtraComma(std::string_view x, bool plain) {
     return c < x.size() ? c : kNone;
 }
 
+/// The operands of a mnemonic that are bits, as bits of a mask (1: the first); 0 for a
+/// mnemonic that takes none.
+uint8_t BitOperandFields(std::string_view mnemonic) {
+    static constexpr std::pair<std::string_view, uint8_t> kBitOperands[] = {
+        {"setb", 1}, {"clrb", 1}, {"sb", 1},  {"snb", 1}, {"jb", 1},    {"jnb", 1},   {"movb", 3},
+        {"addb", 2}, {"subb", 2}, {"bsf", 2}, {"bcf", 2}, {"btfss", 2}, {"btfsc", 2},
+    };
+    for (const auto& [word, fields] : kBitOperands) {
+        if (word == mnemonic) {
+            return fields;
+        }
+    }
+    return 0;
+}
+
 /// True when an operand holds "#" where none may stand (only in front of a literal).
 bool HoldsHash(std::string_view x) {
     return std::find(x.begin(), x.end(), '#') != x.end();
@@ -816,20 +838,114 @@ std::string TForm1::ExtractPortData(std::string_view x) const {
     return std::string(PortName(*this, x).mpasm);
 }
 
+void TForm1::FindPorts() const {
+    ports_ = portBits_ = portClashes_ = 0;
+    for (size_t i = 0; i < kPortNames.size(); ++i) {
+        const auto mark = static_cast<uint8_t>(1U << i);
+        if (chips::FindRegister(*Chip, kPortNames[i]) != nullptr) {
+            ports_ |= mark;
+            continue;
+        }
+        // Ports A and B keep their addresses on every part: the 8-pin parts' GPIO and
+        // OSCCAL stand there.
+        if (i < 2) {
+            continue;
+        }
+        const char shortName[] = {'r', static_cast<char>('a' + i)};
+        if (chips::FindBit(*Chip, std::string_view(shortName, 2)) != nullptr) {
+            portBits_ |= mark;
+        }
+        const auto address = static_cast<uint16_t>(5 + i);
+        if (std::any_of(Chip->registers.begin(), Chip->registers.end(),
+                        [&](const chips::TChipRegister& r) { return r.address == address; })) {
+            portClashes_ |= mark;
+        }
+    }
+    portsChip_ = Chip;
+}
+
 bool TForm1::HasPort(size_t index) const {
     if (Chip == nullptr) {
         return true;
     }
     if (portsChip_ != Chip) {
-        ports_ = 0;
-        for (size_t i = 0; i < kPortNames.size(); ++i) {
-            if (chips::FindRegister(*Chip, kPortNames[i]) != nullptr) {
-                ports_ |= static_cast<uint8_t>(1U << i);
-            }
-        }
-        portsChip_ = Chip;
+        FindPorts();
     }
     return (ports_ >> index & 1U) != 0;
+}
+
+bool TForm1::PortNameIsBit(size_t index) const {
+    return !HasPort(index) && (portBits_ >> index & 1U) != 0;
+}
+
+bool TForm1::RejectMissingPort(const TLineWord* word) {
+    if (Chip == nullptr) {
+        return true;
+    }
+    HasPort(0); // finds the part's ports
+    if ((portClashes_ | portBits_) == 0) {
+        return true; // most parts: they lack no port that another register or a bit stands for
+    }
+    if (word == nullptr && !IsEquateLine()) {
+        return true; // a directive's words are its own (.osc rc)
+    }
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    // The operands of an instruction; the whole of any other line.
+    const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0;
+    const uint8_t bitFields = word != nullptr ? BitOperandFields(word->word) : 0;
+    size_t field = 0;         // the operand the walk is in
+    size_t fieldStart = from; // where it starts
+    for (size_t i = from; i < code.size(); ++i) {
+        if (const size_t q = QuoteEnd(code, i); q != kNone) {
+            i = q;
+            continue;
+        }
+        if (code[i] == ',') {
+            ++field;
+            fieldStart = i + 1;
+        }
+        // A name behind "." or ":" is a bit's or a local label's own.
+        if (!IsNameChar(code[i]) || IsDigit(code[i]) ||
+            (i > 0 && (IsNameChar(code[i - 1]) || code[i - 1] == '.' || code[i - 1] == ':'))) {
+            continue;
+        }
+        const size_t end = TermEnd(code, i);
+        const std::string_view name = code.substr(i, end - i);
+        i = end - 1;
+        if (const TParallaxRegister port = PortName(*this, name); !port.mpasm.empty()) {
+            const size_t index = port.slot % kPortNames.size();
+            if (HasPort(index) || (portClashes_ >> index & 1U) == 0 ||
+                IsSourceRegister(port.slot, name)) {
+                continue;
+            }
+            const auto at =
+                std::find_if(Chip->registers.begin(), Chip->registers.end(),
+                             [&](const chips::TChipRegister& r) { return r.address == 5 + index; });
+            FailReason = "the " + ProcessorName + " has no port " +
+                         std::string(1, static_cast<char>('A' + index)) + ": '" +
+                         std::string(name) + "' would be " + std::string(kPortAddresses[index]) +
+                         ", its " + text::UpperCase(at->name);
+            return false;
+        }
+        // A port's short name that the part gives a bit stands only where a bit does.
+        const bool portBit = name.size() == 2 && LowerChar(name[0]) == 'r' &&
+                             LowerChar(name[1]) >= 'a' && LowerChar(name[1]) <= 'e' &&
+                             PortNameIsBit(static_cast<size_t>(LowerChar(name[1]) - 'a'));
+        std::string_view whole = TrimBlanksView(code.substr(
+            fieldStart, std::min(code.find(',', fieldStart), code.size()) - fieldStart));
+        whole.remove_prefix(whole.starts_with('/') ? 1 : 0);
+        if (!portBit || IsSourceName(name) ||
+            (field < 8 && (bitFields >> field & 1U) != 0 && TrimBlanksView(whole) == name)) {
+            continue;
+        }
+        FailReason = "'" + std::string(name) + "' is a bit of the " + ProcessorName +
+                     ", which has no port " + std::string(1, UpperChar(name[1])) +
+                     ": it stands only where a bit does";
+        return false;
+    }
+    return true;
 }
 
 bool TForm1::TakeRadixDirective(TLineOutcome& outcome) {

@@ -79,9 +79,11 @@ void TForm1::AddSourceNames() {
 
 void TForm1::SeedSymbolTable() {
     // RA to RE are the Parallax assembler's names of the ports, whatever bit a header gives
-    // the same letters (RD and WR are EECON1 bits on the 16F87x).
-    const auto isPort = [](std::string_view name) {
-        return name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e';
+    // the same letters (RD and WR are EECON1 bits on the 16F87x); on a part without the
+    // port, the part's bit (RD is EECON1's read bit on the 16F84).
+    const auto isPort = [this](std::string_view name) {
+        return name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e' &&
+               !PortNameIsBit(static_cast<size_t>(name[1] - 'a'));
     };
     if (Chip != nullptr) {
         for (const chips::TChipBit& bit : Chip->bits) {

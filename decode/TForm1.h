@@ -449,6 +449,14 @@ public:
     std::string ExtractPortData(std::string_view x) const;
     /// Whether the processor has port A + index (A to E); without a processor, every port.
     bool HasPort(size_t index) const;
+    /// Whether the short name of port A + index ("rd") is a bit of the processor, which
+    /// lacks the port: RD is EECON1's read bit on the 16F84.
+    bool PortNameIsBit(size_t index) const;
+    /// False, with the reason of the line's failure set, when the line's code names a port
+    /// the processor lacks at whose address another of its registers stands (port D at the
+    /// 16F84's EEDATA), or names by the port's short name a bit of the part (RD) where no
+    /// bit stands. word is the line's mnemonic, if any.
+    bool RejectMissingPort(const TLineWord* word);
     /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
     /// INDIRECT, OPTION, RA to RE); empty if none.
     std::string ParallaxRegisterName(std::string_view x) const;
@@ -907,8 +915,14 @@ private:
     // The operand text of the line being split into operands; kept, so that its room is.
     std::string operandText_;
     // The ports A to E of portsChip_ as bits, found once for each processor HasPort is asked of.
+    // The ports whose short name is a bit of the part, which lacks them; and the ports the
+    // part lacks at whose address another of its registers stands.
     mutable const chips::TChip* portsChip_ = nullptr;
     mutable uint8_t ports_ = 0;
+    mutable uint8_t portBits_ = 0;
+    mutable uint8_t portClashes_ = 0;
+    /// Finds portsChip_'s ports and the two sets above once for Chip.
+    void FindPorts() const;
     // Whether the source defines each register name of the Parallax assembler (-1: not yet
     // asked), for the symbol table of sourceRegistersFor_ (its size and BuiltinEnd).
     mutable std::array<int8_t, 13> sourceRegisters_{};

@@ -112,6 +112,45 @@ const std::vector<NameShape>& Shapes() {
           {10, 0x2806},
           {11, 0x3E06}},
          {}},
+        // RD is EECON1's read bit on a part without port D, wherever a bit stands.
+        {"rd_the_read_bit_of_a_part_without_port_d",
+         "\tdevice pic16f84\n\tsetb rp0\n\tsetb rd\n\tclrb rp0\n\tmov w,eedata\n"
+         "\tbsf eecon1,rd\n\tsetb eecon1.rd\n\tjnb rd,$\n\tmovb c,/rd\n",
+         nullptr,
+         {{0, 0x1683},
+          {1, 0x1408},
+          {2, 0x1283},
+          {3, 0x0808},
+          {4, 0x1408},
+          {5, 0x1408},
+          {6, 0x1C08},
+          {7, 0x2806},
+          {8, 0x1808},
+          {9, 0x1003}},
+         {}},
+        // Elsewhere it fails, as does a name of port D or E, whose addresses are EEDATA's and
+        // EEADR's there.
+        {"rd_as_a_register_of_a_part_without_port_d",
+         "\tdevice pic16f84\n\tnop\n\tmov rd,w\n",
+         nullptr,
+         {},
+         {"p.src:3: cannot translate ('rd' is a bit of the pic16f84, which has no port D: it "
+          "stands only where a bit does): \tmov rd,w"},
+         3},
+        {"port_e_of_a_part_without_it",
+         "\tdevice pic16f84\n\tnop\n\tinc re\n",
+         nullptr,
+         {},
+         {"p.src:3: cannot translate (the pic16f84 has no port E: 're' would be 9h, its EEADR): "
+          "\tinc re"},
+         3},
+        {"port_d_equate_of_a_part_without_it",
+         "\tdevice pic16f84\nOUT = portd\n\tmov OUT,w\n",
+         nullptr,
+         {},
+         {"p.src:2: cannot translate (the pic16f84 has no port D: 'portd' would be 8h, its "
+          "EEDATA): OUT = portd"},
+         2},
         // A label of two characters alone on its line is renamed and opens its routine.
         {"short_label",
          "\tdevice pic16f84\nab\tnop\nAb\n:x\tnop\n\tjmp Ab\n\tjmp Ab:x\n\tjmp ab\n",
