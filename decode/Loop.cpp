@@ -329,9 +329,10 @@ void TForm1::ConvertLineText(std::string_view line) {
             RenameLineNames(word);
         }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
-        outcome = !RejectMissingPort(word) ? TLineOutcome::Failed
-                  : IsEquateLine()         ? ExtractEquate()
-                                           : ConvertCode(word);
+        outcome = !RejectUnbalancedParentheses(word) || !RejectMissingPort(word)
+                      ? TLineOutcome::Failed
+                  : IsEquateLine() ? ExtractEquate()
+                                   : ConvertCode(word);
     }
 
     if (outcome == TLineOutcome::Copied) {
@@ -374,8 +375,7 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
             LabelField.clear();
             return TLineOutcome::Failed; // a local label without a name
         }
-        return ExtractStorage(static_cast<int32_t>(parts_.storage) + 1) ? TLineOutcome::Written
-                                                                        : TLineOutcome::Copied;
+        return ExtractStorage(static_cast<int32_t>(parts_.storage) + 1);
     }
     if (word == nullptr) {
         return ConvertDirectiveLine();
@@ -431,6 +431,10 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
         return true;
     }
     if (EqualsLower(word, "org") && !operand.empty()) {
+        if (!RejectFarOrigin(!label.empty(), false)) {
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
         // ORG is copied, its address in MPASM's spelling.
         RewriteEquateValue(static_cast<size_t>(operand.data() - CurrentLine.data()));
         return false;
@@ -661,11 +665,14 @@ TLineOutcome TForm1::ExtractEquate() {
     return TLineOutcome::Written;
 }
 
-bool TForm1::ExtractStorage(int32_t ds) {
+TLineOutcome TForm1::ExtractStorage(int32_t ds) {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
     const std::string size = MpasmValue(Trim(code.substr(static_cast<size_t>(ds) + 1)));
     if (size.empty()) {
-        return false;
+        return TLineOutcome::Copied;
+    }
+    if (!RejectFarOrigin(!Trim(code.substr(0, static_cast<size_t>(ds) - 1)).empty(), true)) {
+        return TLineOutcome::Failed;
     }
     // The name takes the origin and the origin moves on, as the Parallax assembler's DS
     // did: nothing is reserved in program memory, where code from address 0 would run
@@ -682,7 +689,7 @@ bool TForm1::ExtractStorage(int32_t ds) {
         AddFormattedLine("EQU $", 1);
         AddFormattedLine(origin, 2);
     }
-    return true;
+    return TLineOutcome::Written;
 }
 
 size_t TForm1::PageSelectWords() const {

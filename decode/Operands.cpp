@@ -878,6 +878,40 @@ bool TForm1::PortNameIsBit(size_t index) const {
     return !HasPort(index) && (portBits_ >> index & 1U) != 0;
 }
 
+bool TForm1::RejectUnbalancedParentheses(const TLineWord* word) {
+    // Instructions, equates and the directives of an address or values; any other
+    // directive's words are its own (#define's text).
+    constexpr std::string_view kValueDirectives[] = {"org", "ds", "eeorg", "eedata", "reset"};
+    const auto valued = [&](std::string_view w) {
+        return std::any_of(std::begin(kValueDirectives), std::end(kValueDirectives),
+                           [&](std::string_view d) { return EqualsLower(w, d); });
+    };
+    if (word == nullptr && !IsEquateLine() && !valued(Word(0)) && !valued(Word(1))) {
+        return true;
+    }
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0;
+    size_t open = 0;
+    for (size_t i = code.find_first_of("()'\"", from); i < code.size();
+         i = code.find_first_of("()'\"", i + 1)) {
+        if (const size_t q = QuoteEnd(code, i); q != kNone) {
+            i = q;
+        } else if (code[i] == '(') {
+            ++open;
+        } else if (code[i] == ')' && open-- == 0) {
+            FailReason = "unbalanced parentheses: a ')' closes none";
+            return false;
+        }
+    }
+    if (open != 0) {
+        FailReason = "unbalanced parentheses: " + std::to_string(open) + " '(' not closed";
+        return false;
+    }
+    return true;
+}
+
 bool TForm1::RejectMissingPort(const TLineWord* word) {
     if (Chip == nullptr) {
         return true;

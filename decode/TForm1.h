@@ -190,8 +190,9 @@ public:
     /// An equate: a bit equate is written as a #define; any other is copied.
     TLineOutcome ExtractEquate();
     /// The storage directive at position ds: the name takes the origin, which moves on.
-    /// False when nothing but a comment follows the directive.
-    bool ExtractStorage(int32_t ds);
+    /// Copied when nothing but a comment follows the directive; Failed when its size takes
+    /// the origin beyond the part's memory.
+    TLineOutcome ExtractStorage(int32_t ds);
     /// Where a translation of several words keeps "$" in a later word, it is written as the
     /// address of the line's first word: the Parallax assembler's "$". out holds the line
     /// being written from start, which words of the translation come before.
@@ -227,6 +228,10 @@ public:
     /// EEORG's address, from the operand as the line was read; false, the reason set, when
     /// it is no number the converter can work out.
     bool TakeEepromOrigin(std::string_view asRead);
+    /// False, the reason set, when the operand of the line's ORG (size false) or DS (size
+    /// true), as the line was read, is a number that takes the origin past the memory of any
+    /// part (FFFFh); true for any other, and for one the converter cannot work out.
+    bool RejectFarOrigin(bool labelled, bool size);
     /// EEDATA's values for DE and its bytes, kept with the line; originName is the name the
     /// line must give "$" when a value holds it. False, the reason set, when the line fails.
     bool TakeEepromData(std::string_view operand, std::string_view asRead, std::string& originName);
@@ -452,6 +457,9 @@ public:
     /// Whether the short name of port A + index ("rd") is a bit of the processor, which
     /// lacks the port: RD is EECON1's read bit on the 16F84.
     bool PortNameIsBit(size_t index) const;
+    /// False, with the reason of the line's failure set, when a parenthesis of the line's
+    /// code (behind its mnemonic, if any) is not closed, or closes none.
+    bool RejectUnbalancedParentheses(const TLineWord* word);
     /// False, with the reason of the line's failure set, when the line's code names a port
     /// the processor lacks at whose address another of its registers stands (port D at the
     /// 16F84's EEDATA), or names by the port's short name a bit of the part (RD) where no

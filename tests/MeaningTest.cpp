@@ -441,6 +441,26 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84,xt_osc\n\tdevice hs_osc,wdt_off\n\tnop\n", 1,
          "p.src:2: cannot translate ('HS_OSC' sets the oscillator again: an earlier line sets "
          "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
+        {"DS beyond the part's memory", "\tdevice pic16f84\nbuf\tds 4294967295\n", 1,
+         "p.src:2: cannot translate (DS 4294967295 takes the origin beyond the part's memory): "
+         "buf\tds 4294967295"},
+        {"ORG beyond the part's memory", "\tdevice pic16f84\n\torg 0FFFFFFFFh\n\tnop\n", 1,
+         "p.src:2: cannot translate (ORG 0FFFFFFFFh: an address beyond the part's memory): "
+         "\torg 0FFFFFFFFh"},
+        {"a negative ORG", "\tdevice pic16f84\n\torg -1\n", 1,
+         "p.src:2: cannot translate (ORG -1: an address beyond the part's memory): \torg -1"},
+        {"the last address and DS up to it",
+         "\tdevice pic16f84\n\torg 0FFFFh\nbuf\tds 1\n\torg 0\nb2\tds 10000h\n\torg 0\n"
+         "\tnop\n",
+         0, ""},
+        {"an equate's parentheses not closed", "\tdevice pic16f84\nX = ((((1\n", 1,
+         "p.src:2: cannot translate (unbalanced parentheses: 4 '(' not closed): X = ((((1"},
+        {"a parenthesis that closes none", "\tdevice pic16f84\n\tmov w,#1)\n", 1,
+         "p.src:2: cannot translate (unbalanced parentheses: a ')' closes none): \tmov w,#1)"},
+        {"an ORG's parenthesis not closed", "\tdevice pic16f84\n\torg (1\n", 1,
+         "p.src:2: cannot translate (unbalanced parentheses: 1 '(' not closed): \torg (1"},
+        {"parentheses in quotes and in a define",
+         "\tdevice pic16f84\n#define OPEN (1\n\tmov w,#'('\n\tretw ')',(1)\n", 0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
