@@ -397,7 +397,7 @@ bool IsEndLine(std::string_view first, std::string_view second, bool firstInColu
 struct TForm1::TScanState {
     struct TDot {
         std::string directive, value;
-        size_t line;
+        size_t file, line;
     };
     std::vector<TDot> dots;
     /// Each DEVICE line's settings (the processor left out), where it stands.
@@ -618,7 +618,7 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
     } else if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
         names(ListedProcessor(first, w.AfterFirst()), {});
     } else if (IsDotDirective(first)) {
-        scan.dots.push_back({std::string(first), std::string(w.word[1]), scan.number});
+        scan.dots.push_back({std::string(first), std::string(w.word[1]), scan.file, scan.number});
     } else {
         return false;
     }
@@ -642,13 +642,7 @@ void TForm1::ChooseProcessor(const TScanState& scan) {
                              ProcessorName + " as --processor gives",
                          sourceProcessorFile_});
     }
-    for (const TScanState::TDot& dot : scan.dots) {
-        const std::string name = DotConfigName(dot.directive, dot.value, Chip);
-        if (!name.empty() &&
-            std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
-            dotConfig_.push_back(name);
-        }
-    }
+    TakeDotSettings(scan);
 }
 
 bool TForm1::HeaderDefines(std::string_view folded) const {
@@ -1051,6 +1045,39 @@ std::string_view ConfigPart(std::string_view directive) {
 
 } // namespace
 
+void TForm1::TakeDotSettings(const TScanState& scan) {
+    // A dot setting that sets a part of the word again, otherwise, fails, as a DEVICE line
+    // does; it sets nothing.
+    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
+    for (const TScanState::TDot& dot : scan.dots) {
+        std::string name = DotConfigName(dot.directive, dot.value, Chip);
+        if (name.empty()) {
+            continue; // a setting the header lacks fails its own line
+        }
+        const std::string_view part = ConfigPart(dot.directive);
+        const auto earlier = std::find_if(taken.begin(), taken.end(), [&](const auto& t) {
+            return t.first == part && t.second != name;
+        });
+        if (earlier != taken.end()) {
+            configRefusals_.push_back(
+                {dot.file, dot.line,
+                 "'" + text::UpperCase(dot.directive + " " + dot.value) + "' sets " +
+                     std::string(part) + " again: an earlier line sets " + earlier->second +
+                     ", and the configuration word holds one setting of each"});
+            continue;
+        }
+        if (std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
+            dotConfig_.push_back(name);
+        }
+        taken.emplace_back(part, std::move(name));
+    }
+}
+
+bool TForm1::ConfigRefused(size_t file, size_t line) const {
+    return std::any_of(configRefusals_.begin(), configRefusals_.end(),
+                       [&](const TConfigRefusal& r) { return r.file == file && r.line == line; });
+}
+
 void TForm1::MergeConfigSettings(const TScanState& scan) {
     configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
     if (!configMerged_) {
@@ -1061,8 +1088,10 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
     mergedConfig_ = dotConfig_;
     std::vector<std::pair<std::string_view, std::string>> taken; // part, name
     for (const TScanState::TDot& dot : scan.dots) {
-        // A dot setting the header lacks fails its own line and sets nothing.
-        if (std::string name = DotConfigName(dot.directive, dot.value, Chip); !name.empty()) {
+        // A dot setting the header lacks, or one refused, fails its own line and sets
+        // nothing.
+        if (std::string name = DotConfigName(dot.directive, dot.value, Chip);
+            !name.empty() && !ConfigRefused(dot.file, dot.line)) {
             taken.emplace_back(ConfigPart(dot.directive), std::move(name));
         }
     }
@@ -1619,6 +1648,13 @@ TLineOutcome TForm1::CommentLine() {
 
 bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
     // The settings are joined into the __CONFIG under the processor's header.
+    for (const TConfigRefusal& refusal : configRefusals_) {
+        if (refusal.file == currentFile_ && refusal.line == currentSourceLine_) {
+            FailReason = refusal.reason;
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
+    }
     outcome = DotConfigName(Word(0), Word(1), Chip).empty() || !Word(2).empty()
                   ? TLineOutcome::Failed
                   : CommentLine();

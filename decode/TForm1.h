@@ -792,6 +792,11 @@ private:
     void ScanDeviceSettings(TScanState& scan, std::string_view operand);
     /// Decides the configuration word of several lines that set it.
     void MergeConfigSettings(const TScanState& scan);
+    /// The dot directives' configuration names, and a refusal for each that sets a part of
+    /// the word that an earlier one set otherwise.
+    void TakeDotSettings(const TScanState& scan);
+    /// Whether the line (file, line) is refused for setting a part of the word again.
+    bool ConfigRefused(size_t file, size_t line) const;
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
     /// Whether the conversion has passed the program's END: the lines behind it are notes.

@@ -461,6 +461,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "p.src:2: cannot translate (unbalanced parentheses: 1 '(' not closed): \torg (1"},
         {"parentheses in quotes and in a define",
          "\tdevice pic16f84\n#define OPEN (1\n\tmov w,#'('\n\tretw ')',(1)\n", 0, ""},
+        {"a dot setting that sets the watchdog again",
+         "\tdevice pic16f84\n\t.wdt on\n\t.wdt off\n\tnop\n", 1,
+         "p.src:3: cannot translate ('.WDT OFF' sets the watchdog again: an earlier line sets "
+         "_WDT_ON, and the configuration word holds one setting of each): \t.wdt off"},
+        {"a dot setting restated", "\tdevice pic16f84\n\t.wdt off\n\t.osc xt\n\t.wdt off\n\tnop\n",
+         0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
