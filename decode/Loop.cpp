@@ -565,8 +565,15 @@ void TForm1::TakeLoneLabel() {
         LabelField.find('=') != std::string::npos) {
         return;
     }
+    // A cblock's names are none; nor is a directive of MPASM's alone in column 1 (endc).
+    if (cblockOpen_ && !EqualsLower(Word(1), "cblock")) {
+        return;
+    }
     if (!Word(1).empty()) {
         ScopeDirectiveLabel(); // so does one in front of a directive (banksel, dt, ds)
+        return;
+    }
+    if (chips::IsReservedByMpasm(LabelField)) {
         return;
     }
     if (LabelField[0] != ':') {

@@ -557,6 +557,10 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
             AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
         }
     }
+    if (w.firstInColumn1 && !equate && EqualsLower(w.word[1], "cblock")) {
+        scan.inCblock = true; // behind a label
+        sourceHasCblock_ = true;
+    }
 }
 
 void TForm1::ScanCblockLine(TScanState& scan, std::string_view line) {
@@ -1405,7 +1409,9 @@ bool TForm1::RenameWholeLine() {
     if (sourceHasCblock_) {
         const std::string_view first = Word(0);
         cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
-        cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
+        // A cblock opens behind a label in column 1 too.
+        cblockOpen_ = EqualsLower(first, "cblock") || cblockLine ||
+                      (parts_.words[0].at == 0 && EqualsLower(Word(1), "cblock"));
     }
     // An equate may take a mnemonic's name (NOP = 3): every name of it, the first too.
     if ((renamedExact_.empty() && renamedFolded_.empty()) || (!cblockLine && !IsEquateLine())) {
@@ -1592,9 +1598,9 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     if (const TLineWord* const behind =
             row == nullptr && parts_.words[0].at == 0 && !LabelField.empty() ? FindLineWord(Word(1))
                                                                              : nullptr;
-        behind != nullptr && behind->directive != nullptr) {
-        // A label in front of ID, INCLUDE or a dot setting: MPASM takes none on the lines
-        // those become, so the label names the address on a line of its own.
+        behind != nullptr && (behind->directive != nullptr || behind->word == "cblock")) {
+        // A label in front of ID, INCLUDE, a dot setting or CBLOCK: MPASM takes none on the
+        // lines those become, so the label names the address on a line of its own.
         AddOutputLine(LabelField);
         LabelField.clear();
         written = CurrentLine;

@@ -151,6 +151,20 @@ const std::vector<NameShape>& Shapes() {
          {"p.src:2: cannot translate (the pic16f84 has no port D: 'portd' would be 8h, its "
           "EEDATA): OUT = portd"},
          2},
+        // A label on a cblock line stands alone, names its address and opens its routine;
+        // the cblock's names in column 1, and ENDC, open none.
+        {"label_on_a_cblock_line",
+         "\tdevice pic16f84\n\tnop\nvars\tcblock 0Ch\ncnt\nendc\n\tmov w,#vars\n\tinc cnt\n"
+         ":x\tjmp :x\n\tjmp vars:x\n",
+         nullptr,
+         {{0, 0x0000}, {1, 0x3001}, {2, 0x0A8C}, {3, 0x2803}, {4, 0x2803}},
+         {}},
+        {"cblock_names_in_column_1",
+         "\tdevice pic16f84\nmain\tnop\n\tcblock 0Ch\ncnt\nendc\n:x\tjmp :x\n\tjmp main:x\n"
+         "\tinc cnt\n",
+         nullptr,
+         {{1, 0x2801}, {2, 0x2801}, {3, 0x0A8C}},
+         {}},
         // A label of two characters alone on its line is renamed and opens its routine.
         {"short_label",
          "\tdevice pic16f84\nab\tnop\nAb\n:x\tnop\n\tjmp Ab\n\tjmp Ab:x\n\tjmp ab\n",
