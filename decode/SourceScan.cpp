@@ -15,6 +15,34 @@
 
 namespace marnolt {
 
+int64_t PlainNumber(std::string_view s) {
+    std::string digits;
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && LowerChar(s[1]) == 'x') {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && (s[0] == '$' || s[0] == '%')) {
+        base = s[0] == '$' ? 16 : 2;
+        s.remove_prefix(1);
+    } else if (s.size() > 1 && (LowerChar(s.back()) == 'h' || LowerChar(s.back()) == 'b') &&
+               s[0] >= '0' && s[0] <= '9') {
+        base = LowerChar(s.back()) == 'h' ? 16 : 2;
+        s.remove_suffix(1);
+    }
+    int64_t value = 0;
+    for (const char c : s) {
+        if (c == '_') {
+            continue;
+        }
+        const int d = HexValue(c);
+        if (d < 0 || d >= base || value > (int64_t{1} << 40)) {
+            return -1;
+        }
+        value = value * base + d;
+    }
+    return s.empty() ? -1 : value;
+}
+
 namespace {
 
 bool IsNameStart(char c) {
@@ -348,36 +376,6 @@ const chips::TChip* ListedProcessor(std::string_view first, std::string_view ope
         part.remove_prefix(3);
     }
     return part.empty() ? nullptr : chips::FindChip(part);
-}
-
-/// A number in a notation of the Parallax assembler ("81h", "$81", "129", "%1010",
-/// "0x81"), or -1 when the text is no plain number.
-int64_t PlainNumber(std::string_view s) {
-    std::string digits;
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && LowerChar(s[1]) == 'x') {
-        base = 16;
-        s.remove_prefix(2);
-    } else if (s.size() > 1 && (s[0] == '$' || s[0] == '%')) {
-        base = s[0] == '$' ? 16 : 2;
-        s.remove_prefix(1);
-    } else if (s.size() > 1 && (LowerChar(s.back()) == 'h' || LowerChar(s.back()) == 'b') &&
-               s[0] >= '0' && s[0] <= '9') {
-        base = LowerChar(s.back()) == 'h' ? 16 : 2;
-        s.remove_suffix(1);
-    }
-    int64_t value = 0;
-    for (const char c : s) {
-        if (c == '_') {
-            continue;
-        }
-        const int d = HexValue(c);
-        if (d < 0 || d >= base || value > (int64_t{1} << 40)) {
-            return -1;
-        }
-        value = value * base + d;
-    }
-    return s.empty() ? -1 : value;
 }
 
 /// Whether a line that defines no name by "=", "equ" or "ds" is the program's END, from its

@@ -151,6 +151,13 @@ const std::vector<NameShape>& Shapes() {
          {"p.src:2: cannot translate (the pic16f84 has no port D: 'portd' would be 8h, its "
           "EEDATA): OUT = portd"},
          2},
+        // A chain of bit equates, each a number beyond the last or the last itself.
+        {"bit_equate_chain",
+         "\tdevice pic16f84\nB1 = 20h.1\nB2 = B1+1\nB3 = B2+1\nB4 = B3-1\nB5 = B4\nB6 = B5\n"
+         "\tsetb B3\n\tsetb B4\n\tclrb B6\n",
+         nullptr,
+         {{0, 0x14A2}, {1, 0x14A1}, {2, 0x10A1}},
+         {}},
         // A label on a cblock line stands alone, names its address and opens its routine;
         // the cblock's names in column 1, and ENDC, open none.
         {"label_on_a_cblock_line",
