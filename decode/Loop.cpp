@@ -329,10 +329,9 @@ void TForm1::ConvertLineText(std::string_view line) {
             RenameLineNames(word);
         }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
-        outcome = !RejectUnbalancedParentheses(word) || !RejectMissingPort(word)
-                      ? TLineOutcome::Failed
-                  : IsEquateLine() ? ExtractEquate()
-                                   : ConvertCode(word);
+        outcome = !RejectOperandFaults(word) ? TLineOutcome::Failed
+                  : IsEquateLine()           ? ExtractEquate()
+                                             : ConvertCode(word);
     }
 
     if (outcome == TLineOutcome::Copied) {
@@ -358,12 +357,14 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (word != nullptr || parts_.words[1].size != 0) {
         const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
                                             : parts_.words[0].at + parts_.words[0].size;
-        // A Parallax line that fails stands behind the marker as the source has it.
-        if (word != nullptr && !MicrochipLine &&
-            CurrentLine.find(':', from) < static_cast<size_t>(std::max(CodeLength, 0))) {
-            unscopedLine_ = CurrentLine;
+        // Most lines name no local label. A Parallax line that fails stands behind the
+        // marker as the source has it.
+        if (CodePart(CurrentLine, CodeLength).find(':', from) != std::string_view::npos) {
+            if (word != nullptr && !MicrochipLine) {
+                unscopedLine_ = CurrentLine;
+            }
+            ScopeLocalReferences(from);
         }
-        ScopeLocalReferences(from);
     }
     if (MicrochipLine) {
         RewriteMicrochipOperands(word);
@@ -573,7 +574,7 @@ void TForm1::TakeLoneLabel() {
         ScopeDirectiveLabel(); // so does one in front of a directive (banksel, dt, ds)
         return;
     }
-    if (chips::IsReservedByMpasm(LabelField)) {
+    if (IsMpasmReservedWord(LabelField)) {
         return;
     }
     if (LabelField[0] != ':') {

@@ -537,6 +537,27 @@ inline size_t ExtraComma(std::string_view x, bool plain) {
     return c < x.size() ? c : kNone;
 }
 
+/// True when code from from on holds an "r" or "R" that may begin a port's short name
+/// ("rd") or stand in its long one ("portd"), of a port in ports (bit 0: port A): a word
+/// of its own, the port's letter behind the "r" or its "t". Each "r" is found by a search.
+bool MayNamePort(std::string_view code, size_t from, uint8_t ports) {
+    for (const char r : {'r', 'R'}) {
+        for (size_t k = code.find(r, from); k != kNone; k = code.find(r, k + 1)) {
+            const bool full = k + 1 < code.size() && LowerChar(code[k + 1]) == 't';
+            const size_t first = full ? k - std::min<size_t>(k, 2) : k; // the "p" of "port"
+            const size_t letter = k + (full ? 2 : 1);
+            const auto port =
+                static_cast<unsigned>(letter < code.size() ? LowerChar(code[letter]) - 'a' : 8);
+            if (port < 8 && (ports >> port & 1U) != 0 &&
+                (letter + 1 == code.size() || !IsNameChar(code[letter + 1])) &&
+                (first == 0 || !IsNameChar(code[first - 1]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 /// The operands of a mnemonic that are bits, as bits of a mask (1: the first); 0 for a
 /// mnemonic that takes none.
 uint8_t BitOperandFields(std::string_view mnemonic) {
@@ -878,6 +899,27 @@ bool TForm1::PortNameIsBit(size_t index) const {
     return !HasPort(index) && (portBits_ >> index & 1U) != 0;
 }
 
+bool TForm1::RejectOperandFaults(const TLineWord* word) {
+    // Most lines hold neither a parenthesis nor an "r" that may begin a port's name, each
+    // looked for in one search.
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    const size_t from = std::min(
+        word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0, code.size());
+    const std::string_view operands = code.substr(from);
+    if ((operands.find('(') != kNone || operands.find(')') != kNone) &&
+        !RejectUnbalancedParentheses(word)) {
+        return false;
+    }
+    if (Chip == nullptr) {
+        return true;
+    }
+    HasPort(0); // finds the part's ports
+    const auto ports = static_cast<uint8_t>(portClashes_ | portBits_);
+    return ports == 0 || !MayNamePort(code, from, ports) || RejectMissingPort(word);
+}
+
 bool TForm1::RejectUnbalancedParentheses(const TLineWord* word) {
     // Instructions, equates and the directives of an address or values; any other
     // directive's words are its own (#define's text).
@@ -894,8 +936,11 @@ bool TForm1::RejectUnbalancedParentheses(const TLineWord* word) {
             .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
     const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0;
     size_t open = 0;
-    for (size_t i = code.find_first_of("()'\"", from); i < code.size();
-         i = code.find_first_of("()'\"", i + 1)) {
+    for (size_t i = from; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c != '(' && c != ')' && c != '\'' && c != '"') {
+            continue; // most bytes
+        }
         if (const size_t q = QuoteEnd(code, i); q != kNone) {
             i = q;
         } else if (code[i] == '(') {

@@ -647,6 +647,10 @@ void TForm1::ChooseProcessor(const TScanState& scan) {
     TakeDotSettings(scan);
 }
 
+bool IsMpasmReservedWord(std::string_view word) {
+    return IsReservedWord(word);
+}
+
 bool TForm1::HeaderDefines(std::string_view folded) const {
     return Chip != nullptr &&
            (folded == "w" || folded == "f" || chips::FindRegister(*Chip, folded) != nullptr ||
@@ -949,7 +953,9 @@ std::string TForm1::ScopedName(std::string_view scope, std::string_view local) c
             return it->second;
         }
     }
-    return std::string(scope) + "_" + std::string(local);
+    std::string scoped;
+    scoped.reserve(scope.size() + 1 + local.size());
+    return scoped.append(scope).append(1, '_').append(local);
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {
@@ -1460,7 +1466,8 @@ void TForm1::MoveLineParts(size_t at, int32_t delta) {
 
 void TForm1::ScopeLocalReferences(size_t from) {
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
-    if (from >= n || CurrentLine.find(':', from) >= n) {
+    if (from >= n ||
+        std::string_view(CurrentLine).substr(0, n).find(':', from) == std::string_view::npos) {
         return; // most lines
     }
     // A cblock's sizes (tmp:2) and a file's name are no local labels; nor is a define's
@@ -1473,8 +1480,11 @@ void TForm1::ScopeLocalReferences(size_t from) {
     std::string& s = CurrentLine;
     size_t end = n;
     int32_t change = 0;
-    // Only the colons and the quotes around texts matter: the walk goes from one to the next.
-    for (size_t i = s.find_first_of(":'\"", from); i < end; i = s.find_first_of(":'\"", i + 1)) {
+    // Only the colons and the quotes around texts matter.
+    for (size_t i = from; i < end; ++i) {
+        if (s[i] != ':' && s[i] != '\'' && s[i] != '"') {
+            continue;
+        }
         if (s[i] != ':') {
             i = std::min(s.find(s[i], i + 1), end); // a text's colons are its own
             continue;

@@ -457,6 +457,9 @@ public:
     /// Whether the short name of port A + index ("rd") is a bit of the processor, which
     /// lacks the port: RD is EECON1's read bit on the 16F84.
     bool PortNameIsBit(size_t index) const;
+    /// RejectUnbalancedParentheses and RejectMissingPort, each where the line's code holds
+    /// what it looks for.
+    bool RejectOperandFaults(const TLineWord* word);
     /// False, with the reason of the line's failure set, when a parenthesis of the line's
     /// code (behind its mnemonic, if any) is not closed, or closes none.
     bool RejectUnbalancedParentheses(const TLineWord* word);

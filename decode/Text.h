@@ -32,6 +32,10 @@ std::string OriginWritten(std::string_view text, std::string_view origin);
 /// "0x81"), or -1 when the text is no plain number.
 int64_t PlainNumber(std::string_view s);
 
+/// Whether MPASM reserves the word (chips::IsReservedByMpasm), most words told apart by a
+/// look in a table.
+bool IsMpasmReservedWord(std::string_view word);
+
 /// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
 inline bool EndsWithByteOperator(std::string_view s) {
     size_t start = s.size();
