@@ -378,6 +378,7 @@ void RealisticProgram::Generate() {
             Item();
         }
     }
+    w_.FixPageWords();
 }
 
 void RealisticProgram::Header() {
@@ -442,6 +443,7 @@ void RealisticProgram::StartRoutine() {
         w_.Org(Cat("\torg\t", Hex4(page), "h"), page);
     }
     if (rng_.Percent(70)) {
+        w_.Place(name);
         w_.Label(FormatLine(LineStyle::Random(rng_), name, "", "", Comment(60)));
     } else {
         pendingLabel_ = name;
@@ -492,6 +494,7 @@ void RealisticProgram::Instruction(const Shape& shape, std::string_view label) {
     if (!pendingLabel_.empty()) {
         l = std::move(pendingLabel_);
         pendingLabel_.clear();
+        w_.Place(l);
     }
     w_.Code(
         FormatLine(LineStyle::Random(rng_), l, shape.mnemonic, Expand(shape.operands), Comment(35)),
@@ -522,6 +525,7 @@ void RealisticProgram::LongBranch() {
     } else {
         w_.Code(line, {page3, jump}, 2);
     }
+    w_.SelectsPageOf(target, both ? 2 : 1);
 }
 
 void RealisticProgram::Skip() {

@@ -90,17 +90,20 @@ ProgramText GenerateLongCalls(int64_t branches, uint64_t seed) {
     Preamble(w, "long jumps with their words; long calls in a block the listing left out");
     for (int64_t k = 0; k < branches; ++k) {
         if (k % 16 == 0) {
+            w.Place(Cat("Far", std::to_string(k / 16)));
             w.Label(Cat("Far", std::to_string(k / 16), "\t\t; far routine"));
         }
         const std::string target = Cat("Far", std::to_string(rng.Below(branches / 16 + 1)));
         if (k % 2 == 0) {
             const uint32_t page = rng.Percent(50) ? 0x158A : 0x118A;
             w.Code("\tljmp\t" + target, {page, 0x2800 | rng.Below(0x800)}, 2);
+            w.SelectsPageOf(target, 1);
         } else {
             w.Unassembled("\tlcall\t" + target);
             w.ExpectError();
         }
     }
+    w.FixPageWords();
     return text;
 }
 

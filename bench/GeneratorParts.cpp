@@ -69,6 +69,7 @@ void ProgramWriter::Listing(std::string_view line) {
         out_.listing += kCrLf;
     }
     ++listingLines_;
+    lastLine_ = out_.listing.size();
     out_.listing += line;
     out_.listing += kCrLf;
 }
@@ -101,6 +102,24 @@ void ProgramWriter::Code(std::string_view line, int wordCount, Rng& rng) {
         Code(line, {first}, 1);
     } else {
         Code(line, {first, second}, wordCount);
+    }
+}
+
+void ProgramWriter::FixPageWords() {
+    // "AAAA- WWWW WWWW": each word behind the address, its "-" and a blank.
+    constexpr size_t kFirstWord = 6;
+    constexpr size_t kWordStep = 5;
+    for (const Branch& b : branches_) {
+        const auto at = labels_.find(b.target);
+        if (at == labels_.end()) {
+            continue;
+        }
+        for (int k = 0; k < b.count; ++k) {
+            const uint32_t bit = 3 + static_cast<uint32_t>(k);
+            const bool set = ((at->second >> (bit + 8)) & 1) != 0;
+            const std::string word = Hex4((set ? 0x1400u : 0x1000u) | bit << 7 | 0x0Au);
+            out_.listing.replace(b.line + kFirstWord + kWordStep * static_cast<size_t>(k), 4, word);
+        }
     }
 }
 

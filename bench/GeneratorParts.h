@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marnolt::bench {
 
@@ -69,6 +71,17 @@ public:
     /// An org directive for code.
     void Org(std::string_view line, uint32_t address);
 
+    /// Notes that the label name lies at the address the next word takes.
+    void Place(const std::string& name) { labels_[name] = address_; }
+    /// Notes that the code line just listed selects the page of target by its first count
+    /// words (PCLATH bit 3, then bit 4): FixPageWords sets them once the program is written.
+    void SelectsPageOf(std::string target, int count) {
+        branches_.push_back({lastLine_, std::move(target), count});
+    }
+    /// Sets the page words of every line SelectsPageOf noted to the page of its target, as
+    /// the assembler would: where the target's address is known.
+    void FixPageWords();
+
     int64_t Lines() const { return out_.sourceLines; }
     uint32_t Address() const { return address_; }
     void ExpectError() { ++out_.expectedErrors; }
@@ -78,7 +91,16 @@ private:
     void Source(std::string_view line);
     void Listing(std::string_view line);
 
+    struct Branch {
+        size_t line; // where its listing line starts
+        std::string target;
+        int count;
+    };
+
     ProgramText& out_;
+    std::map<std::string, uint32_t> labels_;
+    std::vector<Branch> branches_;
+    size_t lastLine_ = 0; // where the last listing line starts
     uint32_t address_ = 0;
     uint32_t dataAddress_ = 0x0C;
     int64_t listingLines_ = 0;

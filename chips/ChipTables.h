@@ -41,8 +41,9 @@ struct TPartRow {
 };
 
 struct TChipTables {
-    std::string_view namePool;      // every name, sorted, each followed by one space
-    std::span<const uint16_t> rows; // name, value, name, value ...
+    std::string_view namePool;            // every name, sorted, each followed by one space
+    std::span<const uint32_t> nameStarts; // where each name starts in the pool, then its size
+    std::span<const uint16_t> rows;       // name, value, name, value ...
     std::span<const TNameGroup> groups;
     std::span<const uint16_t> groupLists; // group numbers
     std::span<const TPartRow> parts;      // sorted by name

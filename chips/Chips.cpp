@@ -47,15 +47,9 @@ template <typename T, typename Less> void SortKeepingFirst(std::vector<T>& items
 class TChipStore {
 public:
     TChipStore() : tables_(ChipTables()) {
-        const std::string_view pool = tables_.namePool;
-        for (size_t at = 0; at < pool.size();) {
-            const size_t end = pool.find(' ', at);
-            names_.push_back(pool.substr(at, end - at));
-            at = end + 1;
-        }
         chips_.reserve(tables_.parts.size());
         for (const TPartRow& p : tables_.parts) {
-            chips_.push_back(TChip{names_[p.name],
+            chips_.push_back(TChip{Name(p.name),
                                    p.coreBits,
                                    p.enhanced,
                                    p.programWords,
@@ -93,6 +87,12 @@ public:
     }
 
 private:
+    /// The pool's name of that number, the space behind it left out.
+    std::string_view Name(size_t number) const {
+        const uint32_t start = tables_.nameStarts[number];
+        return tables_.namePool.substr(start, tables_.nameStarts[number + 1] - start - 1);
+    }
+
     void Make(size_t index) {
         TPartNames& made = partNames_[index];
         if (made.made) {
@@ -102,19 +102,19 @@ private:
         for (size_t g = part.firstGroup; g < part.firstGroup + part.groupCount; ++g) {
             const TNameGroup& group = tables_.groups[tables_.groupLists[g]];
             for (size_t r = group.first; r < group.first + group.count; ++r) {
-                const std::string_view name = names_[tables_.rows[2 * r]];
+                const std::string_view name = Name(tables_.rows[2 * r]);
                 const uint16_t value = tables_.rows[2 * r + 1];
                 switch (static_cast<TGroupKind>(group.kind)) {
                 case TGroupKind::Registers:
                     made.registers.push_back({name, value});
                     break;
                 case TGroupKind::Bits:
-                    made.bits.push_back({name, names_[group.reg], static_cast<uint8_t>(value)});
+                    made.bits.push_back({name, Name(group.reg), static_cast<uint8_t>(value)});
                     break;
                 case TGroupKind::Configs:
                     made.configs.push_back(
                         {name, value,
-                         group.reg == kNoOwner ? std::string_view() : names_[group.reg]});
+                         group.reg == kNoOwner ? std::string_view() : Name(group.reg)});
                     break;
                 case TGroupKind::Addresses:
                     made.addresses.push_back({name, value});
@@ -135,7 +135,6 @@ private:
     }
 
     const TChipTables& tables_;
-    std::vector<std::string_view> names_;
     std::vector<TChip> chips_;
     std::vector<TPartNames> partNames_;
 };

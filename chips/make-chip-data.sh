@@ -233,6 +233,17 @@ awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
             if (length(line) > 90 || i == poolCount) { print "\"" line "\""; line = "" }
         }
         print ";"
+        # Where each name starts in the pool, and behind the last the size of the pool: a name is
+        # found from its number without the pool being split when the program starts.
+        print "constexpr uint32_t kNameStarts[] = {"
+        line = ""
+        start = 0
+        for (i = 1; i <= poolCount + 1; i++) {
+            line = line start ","
+            if (i <= poolCount) start += length(pool[i]) + 1
+            if (length(line) > 90 || i == poolCount + 1) { print line; line = "" }
+        }
+        print "};"
         print "constexpr uint16_t kRows[] = {"
         for (g = 0; g < groupCount; g++) print groupRows[g]
         print "};"
@@ -256,8 +267,8 @@ awk -F'\t' -v poolFile="$work/pool" -v partsFile="$work/parts" '
         print "} // namespace"
         print ""
         print "const TChipTables& ChipTables() {"
-        print "    static constexpr TChipTables kTables{std::string_view(kNamePool, sizeof kNamePool - 1), kRows,"
-        print "                                         kGroups, kGroupLists, kParts};"
+        print "    static constexpr TChipTables kTables{std::string_view(kNamePool, sizeof kNamePool - 1),"
+        print "                                         kNameStarts, kRows, kGroups, kGroupLists, kParts};"
         print "    return kTables;"
         print "}"
         print ""

@@ -124,7 +124,7 @@ private:
     bool OutputDirUsable() {
         const int err = FolderError(line_.outputDir);
         if (err != 0) {
-            PutLine(err_, {kProgram, "Cannot write into the directory \"", line_.outputDir, "\". ",
+            PutLine(err_, {kProgram, line_.outputDir, ": Cannot write into the directory. ",
                            std::strerror(err)});
         }
         return err == 0;

@@ -488,4 +488,24 @@ void TForm1::WriteEepromContents() {
     }
 }
 
+void TForm1::WriteIdCharacters() {
+    if (idCharacters_.values.empty()) {
+        return;
+    }
+    LabelField.clear();
+    CommentField.clear();
+    currentSourceLine_ = 0;
+    AddFormattedLine("errorlevel -220", 2);
+    AddFormattedLine("org " + HexAddress(Chip->idAddress), 2);
+    NoteOutputLines();
+    CommentField = idCharacters_.comment;
+    currentSourceLine_ = idCharacters_.sourceLine;
+    AddFormattedLine("DW " + idCharacters_.values, 1);
+    NoteOutputLines();
+    CommentField.clear();
+    currentSourceLine_ = 0;
+    AddFormattedLine("errorlevel +220", 2);
+    NoteOutputLines();
+}
+
 } // namespace marnolt

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -350,19 +349,58 @@ void ScanListingLine(TForm1& form, std::string_view line, std::string_view keywo
     RecordSkip(form, s);
 }
 
+/// The word a listing prints as four hex digits; nullopt for anything else.
+std::optional<uint16_t> ListedWord(std::string_view w) {
+    if (w.size() != 4 || !std::all_of(w.begin(), w.end(), IsHexDigit)) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : w) {
+        value = value * 16 + HexValue(c);
+    }
+    return static_cast<uint16_t>(value);
+}
+
+/// A page bit that a listed word clears or sets: the bit of the address it stands for.
+struct TPageBit {
+    uint32_t addressBit;
+    bool set;
+};
+
+/// The page bit of a listed BCF or BSF: PCLATH bit 3 or 4 (address bit 11 or 12) on the
+/// 14-bit cores, STATUS bit 5 or 6 (address bit 9 or 10) on the 12-bit one; nullopt for
+/// any other word.
+std::optional<TPageBit> ListedPageBit(std::span<const isa::TCore> cores, std::string_view w) {
+    const std::optional<uint16_t> word = ListedWord(w);
+    for (const isa::TCore core : cores) {
+        const std::optional<isa::TDecoded> d = word ? isa::Decode(*word, core) : std::nullopt;
+        if (!d || d->instruction->operands != isa::TOperands::Bit ||
+            (d->instruction->mnemonic != "bcf" && d->instruction->mnemonic != "bsf")) {
+            continue;
+        }
+        const bool twelve = core == isa::TCore::Twelve;
+        const int b = d->fields.b;
+        if (d->fields.f == (twelve ? 0x03 : 0x0A) && b >= (twelve ? 5 : 3) &&
+            b <= (twelve ? 6 : 4)) {
+            return TPageBit{static_cast<uint32_t>(b + (twelve ? 4 : 8)),
+                            d->instruction->mnemonic == "bsf"};
+        }
+    }
+    return std::nullopt;
+}
+
+/// A program address as a listing prints it, with the "h" of a hex number: "0800h".
+std::string ListedAddress(uint32_t address) {
+    std::string s = "0000h";
+    for (size_t i = 4; i-- > 0; address >>= 4) {
+        s[i] = kHexDigits[address & 0xF];
+    }
+    return s;
+}
+
 /// Makes room in the tables that a read of the listing fills.
 void ReserveListingEntries(TForm1& form, const std::string& listName, bool labels, bool branches) {
-    // Room for about an entry per 64 bytes of listing, so that the tables seldom move their
-    // strings as they grow. Memory that no entry reaches is never touched, and so costs
-    // nothing; the cap keeps a huge listing from asking for more than it may need.
-    constexpr uintmax_t kBytesPerEntry = 64;
-    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(listName, error);
-    if (error) {
-        return; // the read reports it
-    }
-    const auto entries = static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
+    const size_t entries = TableRoomFor(listName);
     if (labels) {
         form.SymbolTable.reserve(form.SymbolTable.size() + entries);
     }
@@ -391,7 +429,7 @@ bool TForm1::ReadListing(bool labels, bool branches) {
     const std::string listName = ListFileName();
     if (!FileExists(listName)) {
         ShowRunMessage(TRunEvent::ListingMissing, MessageKind::Error,
-                       std::string(kListFileMissing));
+                       std::string(ListingProblem(listName)));
         return false;
     }
     ReserveListingEntries(*this, listName, labels, branches);
@@ -432,6 +470,16 @@ std::string TForm1::ForeignListingLine(size_t group) const {
     if (listed.empty() || kind == nullptr) {
         return {};
     }
+    const std::string target = TargetAsRead(kind->keyword);
+    if (target != listed) {
+        return "the listing has " +
+               text::UpperCase(kind->keyword.substr(1, kind->keyword.size() - 2)) + " '" + listed +
+               "' here: it is not the listing of this source";
+    }
+    return StalePageBits(group, target);
+}
+
+std::string TForm1::TargetAsRead(std::string_view keyword) const {
     // The line as the source has it: its names before any renaming, as the listing
     // prints them.
     const std::string_view line = LineAsRead.empty() ? CurrentLine : LineAsRead;
@@ -439,13 +487,48 @@ std::string TForm1::ForeignListingLine(size_t group) const {
     for (size_t i = 0; i < line.size(); ++i) {
         s[i + 1] = kLowerBlanked[static_cast<unsigned char>(line[i])];
     }
-    const int32_t at = CodeKeyword(s, kind->keyword);
-    const std::string target = at > 0 ? TargetBehind(s, at, kind->keyword) : std::string();
-    if (target == listed) {
+    const int32_t at = CodeKeyword(s, keyword);
+    return at > 0 ? TargetBehind(s, at, keyword) : std::string();
+}
+
+bool TForm1::RejectUpperHalfCall(std::string_view keyword) {
+    if (!TwelveBitPart) {
+        return true;
+    }
+    // A CALL of the 12-bit core holds eight bits of its target: the ninth is 0, and a
+    // target in the upper half of its page would be called in the lower half.
+    const std::string target = TargetAsRead(keyword);
+    const std::optional<uint32_t> address = LabelAddress(target);
+    if (!address || (*address & 0x100) == 0) {
+        return true;
+    }
+    FailReason = "CALL target '" + target + "' (" + ListedAddress(*address) +
+                 ") lies in the upper half of its page";
+    return false;
+}
+
+std::string TForm1::StalePageBits(size_t group, const std::string& target) const {
+    // The address bits the group's page words give, and which of them are set.
+    uint32_t given = 0;
+    uint32_t set = 0;
+    for (size_t k = group + 1; k <= group + 2 && k < LongTable.size(); ++k) {
+        if (const std::optional<TPageBit> bit = ListedPageBit(ListingCores(), LongTable[k])) {
+            given |= uint32_t{1} << bit->addressBit;
+            set |= bit->set ? uint32_t{1} << bit->addressBit : 0;
+        }
+    }
+    if (given == 0) {
         return {};
     }
-    return "the listing has " + text::UpperCase(kind->keyword.substr(1, kind->keyword.size() - 2)) +
-           " '" + listed + "' here: it is not the listing of this source";
+    // A listing of this source gives the page bits of the address the source places the
+    // target at.
+    const std::optional<uint32_t> address = LabelAddress(target);
+    if (!address || (*address & given) == set) {
+        return {};
+    }
+    return "the listing selects the page of " + ListedAddress(set) + " for '" + target +
+           "', which the source places at " + ListedAddress(*address) +
+           ": it is not the listing of this source";
 }
 
 std::string TForm1::HexToBin(char c) const {
@@ -501,18 +584,6 @@ std::string BitInstructionText(std::string_view mnemonic, const isa::TFields& fi
     text += kHexDigits[static_cast<size_t>(fields.b)];
     text += 'h';
     return text;
-}
-
-/// The word a listing prints as four hex digits; nullopt for anything else.
-std::optional<uint16_t> ListedWord(std::string_view w) {
-    if (w.size() != 4 || !std::all_of(w.begin(), w.end(), IsHexDigit)) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : w) {
-        value = value * 16 + HexValue(c);
-    }
-    return static_cast<uint16_t>(value);
 }
 
 std::string ListedBitInstruction(std::span<const isa::TCore> cores, std::string_view w,

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kLabelColumns = 13;
 /// The output is handed to its file in blocks of about this many bytes, so that a run holds
-/// a block of it rather than all of it.
+/// a block of it rather than all of it: the same pages, written again block after block.
 constexpr size_t kOutputBlock = size_t{256} << 10;
 constexpr int32_t kCommentColumn = 40;
 
@@ -205,6 +205,7 @@ bool TForm1::ExtractPicfromParallax() {
         throw;
     }
     WriteEepromContents();
+    WriteIdCharacters();
     closing();
     return !SxProcessorNamed;
 }
@@ -219,8 +220,9 @@ void TForm1::ConvertSourceLines() {
     BuildRenameFilter();
     macros_.clear();
     StartEeprom();
+    idCharacters_ = {};
     programEnded_ = false;
-    OutputLines.reserve(kOutputBlock / 32, kOutputBlock * 2);
+    OutputLines.reserve(kOutputBlock / 32, kOutputBlock + kOutputBlock / 4);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
         ConvertWalkedLine(line, include);
         // An included file's output is held whole: it is compared where it is read again.
@@ -660,6 +662,14 @@ TLineOutcome TForm1::ExtractEquate() {
         ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
     if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
         RewriteEquateValue(end);
+        // The Parallax assembler's "=" names a constant, which a line above may use (a
+        // table's length behind the table): MPASM's "=" sets a variable, which no line
+        // above may read, its EQU a constant. A name defined again keeps "=", which MPASM
+        // lets be set again.
+        if (Word(1) == "=" && !definedAgain_.HoldsFolded(Word(0))) {
+            CurrentLine.replace(parts_.words[1].at, 1, "equ");
+            CodeLength += 2;
+        }
         // The name starts the line: an assembler reads a name behind a blank as a mnemonic.
         const size_t lead = std::min(CurrentLine.find_first_not_of(' '), CurrentLine.size());
         CurrentLine.erase(0, lead);

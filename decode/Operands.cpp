@@ -818,6 +818,13 @@ bool TForm1::RejectWorkingRegister(std::string_view operand) {
                         (EqualsLower(operand, "option") || EqualsLower(operand, "option_reg")) &&
                         !IsSourceName(operand) && !chips::FindRegister(*Chip, "option_reg");
     if (!wdt && !option && !IsW(operand)) {
+        // Nor may W or F stand in a sum (w+3): they are no names of the source.
+        if (const std::string_view letter =
+                MayHoldDestinationLetter(operand) ? DestinationLetter(operand) : "";
+            !letter.empty()) {
+            FailReason = text::UpperCase(letter) + " is no file register here";
+            return false;
+        }
         return true;
     }
     FailReason =
@@ -825,6 +832,29 @@ bool TForm1::RejectWorkingRegister(std::string_view operand) {
         : option ? "OPTION is no file register of " + ProcessorName + ": 'mov !option,w' writes it"
                  : "W is no file register here";
     return false;
+}
+
+std::string_view TForm1::DestinationLetter(std::string_view x) const {
+    if (!MayHoldDestinationLetter(x)) {
+        return {};
+    }
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            i = q;
+            continue;
+        }
+        if (!IsNameChar(x[i])) {
+            continue;
+        }
+        const size_t end = TermEnd(x, i);
+        const std::string_view term = x.substr(i, end - i);
+        const bool bit = i > 0 && x[i - 1] == '.';
+        if (!bit && (IsW(term) || (EqualsLower(term, "f") && !IsSourceName(term)))) {
+            return term;
+        }
+        i = end - 1;
+    }
+    return {};
 }
 
 bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
@@ -843,6 +873,13 @@ bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
             return false;
         }
         i = end - 1;
+    }
+    // Nor F, which MPASM's header makes 1 (the destination of a file register).
+    if (const std::string_view letter =
+            MayHoldDestinationLetter(literal) ? DestinationLetter(literal) : "";
+        !letter.empty()) {
+        FailReason = text::UpperCase(letter) + " is no value here";
+        return false;
     }
     return true;
 }

@@ -292,15 +292,28 @@ bool TForm1::AcceptIncludeOutputs() {
 
 void TForm1::SaveIncludeOutputs() {
     // An include file that an earlier conversion of the batch wrote (a library two programs
-    // share) may be written again only with the same bytes; else nothing is.
+    // share) may be written again only with the same bytes; else nothing is. A program of
+    // one file has none to look up, whatever the batch wrote before.
+    if (ProgramFiles.size() > 1 && !EarlierOutputs.empty()) {
+        RefuseChangedSharedOutputs();
+    }
+    for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
+        if (includeConverted_[k] && !ProgramFiles[k].outputPath.empty()) {
+            SaveText(ProgramFiles[k].outputPath, includeOutputs_[k]);
+            ++filesSaved_;
+        }
+    }
+}
+
+void TForm1::RefuseChangedSharedOutputs() const {
     TFileIndex earlier;
     for (size_t k = 0; k < EarlierOutputs.size(); ++k) {
         earlier.Add(IdentityOf(EarlierOutputs[k]), k);
     }
     for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
         const std::string& path = ProgramFiles[k].outputPath;
-        if (EarlierOutputs.empty() || !includeConverted_[k] ||
-            earlier.Find(IdentityOf(path)) == std::string::npos || !FileExists(path)) {
+        if (!includeConverted_[k] || earlier.Find(IdentityOf(path)) == std::string::npos ||
+            !FileExists(path)) {
             continue;
         }
         std::string before;
@@ -308,11 +321,6 @@ void TForm1::SaveIncludeOutputs() {
         if (before != includeOutputs_[k]) {
             throw EFileError("Nothing written. The output of " + ProgramFiles[k].path + ", " +
                              path + ", differs from the one an earlier source of the run wrote.");
-        }
-    }
-    for (size_t k = 1; k < ProgramFiles.size() && k < includeOutputs_.size(); ++k) {
-        if (includeConverted_[k] && !ProgramFiles[k].outputPath.empty()) {
-            SaveText(ProgramFiles[k].outputPath, includeOutputs_[k]);
         }
     }
 }

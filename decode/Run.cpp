@@ -109,8 +109,13 @@ void TForm1::FinishConversion() {
     // Saved before the summary is shown, so that a front end can verify what it shows;
     // a failed save is reported after the summary, as it always was.
     const std::string saveFailure = SaveOutputs();
-    ShowRunMessage(TRunEvent::Summary, MessageKind::Information,
-                   std::to_string(ErrorCount) + std::string(kErrorsDetected));
+    std::string summary = std::to_string(ErrorCount) + std::string(kErrorsDetected);
+    if (!saveFailure.empty()) {
+        // A conversion without errors is no success when its output is not on disk.
+        summary.pop_back();
+        summary += filesSaved_ > 0 ? kNotAllWritten : kNothingWritten;
+    }
+    ShowRunMessage(TRunEvent::Summary, MessageKind::Information, summary);
     if (ProcessorName.empty()) {
         ShowRunMessage(TRunEvent::NoProcessor, MessageKind::Information, std::string(kNoProcessor));
     }
@@ -120,6 +125,7 @@ void TForm1::FinishConversion() {
 }
 
 std::string TForm1::SaveOutputs() {
+    filesSaved_ = 0;
     if (!outputFile_) {
         return {};
     }
@@ -218,10 +224,9 @@ bool TForm1::ChooseListing() {
     }
     // Everything the listing gives can be had another way: a front end that can ask offers
     // that, and the run goes on only when the user says so.
-    report_.messages.push_back(
-        {MessageKind::Error, TRunEvent::ListingMissing, std::string(kListFileMissing)});
-    if (!services_.AskQuestion(MessageKind::Error, std::string(kListFileMissing),
-                               std::string(kOfferWithoutListing))) {
+    const std::string problem(ListingProblem(lookedForListing_));
+    report_.messages.push_back({MessageKind::Error, TRunEvent::ListingMissing, problem});
+    if (!services_.AskQuestion(MessageKind::Error, problem, std::string(kOfferWithoutListing))) {
         return false;
     }
     FromSourceAlone = true;

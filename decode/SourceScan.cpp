@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace marnolt {
 
@@ -228,6 +230,8 @@ bool MayDefineBehindBlank(std::string_view first, char next) {
         return EqualsLower(first, "include");
     case 'l':
         return EqualsLower(first, "list");
+    case 'o':
+        return EqualsLower(first, "org");
     case 'p':
         return EqualsLower(first, "processor");
     default:
@@ -245,6 +249,12 @@ bool MayMatterToScan(std::string_view line, bool inCblock) {
                              MayDefineBehindBlank(head, WordByteAt(line, headEnd)));
 }
 
+/// Whether the line holds a word in its code part: no blank line or comment.
+bool HoldsCode(std::string_view line) {
+    size_t end = 0;
+    return !FirstWord(line, end).empty();
+}
+
 /// A dot directive's setting and the configuration names that may stand for it, in the order
 /// the headers of older and newer parts spell them.
 struct TDotSetting {
@@ -256,9 +266,9 @@ struct TDotSetting {
 /// Every spelling of the gputils headers, older parts' first. An RC oscillator is the one
 /// with its clock out on OSC2, as on the parts the Parallax assembler knew.
 constexpr std::array<TDotSetting, 18> kDotSettings = {{
-    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP"}},
-    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT"}},
-    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS"}},
+    {".osc", "lp", {"_LP_OSC", "_FOSC_LP", "_FOSC_LP_OSC", "_FEXTOSC_LP", "_OSC_LP"}},
+    {".osc", "xt", {"_XT_OSC", "_FOSC_XT", "_FOSC_XT_OSC", "_FEXTOSC_XT", "_OSC_XT"}},
+    {".osc", "hs", {"_HS_OSC", "_FOSC_HS", "_FOSC_HS_OSC", "_FEXTOSC_HS", "_OSC_HS"}},
     {".osc",
      "rc",
      {"_RC_OSC", "_FOSC_RC", "_EXTRC_OSC", "_FOSC_EXTRC", "_EXTRC_CLKOUT", "_EXTRC_OSC_CLKOUT",
@@ -267,7 +277,7 @@ constexpr std::array<TDotSetting, 18> kDotSettings = {{
     {".wdt", "off", {"_WDT_OFF", "_WDTE_OFF"}},
     {".pwrt", "on", {"_PWRTE_ON"}},
     {".pwrt", "off", {"_PWRTE_OFF"}},
-    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All"}},
+    {".protect", "on", {"_CP_ON", "_CP_ALL", "_CP_All", "_CPC_ON & _CPU_ON & _CPP_ON"}},
     {".protect", "off", {"_CP_OFF", "_CPC_OFF & _CPU_OFF & _CPP_OFF"}},
     {".bod", "on", {"_BODEN_ON", "_BOREN_ON", "_BOD_ON"}},
     {".bod", "off", {"_BODEN_OFF", "_BOREN_OFF", "_BOD_OFF"}},
@@ -302,6 +312,34 @@ constexpr std::array<TDeviceSetting, 16> kDeviceSettings = {{
     {"intrc_osc", ".osc", "intrc"},
     {"extrc_osc", ".osc", "extrc"},
 }};
+
+/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
+std::string_view ConfigPart(std::string_view directive) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
+        {".osc", "the oscillator"},
+        {".wdt", "the watchdog"},
+        {".pwrt", "the power-up timer"},
+        {".protect", "the code protection"},
+        {".bor", "the brown-out reset"},
+        {".bod", "the brown-out reset"},
+    }};
+    for (const auto& [dot, part] : kParts) {
+        if (dot == directive) {
+            return part;
+        }
+    }
+    return {};
+}
+
+/// Why a setting fails its line: it sets a part of the configuration word that another
+/// setting (earlier is where) sets otherwise. The word holds one of each: both together
+/// would make another setting (XT and HS: LP).
+std::string SetAgain(std::string_view setting, std::string_view part, std::string_view earlier,
+                     std::string_view where) {
+    return "'" + std::string(setting) + "' sets " + std::string(part) +
+           " again: " + std::string(where) + " sets " + std::string(earlier) +
+           ", and the configuration word holds one setting of each";
+}
 
 /// Whether the chip's header has the configuration name, or each of the names joined by
 /// " & " (the PIC14000 protects three areas apart).
@@ -389,13 +427,46 @@ bool IsEndLine(std::string_view first, std::string_view second, bool firstInColu
     return firstInColumn1 && EqualsLower(second, "end") && !IsKnownMnemonic(first);
 }
 
+/// What the first word of a line is to the reading for names: the name it may define,
+/// whether it is one, and whether it is a label, in front of a mnemonic or not.
+struct TFirstWord {
+    std::string_view name;
+    bool named = false;
+    bool label = false;
+    bool beforeMnemonic = false;
+};
+
+TFirstWord FirstWordOf(const TWords& w, bool equate, bool storage) {
+    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
+    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
+    const auto isLabelWord = [&w](std::string_view word) {
+        const TLineWord* const row = FindLineWord(word);
+        return row == nullptr || row->kind == TWordKind::Word ||
+               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
+    };
+    // Only a name is a label: a local label (":loop") is none of the source's names.
+    // "start:" is the label start, as both assemblers read it.
+    TFirstWord f;
+    f.name = w.firstInColumn1 && !equate ? RoutineName(w.word[0]) : w.word[0];
+    f.named = IsName(f.name);
+    if (f.named && w.firstInColumn1 && !equate && !storage && isLabelWord(f.name) &&
+        !IsParallaxDirective(f.name)) {
+        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
+        // be one of MPASM's own directives written in column 1. The mnemonic is looked
+        // for first, in the table of line words: most labels have one behind them.
+        f.beforeMnemonic = IsKnownMnemonic(w.word[1]);
+        f.label = f.beforeMnemonic || !IsReservedWord(f.name);
+    }
+    return f;
+}
+
 } // namespace
 
 /// What the reading for names carries from line to line.
 struct TForm1::TScanState {
     struct TDot {
         std::string directive, value;
-        size_t file, line;
+        size_t line, file;
     };
     std::vector<TDot> dots;
     /// Each DEVICE line's settings (the processor left out), where it stands.
@@ -405,6 +476,9 @@ struct TForm1::TScanState {
     };
     std::vector<TDevice> devices;
     std::string scope; // the routine open, as the conversion opens them: by a label
+    /// The origin while no line since the last ORG of a plain number may have made a word,
+    /// else -1: a label there lies at the ORG's address.
+    int64_t origin = -1;
     bool inCblock = false;
     bool ended = false; // behind the program's END
     size_t number = 0;  // the line being read, and its file
@@ -426,8 +500,10 @@ struct TForm1::TScanState {
         const size_t hash = std::hash<std::string_view>{}(name);
         TLatest& slot = latest[(hash * 3 + kind) % latest.size()];
         if (slot.at >= 0 && slot.hash == hash) {
-            const TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
+            TDefinition& d = form.definitions_[static_cast<size_t>(slot.at)];
             if (d.name == name && d.equate == equate && d.listed == listed) {
+                d.address = -1; // a label twice has no one address
+                d.again = true;
                 return nullptr;
             }
         }
@@ -444,10 +520,12 @@ void TForm1::ScanSource() {
     renamedFolded_.clear();
     renameSlots_.clear();
     localLabels_.clear();
+    labelAddresses_.clear();
     renamedLocal_.clear();
     renamedLocalFolded_.clear();
     renamedLocalBits_.assign(kRenamedLocalBits, false);
     restated_.clear();
+    definedAgain_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
     sourceHasCblock_ = false;
@@ -463,6 +541,7 @@ void TForm1::ScanSource() {
     scannedSource_.clear();
     programEnded_ = false;
 
+    ReserveDefinitions();
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
     TScanState scan;
@@ -471,6 +550,10 @@ void TForm1::ScanSource() {
         ++scan.lines;
         // The assembler reads nothing behind END: what stands there defines nothing.
         if (!MayMatterToScan(line, scan.inCblock) || scan.ended) {
+            // An instruction moves the origin on by words this reading does not count.
+            if (scan.origin >= 0 && HoldsCode(line)) {
+                scan.origin = -1;
+            }
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -492,19 +575,33 @@ void TForm1::ScanSource() {
                      [](const TNote& a, const TNote& b) { return a.number < b.number; });
 }
 
+void TForm1::ReserveDefinitions() {
+    const size_t entries = TableRoomFor(SourceFileName);
+    definitions_.reserve(entries);
+    localLabels_.reserve(entries);
+}
+
 void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include) {
     scan.number = currentSourceLine_;
     scan.file = currentFile_;
     size_t headEnd = 0;
     const std::string_view head = FirstWord(line, headEnd);
+    // A line that may make a word leaves the origin unknown; the lines that make none
+    // give it back.
+    const int64_t origin = std::exchange(scan.origin, -1);
     if (scan.inCblock) {
         ScanCblockLine(scan, line);
+        scan.origin = origin;
         return;
     }
     const TWords w = WordsBehind(line, head, headEnd);
     const std::string_view first = w.word[0];
     // An equate may take the name of a directive (include = 1, cblock = 1).
     const bool equate = w.word[1] == "=" || EqualsLower(w.word[1], "equ");
+    if (!equate && first.size() == 3 && EqualsLower(first, "org")) {
+        scan.origin = PlainNumber(w.AfterFirst());
+        return;
+    }
     // The directives this reading looks for begin with one of a few characters; most
     // lines begin with none of them.
     const char c0 = LowerChar(first[0]);
@@ -512,6 +609,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         (c0 == 'c' || c0 == '#' || c0 == 'd' || c0 == 'i' || c0 == '.' || c0 == 'l' || c0 == 'p' ||
          (!w.word[1].empty() && LowerChar(w.word[1][0]) == 'd')) &&
         ScanDirectiveLine(scan, line, include)) {
+        scan.origin = origin;
         return;
     }
     // A name the line defines: an equate's, a storage's, or a label in column 1.
@@ -520,45 +618,59 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
     programEnded_ = scan.ended; // the walk reads no include behind END
-    bool label = false;
-    bool beforeMnemonic = false;
-    // In column 1 a word is a label unless it is a mnemonic; a mnemonic with a mnemonic
-    // behind it that is no operand of it is one too (Sleep ret, test mov w,#1).
-    const auto isLabelWord = [&w](std::string_view word) {
-        const TLineWord* const row = FindLineWord(word);
-        return row == nullptr || row->kind == TWordKind::Word ||
-               IsLabelBeforeMnemonic(row, w.word[1], w.word[2]);
-    };
-    // Only a name is a label: a local label (":loop") is none of the source's names.
-    // "start:" is the label start, as both assemblers read it.
-    const std::string_view name = w.firstInColumn1 && !equate ? RoutineName(first) : first;
-    const bool named = IsName(name);
-    if (named && w.firstInColumn1 && !equate && !storage && isLabelWord(name) &&
-        !IsParallaxDirective(name)) {
-        // A word MPASM reserves is a label only where a mnemonic follows it: alone, it may
-        // be one of MPASM's own directives written in column 1. The mnemonic is looked
-        // for first, in the table of line words: most labels have one behind them.
-        beforeMnemonic = IsKnownMnemonic(w.word[1]);
-        label = beforeMnemonic || !IsReservedWord(name);
-    }
+    const TFirstWord f = FirstWordOf(w, equate, storage);
+    const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
     // As the conversion opens them: every label the assembler gives an address, in front
     // of a directive or a storage too.
-    if (label ? beforeMnemonic || !NamesSetOrMacro(w.word[1])
-              : storage && named && w.firstInColumn1 && OpensRoutineBefore(name, w.word[1])) {
-        scan.scope = name;
-    } else if (w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':') {
+    if (f.label ? f.beforeMnemonic || !NamesSetOrMacro(w.word[1])
+                : storage && f.named && w.firstInColumn1 && OpensRoutineBefore(f.name, w.word[1])) {
+        scan.scope = f.name;
+    } else if (local) {
         localLabels_.push_back({scan.scope, std::string(first.substr(1)), scan.number, scan.file});
     }
-    if ((equate || storage || label) && named) {
-        TDefinition* d = scan.Define(*this, name, equate, equate || label);
+    // A label alone or in front of an instruction lies at the origin; alone, it makes no
+    // word, and neither does an equate.
+    const bool alone = (f.label || local) && w.word[1].empty();
+    if ((equate || storage || f.label) && f.named) {
+        TDefinition* d = scan.Define(*this, f.name, equate, equate || f.label);
         if (d != nullptr && equate) {
             AppendUnblanked(d->value, w.AfterFirst().substr(w.word[1].size()));
+        }
+        if (d != nullptr && f.label && (alone || f.beforeMnemonic)) {
+            d->address = origin;
         }
     }
     if (w.firstInColumn1 && !equate && EqualsLower(w.word[1], "cblock")) {
         scan.inCblock = true; // behind a label
         sourceHasCblock_ = true;
     }
+    if (equate || alone) {
+        scan.origin = origin;
+    }
+}
+
+void TForm1::PlaceLabels(const std::vector<std::string>& folded,
+                         const std::vector<int32_t>& earliestOf) {
+    // A name defined twice, in any case and of any kind, has no one address.
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        if (earliestOf[i] != static_cast<int32_t>(i)) {
+            definitions_[static_cast<size_t>(earliestOf[i])].address = -1;
+        }
+    }
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        const int64_t address = definitions_[i].address;
+        if (address >= 0 && address <= int64_t{UINT32_MAX}) {
+            labelAddresses_.emplace(folded[i], static_cast<uint32_t>(address));
+        }
+    }
+}
+
+std::optional<uint32_t> TForm1::LabelAddress(std::string_view target) const {
+    if (labelAddresses_.empty()) {
+        return std::nullopt; // most programs: no label stands behind an ORG
+    }
+    const auto at = labelAddresses_.find(LowerCase(target));
+    return at == labelAddresses_.end() ? std::nullopt : std::optional<uint32_t>(at->second);
 }
 
 void TForm1::ScanCblockLine(TScanState& scan, std::string_view line) {
@@ -619,8 +731,12 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
         }
     } else if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
         names(ListedProcessor(first, w.AfterFirst()), {});
-    } else if (IsDotDirective(first)) {
-        scan.dots.push_back({std::string(first), std::string(w.word[1]), scan.file, scan.number});
+    } else if (IsDotDirective(first) || IsDotDirective(w.word[1])) {
+        // Behind a label too: "l3 .wdt off" sets the watchdog all the same.
+        const bool labelled = !IsDotDirective(first);
+        scan.dots.push_back({std::string(labelled ? w.word[1] : first),
+                             std::string(labelled ? WordsOf(line).word[2] : w.word[1]), scan.number,
+                             scan.file});
     } else {
         return false;
     }
@@ -644,7 +760,28 @@ void TForm1::ChooseProcessor(const TScanState& scan) {
                              ProcessorName + " as --processor gives",
                          sourceProcessorFile_});
     }
-    TakeDotSettings(scan);
+    // The dot settings join into one word; one that sets a part an earlier one set
+    // otherwise fails its line.
+    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
+    for (const TScanState::TDot& dot : scan.dots) {
+        std::string name = DotConfigName(dot.directive, dot.value, Chip);
+        const std::string_view part = ConfigPart(LowerCase(dot.directive));
+        const auto earlier = std::find_if(taken.begin(), taken.end(),
+                                          [part](const auto& t) { return t.first == part; });
+        if (name.empty()) {
+            continue;
+        }
+        if (earlier != taken.end() && earlier->second != name) {
+            configRefusals_.push_back({dot.file, dot.line,
+                                       SetAgain(dot.directive + " " + dot.value, part,
+                                                earlier->second, "an earlier line")});
+            continue;
+        }
+        if (std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
+            dotConfig_.push_back(name);
+        }
+        taken.emplace_back(part, std::move(name));
+    }
 }
 
 bool IsMpasmReservedWord(std::string_view word) {
@@ -738,6 +875,7 @@ void TForm1::DecideWrittenNames() {
     TSymbolIndex firstOf;
     const std::vector<int32_t> earliestOf = FirstDefinitions(folded, firstOf);
     caseSensitive_ = caseSensitive_ || HasLocalTwins();
+    PlaceLabels(folded, earliestOf);
     // A new name must be none the source defines anywhere.
     std::unordered_set<std::string> made;
     const auto taken = [&firstOf, &folded, &made](std::string_view lower) {
@@ -772,12 +910,27 @@ void TForm1::DecideWrittenNames() {
             DecideBuiltinName(d, folded[i], freeName);
         }
     }
+    NoteNamesDefinedAgain(folded, earliestOf);
     DecideLocalNames(taken, made);
     // The local labels are decided: the conversion looks up only the ones written otherwise.
     localLabels_ = std::vector<TLocalLabel>();
     std::stable_sort(Notes.begin(), Notes.end(), [](const TNote& a, const TNote& b) {
         return a.file != b.file ? a.file < b.file : a.number < b.number;
     });
+}
+
+void TForm1::NoteNamesDefinedAgain(const std::vector<std::string>& folded,
+                                   const std::vector<int32_t>& earliestOf) {
+    definedAgain_.clear();
+    for (size_t i = 0; i < definitions_.size(); ++i) {
+        const TDefinition& d = definitions_[i];
+        if (d.again || earliestOf[i] != static_cast<int32_t>(i)) {
+            definedAgain_.Add(folded[i]);
+            definedAgain_.Add(LowerCase(WrittenName(d.name)));
+            const TDefinition& first = definitions_[static_cast<size_t>(earliestOf[i])];
+            definedAgain_.Add(LowerCase(WrittenName(first.name)));
+        }
+    }
 }
 
 bool TForm1::HasLocalTwins() const {
@@ -862,10 +1015,12 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
     // none of the program's others, which gpasm -i reads without regard to case. The first
     // definition of a scoped name keeps it; a later one, and one that another name of the
     // source or of the header has, takes a new name.
-    std::unordered_map<std::string, const TLocalLabel*> writtenAs; // lower case
-    writtenAs.reserve(localLabels_.size());
+    TWrittenLocals writtenAs; // by the written name in lower case
+    writtenAs.names.reserve(localLabels_.size());
+    writtenAs.owners.reserve(localLabels_.size());
     std::unordered_set<std::string> groups; // a source that tells case apart: the folded keys
     std::string scoped;
+    std::string lower;
     // Most scoped names are no built-in name: their bit in the table of built-in names is
     // clear, and they need no reason looked for.
     const std::vector<bool> builtin =
@@ -879,12 +1034,13 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
         const std::string folded = caseSensitive_ ? LocalKey(scope, l.name, false) : "";
         const bool first = caseSensitive_ && groups.insert(folded).second;
         scoped.assign(scope).append("_").append(l.name);
-        const std::string lower = LowerCase(scoped);
-        const auto [at, fresh] = writtenAs.try_emplace(lower, &l);
+        lower.assign(scoped);
+        std::transform(lower.begin(), lower.end(), lower.begin(), LowerChar);
+        const TLocalLabel* const holder = writtenAs.Holder(lower);
         std::string reason;
         bool exact = false;
-        if (!fresh) {
-            const TLocalLabel& other = *at->second;
+        if (holder != nullptr) {
+            const TLocalLabel& other = *holder;
             const std::string_view otherScope = WrittenName(other.scope);
             const bool same = caseSensitive_ ? otherScope == scope && other.name == l.name
                                              : LocalKey(otherScope, other.name, false) ==
@@ -902,17 +1058,15 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
             reason = RenameReason(lower, exact);
         }
         if (reason.empty()) {
+            writtenAs.Add(lower, &l); // the first to be written so
             continue;
-        }
-        if (fresh) {
-            writtenAs.erase(at); // the name it is written as stands for it instead
         }
         std::string written = scoped;
         do {
             written += '_';
-        } while (taken(LowerCase(written)) || writtenAs.count(LowerCase(written)) != 0);
+        } while (taken(LowerCase(written)) || writtenAs.Holder(LowerCase(written)) != nullptr);
         made.insert(LowerCase(written));
-        writtenAs.emplace(LowerCase(written), &l);
+        writtenAs.Add(LowerCase(written), &l);
         renamedLocal_.emplace(LocalKey(scope, l.name, caseSensitive_), written);
         renamedLocalBits_[RenamedLocalBit(scope, l.name)] = true;
         if (first && caseSensitive_) {
@@ -928,8 +1082,13 @@ void TForm1::DecideLocalNames(const std::function<bool(std::string_view)>& taken
 }
 
 std::string TForm1::LocalKey(std::string_view scope, std::string_view local, bool exact) const {
-    std::string key = std::string(scope) + ":" + std::string(local);
-    return exact ? key : LowerCase(key);
+    std::string key;
+    key.reserve(scope.size() + 1 + local.size());
+    key.append(scope).append(1, ':').append(local);
+    if (!exact) {
+        std::transform(key.begin(), key.end(), key.begin(), LowerChar);
+    }
+    return key;
 }
 
 std::string TForm1::ScopedName(std::string_view local) const {
@@ -955,7 +1114,8 @@ std::string TForm1::ScopedName(std::string_view scope, std::string_view local) c
     }
     std::string scoped;
     scoped.reserve(scope.size() + 1 + local.size());
-    return scoped.append(scope).append(1, '_').append(local);
+    scoped.append(scope).append(1, '_').append(local);
+    return scoped;
 }
 
 bool TForm1::RestatesHeader(std::string_view name, std::string_view value) const {
@@ -1031,80 +1191,23 @@ void TForm1::ScanDeviceSettings(TScanState& scan, std::string_view operand) {
     }
 }
 
-namespace {
-
-/// The part of the configuration word a DEVICE setting or dot directive sets, in words.
-std::string_view ConfigPart(std::string_view directive) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParts = {{
-        {".osc", "the oscillator"},
-        {".wdt", "the watchdog"},
-        {".pwrt", "the power-up timer"},
-        {".protect", "the code protection"},
-        {".bor", "the brown-out reset"},
-        {".bod", "the brown-out reset"},
-    }};
-    for (const auto& [dot, part] : kParts) {
-        if (dot == directive) {
-            return part;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
-void TForm1::TakeDotSettings(const TScanState& scan) {
-    // A dot setting that sets a part of the word again, otherwise, fails, as a DEVICE line
-    // does; it sets nothing.
-    std::vector<std::pair<std::string_view, std::string>> taken; // part, name
-    for (const TScanState::TDot& dot : scan.dots) {
-        std::string name = DotConfigName(dot.directive, dot.value, Chip);
-        if (name.empty()) {
-            continue; // a setting the header lacks fails its own line
-        }
-        const std::string_view part = ConfigPart(dot.directive);
-        const auto earlier = std::find_if(taken.begin(), taken.end(), [&](const auto& t) {
-            return t.first == part && t.second != name;
-        });
-        if (earlier != taken.end()) {
-            configRefusals_.push_back(
-                {dot.file, dot.line,
-                 "'" + text::UpperCase(dot.directive + " " + dot.value) + "' sets " +
-                     std::string(part) + " again: an earlier line sets " + earlier->second +
-                     ", and the configuration word holds one setting of each"});
-            continue;
-        }
-        if (std::find(dotConfig_.begin(), dotConfig_.end(), name) == dotConfig_.end()) {
-            dotConfig_.push_back(name);
-        }
-        taken.emplace_back(part, std::move(name));
-    }
-}
-
-bool TForm1::ConfigRefused(size_t file, size_t line) const {
-    return std::any_of(configRefusals_.begin(), configRefusals_.end(),
-                       [&](const TConfigRefusal& r) { return r.file == file && r.line == line; });
-}
-
 void TForm1::MergeConfigSettings(const TScanState& scan) {
-    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
-    if (!configMerged_) {
-        return;
-    }
     // Several lines set the one configuration word: their settings together make it,
-    // written once. A line that sets a part of it again, otherwise, fails.
+    // written once. A line that sets a part of it again, otherwise, fails; so does a line
+    // that sets one part twice itself (XT_OSC, HS_OSC).
+    configMerged_ = scan.devices.size() + (dotConfig_.empty() ? 0 : 1) > 1;
     mergedConfig_ = dotConfig_;
     std::vector<std::pair<std::string_view, std::string>> taken; // part, name
-    for (const TScanState::TDot& dot : scan.dots) {
-        // A dot setting the header lacks, or one refused, fails its own line and sets
-        // nothing.
-        if (std::string name = DotConfigName(dot.directive, dot.value, Chip);
-            !name.empty() && !ConfigRefused(dot.file, dot.line)) {
-            taken.emplace_back(ConfigPart(dot.directive), std::move(name));
-        }
+    for (const std::string& name : dotConfig_) {
+        const auto dot = std::find_if(scan.dots.begin(), scan.dots.end(), [&](const auto& d) {
+            return DotConfigName(d.directive, d.value, Chip) == name;
+        });
+        taken.emplace_back(ConfigPart(LowerCase(dot->directive)), name);
     }
     configInHeader_ = !dotConfig_.empty();
-    configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    if (!scan.devices.empty()) {
+        configAt_ = {scan.devices[0].file, scan.devices[0].line};
+    }
     for (const TScanState::TDevice& device : scan.devices) {
         std::vector<std::pair<std::string_view, std::string>> own;
         std::string refusal;
@@ -1117,11 +1220,12 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
                 continue; // no setting MPASM knows: the line fails as it is converted
             }
             const std::string_view part = ConfigPart(d->directive);
-            for (const auto& [earlier, earlierName] : taken) {
-                if (earlier == part && earlierName != name && refusal.empty()) {
-                    refusal = "'" + text::UpperCase(setting) + "' sets " + std::string(part) +
-                              " again: an earlier line sets " + earlierName +
-                              ", and the configuration word holds one setting of each";
+            for (const auto* list : {&taken, &own}) {
+                for (const auto& [earlier, earlierName] : *list) {
+                    if (earlier == part && earlierName != name && refusal.empty()) {
+                        refusal = SetAgain(text::UpperCase(setting), part, earlierName,
+                                           list == &own ? "this line" : "an earlier line");
+                    }
                 }
             }
             own.emplace_back(part, name);
@@ -1690,9 +1794,31 @@ bool TForm1::TakeIncludeDirective(TLineOutcome& outcome) {
     return false;
 }
 
+namespace {
+
+/// An ID's characters as DW values: 'M','A' ..., a quote or a byte outside printable ASCII
+/// by its number.
+std::string IdCharacterValues(std::string_view characters) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string values;
+    for (const char c : characters) {
+        const auto b = static_cast<unsigned char>(c);
+        values += values.empty() ? "" : ", ";
+        if (b >= 0x20 && b < 0x7F && c != '\'' && c != '\\') {
+            values.append(1, '\'').append(1, c).append(1, '\'');
+        } else {
+            values.append("0x").append(1, kDigits[b >> 4]).append(1, kDigits[b & 0xF]);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
 bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
-    // The ID locations hold one hex digit each as MPASM writes them: a text is read as those
-    // digits, a number as the value whose digits they are.
+    // A number is the word whose hex digits go one to each ID location, as MPASM's __IDLOCS
+    // writes them; so is a text of hex digits on a 12-bit part, whose ID is a word. On a
+    // 14-bit part the ID is four characters, one to each location, written at the end.
     std::string_view value = DirectiveOperand();
     if (value.empty()) {
         return false;
@@ -1700,6 +1826,12 @@ bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
     std::string idlocs;
     if (value.size() >= 3 && value.front() == '\'' && value.back() == '\'') {
         value = value.substr(1, value.size() - 2);
+        if (Chip != nullptr && Chip->coreBits == 14 && Chip->idAddress != 0 && value.size() <= 4) {
+            idCharacters_ = {IdCharacterValues(value), CommentField,
+                             currentFile_ == 0 ? currentSourceLine_ : mainIncludeLine_};
+            outcome = CommentLine();
+            return true;
+        }
         if (value.empty() || value.size() > 4 ||
             !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
             // The ID locations hold no program word: the line is kept as a comment, and said.

@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -115,7 +117,8 @@ public:
     };
     /// Outputs that earlier conversions of the same batch wrote: an included file's output
     /// may be one of them only with the very same bytes (a library two programs share).
-    std::vector<std::string> EarlierOutputs;
+    /// The batch keeps them; they hold still while a run converts.
+    std::span<const std::string> EarlierOutputs;
     /// The files of the last run's program, known once ScanSource has read it.
     std::vector<TProgramFile> ProgramFiles;
     /// The name messages give the file of the program of index file.
@@ -245,6 +248,10 @@ public:
     /// The data EEPROM contents, at the end of the output: one ORG at the region's start, the
     /// DE lines in address order, each gap filled with the erased value.
     void WriteEepromContents();
+    /// The characters ID gives the ID locations of a 14-bit part, at the end of the output:
+    /// an ORG at the first location and a DW of them, message 220 (an address beyond the
+    /// program memory) held back around them.
+    void WriteIdCharacters();
     class TEepromAddressReader;
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
@@ -363,6 +370,9 @@ public:
     bool AcceptIncludeOutputs();
     /// Writes the outputs of the included files (when the run writes output).
     void SaveIncludeOutputs();
+    /// Throws, with nothing written, where an included file's output is one an earlier
+    /// conversion of the batch wrote, and its bytes would change.
+    void RefuseChangedSharedOutputs() const;
     /// The include line of a Parallax file or one that fails: its lines are written, and
     /// an included file's lines converted into its own output.
     void ConvertIncludeLine(size_t i, std::string_view line, const TIncludeLine& include);
@@ -495,6 +505,11 @@ public:
     /// False, with the reason set, when a literal holds W as a term: the Parallax assembler
     /// gives W no value, MPASM's header gives it 0.
     bool RejectWorkingRegisterTerm(std::string_view literal);
+    /// The first term of x (outside quotes, and no bit behind ".") that is W, or F where the
+    /// source defines no F: letters the Parallax assembler gives no value, which MPASM's
+    /// header defines as the destinations 0 and 1. Empty when x holds neither, or holds one
+    /// only where MayHoldDestinationLetter does not look.
+    std::string_view DestinationLetter(std::string_view x) const;
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
     /// True when x is a plain name or number, which holds no comma.
     bool FinishLiteral(std::string_view x, std::string& out) const;
@@ -517,6 +532,21 @@ public:
     /// Why the long-branch group whose first entry is LongTable[group] is not of the line
     /// under conversion: its listing line names another target. Empty when it may be.
     std::string ForeignListingLine(size_t group) const;
+    /// Why the page words of the group cannot be those of target (lower case, as the
+    /// listing line names it): they select another page than the one the source places
+    /// the label on. Empty when they agree, or the source does not tell.
+    std::string StalePageBits(size_t group, const std::string& target) const;
+    /// The target the line under conversion names behind keyword (the mnemonic in lower
+    /// case, one blank on each side), as the source spells it, in lower case and without
+    /// blanks; empty when the line holds no such keyword.
+    std::string TargetAsRead(std::string_view keyword) const;
+    /// On a 12-bit part, false, the reason set, when the CALL of the line (its mnemonic
+    /// keyword, as TargetAsRead takes it) calls a label that the source places in the
+    /// upper half of its page, which the CALL cannot reach.
+    bool RejectUpperHalfCall(std::string_view keyword);
+    /// The address of the source's label target (a name as the source spells it), where
+    /// the reading for names could tell it.
+    std::optional<uint32_t> LabelAddress(std::string_view target) const;
     std::string ExtractLHexCode(std::string_view w) const;
     /// The cores a listing's words are read by.
     std::span<const isa::TCore> ListingCores() const;
@@ -694,8 +724,13 @@ private:
         bool equate;
         bool listed;     // a label or an equate, which a listing prints (storage it does not)
         size_t file = 0; // the file of the program (an index of ProgramFiles)
+        /// A label's address, where the reading for names tells it; else -1.
+        int64_t address = -1;
+        bool again = false; // defined again in the same way, where it was not kept
     };
     std::vector<TDefinition> definitions_;
+    /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
+    void ReserveDefinitions();
     /// For each definition, the first of its name in any case (folded: each name in lower
     /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
     /// case.
@@ -710,6 +745,15 @@ private:
     /// told apart from the rest).
     void ScanLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
     void ScanCblockLine(TScanState& scan, std::string_view line);
+    /// Enters in labelAddresses_ each label whose address the reading for names told, of
+    /// a name defined once (folded: each definition's name in lower case; earliestOf: the
+    /// first definition of each, as FirstDefinitions gives them).
+    void PlaceLabels(const std::vector<std::string>& folded,
+                     const std::vector<int32_t>& earliestOf);
+    /// The labels of the source (lower case) whose address the reading for names can tell:
+    /// behind an ORG of a plain number, with no line between that may make a word, and
+    /// defined once.
+    std::unordered_map<std::string, uint32_t> labelAddresses_;
     /// A directive the reading for names looks at (cblock, #define, DEVICE, the includes and
     /// MPASM's names of the processor, the dot settings); false when the line is none.
     bool ScanDirectiveLine(TScanState& scan, std::string_view line, const TIncludeLine& include);
@@ -753,6 +797,21 @@ private:
         size_t line, file;
     };
     std::vector<TLocalLabel> localLabels_;
+    /// The local labels by the name each is written as, in lower case: the first of each.
+    struct TWrittenLocals {
+        std::vector<std::string> names;
+        std::vector<const TLocalLabel*> owners;
+        TSymbolIndex index;
+        const TLocalLabel* Holder(std::string_view lower) const {
+            const int32_t at = index.Find(lower, names);
+            return at < 0 ? nullptr : owners[static_cast<size_t>(at)];
+        }
+        void Add(std::string_view lower, const TLocalLabel* label) {
+            names.emplace_back(lower);
+            owners.push_back(label);
+            index.Insert(static_cast<int32_t>(names.size() - 1), names);
+        }
+    };
     /// The scoped names written otherwise, by routine and local name ("main:loop"; both
     /// folded unless the source tells case apart); in a source that does, also by the folded
     /// key, the first definition's, for a spelling no definition has.
@@ -773,6 +832,29 @@ private:
     bool sourceHasCblock_ = false;
     /// Equates that restate the header's own value (lower case): written as comments.
     std::unordered_set<std::string> restated_;
+    /// The names the program defines more than once (lower case, as the source spells them
+    /// and as they are written): their "=" stays MPASM's "=", which may be set again.
+    struct TNameSet {
+        std::vector<std::string> names; // lower case
+        TSymbolIndex index;
+        void clear() {
+            names.clear();
+            index.clear();
+        }
+        void Add(std::string name) {
+            names.push_back(std::move(name));
+            if (!index.Insert(static_cast<int32_t>(names.size() - 1), names)) {
+                names.pop_back(); // there already
+            }
+        }
+        /// Whether the set holds name, in any case.
+        bool HoldsFolded(std::string_view name) const {
+            return !names.empty() && index.FindFolded(name, names) >= 0;
+        }
+    } definedAgain_;
+    /// Fills definedAgain_, the written names decided, from FirstDefinitions' results.
+    void NoteNamesDefinedAgain(const std::vector<std::string>& folded,
+                               const std::vector<int32_t>& earliestOf);
     /// The processor the source names (DEVICE or the include of a processor file), where.
     std::string sourceProcessor_;
     size_t sourceProcessorLine_ = 0;
@@ -795,11 +877,6 @@ private:
     void ScanDeviceSettings(TScanState& scan, std::string_view operand);
     /// Decides the configuration word of several lines that set it.
     void MergeConfigSettings(const TScanState& scan);
-    /// The dot directives' configuration names, and a refusal for each that sets a part of
-    /// the word that an earlier one set otherwise.
-    void TakeDotSettings(const TScanState& scan);
-    /// Whether the line (file, line) is refused for setting a part of the word again.
-    bool ConfigRefused(size_t file, size_t line) const;
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
     /// Whether the conversion has passed the program's END: the lines behind it are notes.
@@ -817,6 +894,14 @@ private:
         size_t file;
     };
     std::vector<TEepromData> eepromData_;
+    /// The ID's characters on a 14-bit part as DW writes them, the line's comment and the
+    /// line of the main file the output notes for it; empty values: no ID of characters.
+    struct TIdCharacters {
+        std::string values;
+        std::string comment;
+        uint32_t sourceLine = 0;
+    };
+    TIdCharacters idCharacters_;
     /// eepromData_ by the address of its first byte.
     std::map<uint32_t, size_t> eepromAt_;
     /// The data EEPROM origin (%), as EEORG and EEDATA move it.
@@ -927,6 +1012,9 @@ private:
 
     bool running_ = false;
     bool outputSaved_ = false;
+    /// The files the save of the run under way has written so far: the included files'
+    /// outputs come before the main output.
+    size_t filesSaved_ = 0;
     bool converted_ = false;
     // The operand text of the line being split into operands; kept, so that its room is.
     std::string operandText_;

@@ -80,6 +80,7 @@ inline constexpr int kHelpHiddenHeight = 77;
 inline constexpr int kHelpShownHeight = 207;
 
 inline constexpr std::string_view kListFileMissing = "Cannot convert. List file missing.";
+inline constexpr std::string_view kListFileIsFolder = "Cannot convert. List file is a directory.";
 inline constexpr std::string_view kOfferWithoutListing =
     "Convert from the source alone? Long calls, long jumps and page sets then select their "
     "page with the assembler's PAGESEL.";
@@ -96,6 +97,9 @@ inline constexpr std::string_view kOutputIsListing =
 inline constexpr std::string_view kSxNotSupported =
     "Cannot convert. SX processors are not supported.";
 inline constexpr std::string_view kErrorsDetected = " error(s) were detected during conversion.";
+/// What the summary says in place of its full stop when the save failed.
+inline constexpr std::string_view kNothingWritten = "; nothing was written.";
+inline constexpr std::string_view kNotAllWritten = "; not everything was written.";
 inline constexpr std::string_view kNoProcessor = "no processor named: give one with --processor";
 inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
 

@@ -92,6 +92,19 @@ inline bool IsW(std::string_view operand) {
     return EqualsLower(operand, "w");
 }
 
+/// Whether x may hold W or F as a term of its own: one of them stands first or last, with
+/// no name character beside it (w+3, 2+f, f.1), or alone. Only the ends are looked at, as
+/// the look is made for nearly every operand: a term in the middle (1+w+2) is not found.
+inline bool MayHoldDestinationLetter(std::string_view x) {
+    const auto letter = [](char c) {
+        const auto lower = static_cast<char>(c | 0x20);
+        return lower == 'w' || lower == 'f';
+    };
+    const size_t n = x.size();
+    return n > 0 && ((letter(x[0]) && (n == 1 || !IsNameChar(x[1]))) ||
+                     (n > 1 && letter(x[n - 1]) && !IsNameChar(x[n - 2])));
+}
+
 /// Character at 1-based position i, or NUL outside the text.
 inline char At(std::string_view s, int32_t i) {
     return (i >= 1 && static_cast<size_t>(i) <= s.size()) ? s[static_cast<size_t>(i) - 1] : '\0';

@@ -2,6 +2,7 @@
 #include "TextFile.h"
 
 #include "SharedText.h"
+#include "Tables.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,14 @@ size_t TFileReader::Read(char* data, size_t size) {
             throw EFileError("Cannot read file \"" + name_ + "\". " + Reason(errno));
         }
     }
+}
+
+size_t TableRoomFor(const std::string& fileName) {
+    constexpr uintmax_t kBytesPerEntry = 64;
+    constexpr uintmax_t kMostEntries = uintmax_t{1} << 20;
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(fileName, error);
+    return error ? 0 : static_cast<size_t>(std::min(bytes / kBytesPerEntry, kMostEntries));
 }
 
 size_t CountFileLines(const std::string& fileName) {
@@ -236,6 +246,12 @@ void SaveText(const std::string& fileName, std::string_view text) {
 bool FileExists(const std::string& fileName) {
     struct stat st {};
     return stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string_view ListingProblem(const std::string& fileName) {
+    struct stat st {};
+    return stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kListFileIsFolder
+                                                                   : kListFileMissing;
 }
 
 std::string ExtractFileExt(const std::string& fileName) {

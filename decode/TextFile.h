@@ -124,6 +124,12 @@ template <typename F> void ForEachFileLine(const std::string& fileName, F&& f) {
 /// The number of lines of the file, as ForEachFileLine counts them.
 size_t CountFileLines(const std::string& fileName);
 
+/// How many entries a table filled from the file makes room for: about one per 64 bytes of
+/// it, so that the table seldom moves its strings as it grows. Memory that no entry reaches
+/// is never touched, and so costs nothing; a cap keeps a huge file from asking for more than
+/// it may need. 0 when the file's size cannot be read (its read reports why).
+size_t TableRoomFor(const std::string& fileName);
+
 /// A file written piece by piece that takes its name only once all is written: the pieces
 /// go to a temporary file in the same directory, which Commit renames over the name. The
 /// first failure is kept and thrown by Commit, so that a run may finish before it reports
@@ -167,6 +173,8 @@ void SaveText(const std::string& fileName, std::string_view text);
 
 /// True when a regular file (or a link to one) of that name exists.
 bool FileExists(const std::string& fileName);
+/// Why a listing that is no regular file cannot be read: it is missing, or a directory.
+std::string_view ListingProblem(const std::string& fileName);
 
 /// The name with the extension of its file-name part replaced (or appended when none).
 std::string ChangeFileExt(const std::string& fileName, std::string_view ext);

@@ -62,7 +62,8 @@ int32_t TForm1::ExtractSLEEP() {
 }
 
 int32_t TForm1::ExtractCALL() {
-    if (!ExtractSingleParameter() || !RejectWorkingRegisterTerm(Operand1)) {
+    if (!ExtractSingleParameter() || !RejectWorkingRegisterTerm(Operand1) ||
+        !RejectUpperHalfCall(" call ")) {
         return 0;
     }
     ScopeLocalLabel(Operand1);

@@ -15,12 +15,19 @@ namespace {
 struct LongForm {
     std::vector<int32_t> TForm1::*groups;
     std::string_view transfer; // empty for none
+    std::string_view name;     // the mnemonic, as reasons name it
+    std::string_view keyword;  // the mnemonic in lower case, one blank on each side
 };
+
+/// Whether the form's line may be translated: a long call's CALL must reach its target.
+bool CallReaches(TForm1& form, const LongForm& f) {
+    return f.transfer != "CALL " || form.RejectUpperHalfCall(f.keyword);
+}
 
 /// Without a listing the assembler selects the target's page itself: PAGESEL writes
 /// exactly the page bits of the page the target lies on.
 int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
-    if (!form.ExtractSingleParameter()) {
+    if (!form.ExtractSingleParameter() || !CallReaches(form, f)) {
         return 0;
     }
     form.ScopeLocalLabel(form.Operand1);
@@ -31,14 +38,19 @@ int32_t TranslateLongByAssembler(TForm1& form, const LongForm& f) {
     return 1;
 }
 
+/// Whether the text is a word as a listing prints it: four hex digits.
+bool IsListedWord(std::string_view w) {
+    return w.size() == 4 &&
+           std::all_of(w.begin(), w.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
 /// Whether a listed word is the CALL or GOTO of a long branch without page words, or, for a
 /// page set, no word at all.
 bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
     if (!transfer) {
         return w.empty() || w[0] == 'l';
     }
-    if (w.size() != 4 ||
-        !std::all_of(w.begin(), w.end(), [](char c) { return HexValue(c) >= 0; })) {
+    if (!IsListedWord(w)) {
         return false;
     }
     const auto word = static_cast<uint16_t>(std::stoi(w, nullptr, 16));
@@ -46,9 +58,23 @@ bool IsTransferWord(const std::string& w, bool transfer, bool twelveBit) {
     return d && (d->instruction->mnemonic == "call" || d->instruction->mnemonic == "goto");
 }
 
-constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL "};
-constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO "};
-constexpr LongForm kLSetForm{&TForm1::LSetGroups, ""};
+constexpr LongForm kLCallForm{&TForm1::LCallGroups, "CALL ", "LCALL", " lcall "};
+constexpr LongForm kLJmpForm{&TForm1::LJmpGroups, "GOTO ", "LJMP", " ljmp "};
+constexpr LongForm kLSetForm{&TForm1::LSetGroups, "", "LSET", " lset "};
+
+/// The reason of a line whose listing line shows words of no page selection of the part.
+std::string NoPageWords(const LongForm& f, std::string_view first, std::string_view second) {
+    if (!IsListedWord(first)) {
+        return "the listing shows no words for this " + std::string(f.name);
+    }
+    std::string words = text::UpperCase(first);
+    if (IsListedWord(second)) {
+        words += ' ';
+        words += text::UpperCase(second);
+    }
+    return "the listing's words " + words + " for this " + std::string(f.name) +
+           " select no page of this processor: it is not the listing of this source";
+}
 
 /// A page set that makes no word: its line stays as a comment, behind its label, which
 /// names the address on a line of its own.
@@ -66,7 +92,9 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
     if (form.FromSourceAlone) {
         return TranslateLongByAssembler(form, f);
     }
-    if (!form.ExtractSingleParameter()) {
+    // A CALL that cannot reach its target is refused by the assembler, which lists no
+    // words for it.
+    if (!form.ExtractSingleParameter() || !CallReaches(form, f)) {
         return 0;
     }
     const std::vector<int32_t>& groups = form.*f.groups;
@@ -79,6 +107,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
             KeepAsComment(form);
             return 1;
         }
+        form.FailReason = "the listing shows no words for this " + std::string(f.name);
         return 0;
     }
     const auto i = static_cast<size_t>(*next);
@@ -95,6 +124,7 @@ int32_t TranslateLong(TForm1& form, const LongForm& f) {
         // A part with a single page has no page bits: the listing shows the transfer alone
         // (a page set, nothing), and the line is a plain CALL or GOTO.
         if (!IsTransferWord(word, !f.transfer.empty(), form.TwelveBitPart)) {
+            form.FailReason = NoPageWords(f, word, form.LongTable[i + 2]);
             return 0;
         }
         form.ScopeLocalLabel(form.Operand1);
@@ -142,6 +172,7 @@ int32_t TForm1::ExtractSKIP() {
     // SPASM picks the test for each SKIP by its address, so every SKIP has a word of its
     // own, taken in listing order.
     if (SkipCursor < 0 || static_cast<size_t>(SkipCursor) >= SkipGroups.size()) {
+        FailReason = "the listing shows no words for this SKIP";
         return 0;
     }
     const auto g = static_cast<size_t>(SkipGroups[static_cast<size_t>(SkipCursor)]);
@@ -151,14 +182,19 @@ int32_t TForm1::ExtractSKIP() {
         return 0;
     }
     const std::string& w = LongTable[g + 1];
-    if (w.size() != 4) {
-        return 0;
-    }
     // A word of 12 bits is the 12-bit assembler's one skip, BTFSS FSR,7, whose bit 7 reads 1,
     // on any part; a 14-bit word is a test of a PCLATH bit.
-    const std::string test =
-        IsTwelveBitWord(w) ? std::string("BTFSS fsr,7h") : DecodeBitWord(w, "BTFSC ", "BTFSS ");
+    const std::string test = w.size() != 4        ? std::string()
+                             : IsTwelveBitWord(w) ? std::string("BTFSS fsr,7h")
+                                                  : DecodeBitWord(w, "BTFSC ", "BTFSS ");
+    if (test.empty() && !IsListedWord(w)) {
+        FailReason = "the listing shows no words for this SKIP";
+        return 0;
+    }
     if (test.empty()) {
+        FailReason = "the listing's word " + text::UpperCase(w) +
+                     " for this SKIP is no bit test of this processor: it is not the listing "
+                     "of this source";
         return 0;
     }
     AddFormattedLine(test, 1);

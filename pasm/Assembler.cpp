@@ -3,6 +3,7 @@
 #include "Assembler.h"
 
 #include "Expression.h"
+#include "Fuses.h"
 #include "IncludeFile.h"
 #include "Instructions.h"
 #include "Isa.h"
@@ -65,12 +66,6 @@ constexpr TBuiltin kBuiltins[] = {
     {"rbpu", 0x81, 7, 14},  {"trisa", 0x85, -1, 14}, {"trisb", 0x86, -1, 14},
 };
 // clang-format on
-
-/// The DEVICE settings of the 14-bit parts.
-constexpr std::string_view kSettings[] = {
-    "lp_osc",   "xt_osc",     "hs_osc",      "rc_osc",       "wdt_on",        "wdt_off", "pwrt_on",
-    "pwrt_off", "protect_on", "protect_off", "protect_half", "protect_3_qtr", "bor_on",  "bor_off",
-};
 
 /// The configuration settings another assembler writes one to a line: ".wdt off".
 constexpr std::string_view kDotSettings[] = {"osc", "wdt", "pwrt", "protect", "bod", "bor"};
@@ -252,6 +247,7 @@ public:
             result_.symbols.push_back(
                 {e.name, e.value.value, e.kind, e.value.bit, e.line, e.owner});
         }
+        fuses_.Into(result_);
         result_.chip = chip_;
         result_.coreBits = static_cast<uint8_t>(core_);
         return std::move(result_);
@@ -273,6 +269,7 @@ private:
         inCblock_ = false;
         cblockNext_ = 0;
         place_ = {"", sourceDir_, 0};
+        fuses_.Clear();
         Source(text);
         if (inCblock_) {
             mainLine_ = 0;
@@ -311,6 +308,7 @@ private:
     bool inCblock_ = false;
     int64_t cblockNext_ = 0; // the value of the next name of a CBLOCK
     std::vector<std::pair<std::string, std::string>> defines_; // name, text
+    TFuses fuses_;                                             // the configuration and ID words
     TNameLookup lookup_ = [this](std::string_view name, TValue& value) {
         return LookUp(name, value);
     };
@@ -443,6 +441,10 @@ private:
             }
             if (const chips::TChipConfig* config = chips::FindConfig(*chip_, key)) {
                 value = {config->value, -1}; // _XT_OSC, for __CONFIG
+                return true;
+            }
+            if (const chips::TChipAddress* address = chips::FindAddress(*chip_, key)) {
+                value = {address->address, -1}; // _CONFIG2, _IDLOC0
                 return true;
             }
         }
@@ -767,9 +769,7 @@ private:
         } else if (op == "device") {
             Device(rest);
         } else if (op == "id") {
-            if (Trim(rest).empty()) {
-                Error("ID needs a value");
-            }
+            Id(rest);
         } else if (op == "eeorg") {
             const TValue v = Eval(rest);
             if (v.value < 0 || v.value >= EepromTop()) {
@@ -784,6 +784,8 @@ private:
         } else if (IsDotSetting(op)) {
             if (Trim(rest).empty()) {
                 Error(std::string(mnemonic) + " needs a value");
+            } else if (chip_ != nullptr) {
+                Fused(fuses_.Dot(*chip_, mnemonic, Trim(rest), At()));
             }
         } else if (op == "include") {
             Include(rest);
@@ -812,10 +814,7 @@ private:
         } else if (op == "processor") {
             SelectProcessor(Lower(Trim(rest)), Trim(rest));
         } else if (op == "__config" || op == "__idlocs" || op == "__fuses") {
-            // Words beyond the program memory: their values are checked, not compared.
-            for (const std::string_view v : SplitOperands(rest)) {
-                Eval(v);
-            }
+            MicrochipFuses(op, rest);
         } else if (op == "dt") {
             Table(rest);
         } else if (op == "banksel") {
@@ -913,15 +912,56 @@ private:
                                    (!item.empty() && item[0] >= '0' && item[0] <= '9');
             if (i == 0 && processor) {
                 SelectProcessor(item, items[i]);
-            } else if (core_ == 14 && !sx_) {
-                bool known = false;
-                for (const std::string_view s : kSettings) {
-                    known = known || s == item;
-                }
-                if (!known) {
-                    Error("unknown DEVICE setting " + Quoted(items[i]));
-                }
+            } else if (chip_ != nullptr && !sx_) {
+                Fused(fuses_.Setting(*chip_, items[i], At()));
+            } else if (core_ == 14 && !sx_ && !IsDeviceSetting(item)) {
+                Error("unknown DEVICE setting " + Quoted(items[i]));
             }
+        }
+    }
+
+    /// Where the line under assembly stands, for the configuration's record.
+    TFuses::TAt At() const { return {mainLine_, place_.path, place_.line, seq_}; }
+
+    void Fused(const std::string& error) {
+        if (!error.empty()) {
+            Error(error);
+        }
+    }
+
+    /// ID: four characters on the 14-bit parts, a word on the 12-bit ones.
+    void Id(std::string_view text) {
+        const std::string_view operand = Trim(text);
+        if (operand.empty()) {
+            Error("ID needs a value");
+        } else if (IsString(operand)) {
+            if (chip_ != nullptr) {
+                Fused(fuses_.IdText(*chip_, operand.substr(1, operand.size() - 2), At()));
+            }
+        } else if (const TValue v = Eval(operand); chip_ != nullptr && !lineFailed_) {
+            Fused(fuses_.IdValue(*chip_, v.value, At()));
+        }
+    }
+
+    /// __CONFIG [address,] value (__FUSES alike) and __IDLOCS value, as MPASM reads them.
+    void MicrochipFuses(const std::string& op, std::string_view rest) {
+        const std::vector<std::string_view> operands = SplitOperands(rest);
+        std::vector<int64_t> values;
+        for (const std::string_view v : operands) {
+            values.push_back(Eval(v).value);
+        }
+        if (values.empty() || values.size() > (op == "__idlocs" ? 1U : 2U)) {
+            Error(op + " needs " +
+                  (op == "__idlocs" ? "a value" : "a value, or an address and a value"));
+            return;
+        }
+        if (chip_ == nullptr || lineFailed_) {
+            return;
+        }
+        if (op == "__idlocs") {
+            Fused(fuses_.IdValue(*chip_, values[0], At()));
+        } else {
+            Fused(fuses_.Word(*chip_, values.size() == 2 ? values[0] : -1, values.back(), At()));
         }
     }
 

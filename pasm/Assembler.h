@@ -65,6 +65,22 @@ struct TIncludedLine {
     std::string text;
 };
 
+/// A line that set bits of a configuration word: the bits, and where it stands.
+struct TConfigSetter {
+    uint16_t bits;
+    size_t line;           // of the main file (an included file's: its INCLUDE)
+    std::string file = {}; // an included file's line: that file, as found; else empty
+    size_t fileLine = 0;
+};
+
+/// A configuration word the source sets: its address and value (bits no setting names are
+/// set, as on an erased part), and the lines that set its bits, in order.
+struct TConfigWord {
+    uint32_t address;
+    uint16_t value;
+    std::vector<TConfigSetter> setters;
+};
+
 struct TAssembleOptions {
     /// The processor to assemble for ("16f84", "pic16f84", any case); empty: as DEVICE
     /// names it.
@@ -85,6 +101,11 @@ struct TAssembly {
     /// The data EEPROM's bytes, one entry per EEDATA line, in order: address is the place of
     /// the first byte in the data EEPROM (from 0), words are the bytes.
     std::vector<TLineWords> eeprom;
+    /// The configuration words that DEVICE, dot settings and __CONFIG set, by address.
+    std::vector<TConfigWord> config;
+    /// The ID words, when ID or __IDLOCS sets them: one entry, of the last such line, at the
+    /// first ID location; a location its words do not reach stays erased.
+    std::vector<TLineWords> ids;
     std::vector<TSymbol> symbols;
     /// The origins of the DS lines, for the listing.
     std::vector<TLineOrigin> storage;

@@ -62,6 +62,18 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
     } else if (report.differing > 0) {
         summary += "; " + text::WithCommas(report.differing) + " of the other " +
                    text::WithCommas(report.compared) + " words differ";
+    } else if (report.configDiffering > 0 || report.idDiffering > 0) {
+        const std::string config =
+            text::WithCommas(report.configDiffering) + " of " +
+            Counted(report.configCompared, "configuration word", "configuration words");
+        const std::string ids = text::WithCommas(report.idDiffering) + " of " +
+                                text::WithCommas(report.idCompared) + " ID words";
+        summary += "; the other " + text::WithCommas(report.compared) + " words are as it made " +
+                   "them, but " +
+                   (report.configDiffering == 0 ? ids
+                    : report.idDiffering == 0   ? config
+                                                : config + " and " + ids) +
+                   " differ";
     } else {
         summary +=
             "; the other " + text::WithCommas(report.compared) + " words are as it made them";
@@ -95,6 +107,22 @@ verify::TExpectedLine ExpectedOf(pasm::TLineWords& line) {
         return {line.line, line.address, std::move(line.words)};
     }
     return {line.fileLine, line.address, std::move(line.words), std::move(line.file)};
+}
+
+/// The configuration and ID words the assembler of the source made, for the request.
+void ExpectFuses(pasm::TAssembly& assembly, verify::TVerifyRequest& request) {
+    for (const pasm::TConfigWord& word : assembly.config) {
+        verify::TExpectedConfig& config =
+            request.config.emplace_back(verify::TExpectedConfig{word.address, word.value, {}});
+        for (const pasm::TConfigSetter& s : word.setters) {
+            config.setters.push_back(
+                s.file.empty() ? verify::TExpectedConfig::TSetter{s.bits, s.line}
+                               : verify::TExpectedConfig::TSetter{s.bits, s.fileLine, s.file});
+        }
+    }
+    for (pasm::TLineWords& line : assembly.ids) {
+        request.ids.push_back(ExpectedOf(line));
+    }
 }
 
 /// A word as a listing prints it: four hex digits.
@@ -136,6 +164,7 @@ bool AgreesWith(uint16_t listed, uint16_t made, uint32_t address, isa::TCore cor
 struct TListingDisagreement {
     std::vector<TDiagnostic> diagnostics;
     size_t words = 0;
+    std::map<uint32_t, uint16_t> sourceWords; // the source's word at each address of them
 };
 
 TListingDisagreement ListingAgainstSource(const std::vector<verify::TExpectedLine>& listing,
@@ -164,6 +193,7 @@ TListingDisagreement ListingAgainstSource(const std::vector<verify::TExpectedLin
                 continue;
             }
             ++found.words;
+            found.sourceWords.emplace(address, line.words[i]);
             if (!reported) {
                 reported = true;
                 TDiagnostic& d = found.diagnostics.emplace_back();
@@ -221,6 +251,7 @@ pasm::TAssembly ExpectFromSource(const TForm1& form, const std::string& sourceNa
     for (pasm::TLineWords& line : assembly.eeprom) {
         request.eeprom.push_back(ExpectedOf(line));
     }
+    ExpectFuses(assembly, request);
     return assembly;
 }
 
@@ -248,6 +279,7 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         // errors are not the program's: the Parallax assembler took the program.
         pasm::TAssembly source = AssembleSource(form);
         disagreement = ListingAgainstSource(request.expected, source, sourceName);
+        request.sourceWordsWhereListingDiffers = disagreement.sourceWords;
         for (pasm::TLineWords& line : source.lines) {
             request.assembled.push_back(ExpectedOf(line));
         }
@@ -255,6 +287,9 @@ TVerification RunVerification(const TForm1& form, const std::string& sourceName)
         for (pasm::TLineWords& line : source.eeprom) {
             request.eeprom.push_back(ExpectedOf(line));
         }
+        // Nor, as a rule, the configuration and ID words: where it shows none, the
+        // assembler's.
+        ExpectFuses(source, request);
     } else {
         assembly = ExpectFromSource(form, sourceName, request, result);
     }

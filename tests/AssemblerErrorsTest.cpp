@@ -255,6 +255,112 @@ TEST(AssemblerDirectives, AnIncludeOfAProcessorHeaderAndDotSettings) {
               (std::vector<std::vector<uint16_t>>{{0x170C}}));
 }
 
+// The configuration word of DEVICE's settings, the dot settings and __CONFIG, and the ID
+// words, with the bits each part's data sheet gives: an unnamed setting stays erased (1).
+TEST(AssemblerDirectives, TheConfigurationAndIdWordsOfEachPart) {
+    struct TRow {
+        std::string source;
+        uint32_t address; // of the configuration word; 0: none set
+        uint16_t config;
+        std::vector<uint16_t> ids = {}; // at the first ID location
+        uint32_t idAddress = 0;
+        std::string errors = {};
+    };
+    const std::vector<TRow> rows = {
+        // FOSC1:0 = 01 (XT), WDTE = 0, /PWRTE = 0 (on), CP off
+        {"\tdevice pic16f84,xt_osc,wdt_off,pwrt_on,protect_off\n", 0x2007, 0x3FF1},
+        {"\tDEVICE PIC16F84, HS_OSC, PROTECT_ON\n", 0x2007, 0x000E}, // CP clears bits 4-13
+        // The 16C84's power-up timer bit is set to turn it on; CP is bit 4 alone.
+        {"\tdevice pic16c84,xt_osc,pwrt_on,protect_on\n", 0x2007, 0x3FED},
+        {"\tdevice pic16f877,hs_osc,wdt_off,bor_off,protect_half\n", 0x2007, 0x1F9A},
+        {"\tdevice pic16f628,lp_osc,bor_off,protect_off\n", 0x2007, 0x3FAC},
+        {"\tdevice pic12f675,xt_osc,wdt_off,bor_off\n", 0x2007, 0x3FB1},
+        // The 12-bit parts keep it at 0FFFh.
+        {"\tdevice pic16c54,rc_osc,wdt_off,protect_on\n", 0x0FFF, 0x0FF3},
+        {"\tdevice pic12c508,intrc_osc,wdt_off\n", 0x0FFF, 0x0FFA},
+        {"\tdevice pic12c509,extrc_osc\n", 0x0FFF, 0x0FFF},
+        {"\tdevice pic12c508,rc_osc,protect_on\n", 0x0FFF, 0x0FF7},
+        // Several lines make one word; the dot settings of the other assembler too.
+        {"\tdevice pic16f84,xt_osc\n\tdevice wdt_off\n", 0x2007, 0x3FF9},
+        {"\t.include 16f877.h\n\t.osc xt\n\t.wdt off\n\t.pwrt on\n\t.protect off\n\t.bod on\n",
+         0x2007, 0x3FF1},
+        {"\tdevice pic16f84\nl1\t.osc\tHS\n", 0x2007, 0x3FFE},
+        {"\tdevice pic16f84\n\t__config _HS_OSC & _WDT_OFF\n", 0x2007, 0x3FFA},
+        {"\tdevice pic16f84\n\t__config 3FF1h\n", 0x2007, 0x3FF1},
+        // The PIC14000 protects three areas apart: PROTECT_ON protects them all.
+        {"\tdevice pic14000,protect_on\n", 0x2007, 0x004F},
+        // Each ID location takes one character on a 14-bit part, one hex digit of a word on a
+        // 12-bit part; __IDLOCS one hex digit of its value on both.
+        {"\tdevice pic16f84\n\tid 'MARN'\n", 0, 0, {0x4D, 0x41, 0x52, 0x4E}, 0x2000},
+        {"\tdevice pic16f84\n\tid '1967'\n", 0, 0, {0x31, 0x39, 0x36, 0x37}, 0x2000},
+        {"\tdevice pic16f877\n\tid 'AB'\n", 0, 0, {0x41, 0x42}, 0x2000},
+        {"\tdevice pic16f84\n\tid 1234h\n", 0, 0, {1, 2, 3, 4}, 0x2000},
+        {"\tdevice pic16c57\n\tid '1967'\n", 0, 0, {1, 9, 6, 7}, 0x0800},
+        {"\tdevice pic12c509\n\tid 0ABCDh\n", 0, 0, {0xA, 0xB, 0xC, 0xD}, 0x0400},
+        {"\tdevice pic16f84\n\t__idlocs 0x1967\n", 0, 0, {1, 9, 6, 7}, 0x2000},
+        // Refused: a part set twice over, a setting the part lacks, an ID it cannot hold.
+        {"\tdevice pic16f84,xt_osc\n\tdevice hs_osc\n",
+         0x2007,
+         0x3FFD,
+         {},
+         0,
+         "2: 'hs_osc' sets the oscillator again: an earlier setting is XT_OSC\n"},
+        {"\tdevice pic16c54,pwrt_on\n", 0, 0, {}, 0, "1: the PIC16C54 has no setting 'pwrt_on'\n"},
+        {"\tdevice pic16f84,bor_on\n", 0, 0, {}, 0, "1: the PIC16F84 has no setting 'bor_on'\n"},
+        {"\tdevice pic16c57\n\tid 'MARN'\n",
+         0,
+         0,
+         {},
+         0,
+         "2: the ID of a 12-bit part is a word: 'MARN' is no four hex digits\n"},
+        {"\tdevice pic16f84\n\tid 'MARNOLT'\n",
+         0,
+         0,
+         {},
+         0,
+         "2: ID takes one to four characters\n"},
+        {"\tdevice pic16f84\n\tid 12345h\n",
+         0,
+         0,
+         {},
+         0,
+         "2: ID value out of range: the ID is one word\n"},
+    };
+    for (const TRow& row : rows) {
+        const TAssembly a = AssembleText(row.source + "\tnop\n", {});
+        EXPECT_EQ(Errors(a), row.errors) << row.source;
+        if (row.address == 0) {
+            EXPECT_TRUE(a.config.empty()) << row.source;
+        } else {
+            ASSERT_EQ(a.config.size(), 1u) << row.source;
+            EXPECT_EQ(a.config[0].address, row.address) << row.source;
+            EXPECT_EQ(a.config[0].value, row.config) << row.source;
+        }
+        if (row.ids.empty()) {
+            EXPECT_TRUE(a.ids.empty()) << row.source;
+        } else {
+            ASSERT_EQ(a.ids.size(), 1u) << row.source;
+            EXPECT_EQ(a.ids[0].address, row.idAddress) << row.source;
+            EXPECT_EQ(a.ids[0].words, row.ids) << row.source;
+        }
+    }
+}
+
+// Each line that sets bits is kept with them, for the verifier to report a difference at.
+TEST(AssemblerDirectives, TheLinesThatSetTheConfigurationWord) {
+    const TAssembly a =
+        AssembleText("\tdevice pic16f84,xt_osc\n\t.wdt off\n\tnop\n\t__config 3FF1h\n", {});
+    ASSERT_EQ(a.config.size(), 1u);
+    const std::vector<TConfigSetter>& s = a.config[0].setters;
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].line, 1u);
+    EXPECT_EQ(s[0].bits, 0x0003); // FOSC1:0
+    EXPECT_EQ(s[1].line, 2u);
+    EXPECT_EQ(s[1].bits, 0x0004); // WDTE
+    EXPECT_EQ(s[2].line, 4u);
+    EXPECT_EQ(s[2].bits, 0x3FFF); // the whole word
+}
+
 TEST(AssemblerDirectives, StorageOriginsResetAndEnd) {
     TAssembleOptions options;
     const TAssembly a = AssembleText("\tdevice pic16c57\n"

@@ -1,5 +1,6 @@
 // The MPASM lines a Parallax source may hold, read by the assembler of the source: each row's
-// text is assembled by it and by gpasm, and the program words must be the same.
+// text is assembled by it and by gpasm, and the program words must be the same, and so must
+// the configuration and ID words.
 #include "Assembler.h"
 #include "Harness.h"
 
@@ -43,6 +44,10 @@ const std::vector<TMicrochipRow> kRows = {
     {"16f84", "#include <p16f84.inc>\n\t__config _XT_OSC & _WDT_OFF & _PWRTE_ON\n\tnop\n", true},
     {"16f84", "\tinclude \"p16f84.inc\"\n\t__config 0x3FF1\n\tmovwf TMR0\n", true},
     {"16f84", "\t__idlocs 0x1234\n\tnop\n"},
+    {"16f877", "\t__config _HS_OSC & _WDT_OFF & _BOREN_OFF & _CP_HALF\n\t__idlocs 0xBEEF\n"},
+    {"16c54", "\t__config _XT_OSC & _WDT_OFF & _CP_ON\n\t__idlocs 0x1967\n\tnop\n"},
+    {"12c509", "\t__config _IntRC_OSC & _MCLRE_OFF\n\t__idlocs 0xA5\n\tnop\n"},
+    {"16f88", "\t__config _CONFIG1, _XT_OSC & _WDT_OFF\n\t__config _CONFIG2, _IESO_OFF\n\tnop\n"},
     {"16f84", "\terrorlevel -302\n\terrorlevel -305, -306\n\tnop\n"},
     {"16f877", "\tprocessor 16f877\n#include <p16f877.inc>\n\tmovwf PORTD\n\tbsf EECON1,WR\n",
      true},
@@ -90,6 +95,20 @@ std::map<int, int> OurWords(const TAssembly& a, int top) {
     return words;
 }
 
+/// The configuration and ID words of an assembly, by address.
+std::map<int, int> OurFuses(const TAssembly& a) {
+    std::map<int, int> words;
+    for (const TConfigWord& c : a.config) {
+        words[static_cast<int>(c.address)] = c.value;
+    }
+    for (const TLineWords& line : a.ids) {
+        for (size_t k = 0; k < line.words.size(); ++k) {
+            words[static_cast<int>(line.address + k)] = line.words[k];
+        }
+    }
+    return words;
+}
+
 std::map<int, int> Below(const std::map<int, int>& words, int top) {
     std::map<int, int> below;
     for (const auto& [address, word] : words) {
@@ -121,6 +140,9 @@ TEST(AssemblerMicrochip, EveryMpasmLineMakesTheWordsGpasmMakes) {
         const int top = static_cast<int>(ours.chip->programWords);
         EXPECT_FALSE(theirs.words.empty() && !row.lines.empty()) << text;
         EXPECT_EQ(OurWords(ours, top), Below(theirs.words, top)) << text;
+        std::map<int, int> fuses = theirs.words;
+        std::erase_if(fuses, [top](const auto& w) { return w.first < top; });
+        EXPECT_EQ(OurFuses(ours), fuses) << text;
     }
 }
 

@@ -72,7 +72,9 @@ std::string Repeated(const std::string& text, int times) {
     return all;
 }
 
-const char* const kSummary = "prog.src: 0 error(s) were detected during conversion.\n";
+/// The summary of a conversion whose save failed.
+const char* const kSummary =
+    "prog.src: 0 error(s) were detected during conversion; nothing was written.\n";
 /// The note on stderr for a converted source that names no processor.
 const char* const kNoProcessorNote = "prog.src: no processor named: give one with --processor\n";
 
@@ -122,8 +124,8 @@ TEST(BadInput, RefusalsChangeNothing) {
              fs::create_directory(d / "prog.lst");
          },
          "prog.src",
-         "Cannot convert. List file missing. (looked for prog.lst); to convert from the source "
-         "alone, use --without-listing"},
+         "Cannot convert. List file is a directory. (looked for prog.lst); to convert from the "
+         "source alone, use --without-listing"},
         {"source path through a regular file",
          [](const fs::path& d) { Put(d, "notadir", "plain file\r\n"); }, "notadir/prog.src",
          "Cannot convert. Source file missing."},
@@ -240,7 +242,7 @@ TEST(BadInput, OutputDirectoryThatCannotBeWritten) {
     const CommandResult r = RunOn(sub, "prog.src", root);
     fs::permissions(sub, fs::perms::owner_all);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "prog.src: 0 error(s) were detected during conversion.\n");
+    EXPECT_EQ(r.out, kSummary);
     EXPECT_EQ(r.err,
               std::string(kNoProcessorNote) +
                   (root ? "marnolt-convert: prog.src: Cannot create file \"prog.asm\". File too "

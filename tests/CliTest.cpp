@@ -263,14 +263,14 @@ TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
          {"-d", "nowhere", "good.src"},
          2,
          "",
-         "marnolt-convert: Cannot write into the directory \"nowhere\". No such file or "
+         "marnolt-convert: nowhere: Cannot write into the directory. No such file or "
          "directory\n",
          {}},
         {"-d, a file",
          {"--output-dir", "nodir", "good.src"},
          2,
          "",
-         "marnolt-convert: Cannot write into the directory \"nodir\". Not a directory\n",
+         "marnolt-convert: nodir: Cannot write into the directory. Not a directory\n",
          {}},
         {"-l",
          {"-l", "far-spasm.lst", "far.src"},
@@ -282,7 +282,8 @@ TEST(Cli, OptionsChooseWhatIsReadAndWritten) {
          {"far.src"},
          1,
          Summary("far.src", 1),
-         "far.src:1: cannot translate:   lcall far\n" + NoProcessor("far.src"),
+         "far.src:1: cannot translate (the listing shows no words for this LCALL):   lcall far\n" +
+             NoProcessor("far.src"),
          {"far.asm"}},
         {"--listing=FILE",
          {"--listing=far-spasm.lst", "far.src"},
@@ -461,7 +462,9 @@ TEST(Cli, FailedLinesByFileAndLine) {
                              ":6: cannot translate: \tcall\n" + name +
                              ":7: cannot translate: \tmov\tw,++  \n" + name +
                              ":8: cannot translate: \tcjb\tcount,#1\t; no target\n" + name +
-                             ":10: cannot translate: \tlcall\tnowhere\n" + NoProcessor(name));
+                             ":10: cannot translate (the listing shows no words for this LCALL): "
+                             "\tlcall\tnowhere\n" +
+                             NoProcessor(name));
         const std::string asmText = ReadFile(dir / "failing_lines.asm");
         size_t markers = 0;
         for (size_t at = 0; (at = asmText.find(kMarker, at)) != std::string::npos; ++at) {

@@ -68,15 +68,15 @@ TEST(Fixed, Device) {
          device({"LIST P = pic16c84", "#include <p16c84.inc>", "__CONFIG _XT_OSC & _WDT_OFF"},
                 "DEVICE PIC16C84, XT_OSC, WDT_off"),
          "the assembler of the source reads a directive in the first column as a label"},
-        {"Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off",
+        {"Device Pic16F84A,hs_osc,Pwrt_Off,Protect_Off",
          device({"LIST P = pic16f84a", "#include <p16f84a.inc>",
-                 "__CONFIG _HS_OSC & _PWRTE_ON & _PWRTE_OFF & _CP_OFF"},
-                "Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off"),
+                 "__CONFIG _HS_OSC & _PWRTE_OFF & _CP_OFF"},
+                "Device Pic16F84A,hs_osc,Pwrt_Off,Protect_Off"),
          "the assembler of the source reads a directive in the first column as a label"},
-        {"device pic16c71,lp_osc,rc_osc,wdt_on,protect_on",
-         device({"LIST P = pic16c71", "#include <p16c71.inc>",
-                 "__CONFIG _LP_OSC & _RC_OSC & _WDT_ON & _CP_ON"},
-                "device pic16c71,lp_osc,rc_osc,wdt_on,protect_on"),
+        {"device pic16c71,rc_osc,wdt_on,protect_on",
+         device(
+             {"LIST P = pic16c71", "#include <p16c71.inc>", "__CONFIG _RC_OSC & _WDT_ON & _CP_ON"},
+             "device pic16c71,rc_osc,wdt_on,protect_on"),
          "the assembler of the source reads a directive in the first column as a label"},
         // The 16F877's header names full protection _CP_ALL.
         {"DEVICE PIC16F877, HS_OSC, PROTECT_ON",
@@ -88,9 +88,12 @@ TEST(Fixed, Device) {
                 "DEVICE XT_OSC, WDT_ON, PWRT_ON, PROTECT_ON"),
          "settings alone name no processor: the names of the header they need are unknown"},
     });
-    // A DEVICE that fails writes none of its settings: the error block alone.
-    for (const std::string line : {"device pic16c84, xt_osc, bor_on", "device turbo",
-                                   "device 16c84", "device", "device #pic"}) {
+    // A DEVICE that fails writes none of its settings: the error block alone. Two settings
+    // of one part would make a third (LP_OSC and RC_OSC: LP, PWRT_ON and PWRT_OFF: on).
+    for (const std::string line :
+         {"device pic16c84, xt_osc, bor_on", "device turbo", "device 16c84", "device",
+          "device #pic", "Device Pic16F84A,hs_osc,Pwrt_On,Pwrt_Off,Protect_Off",
+          "device pic16c71,lp_osc,rc_osc,wdt_on,protect_on"}) {
         const auto c = Convert(line + "\r\n");
         EXPECT_EQ(c.errorCount, 1) << line;
         EXPECT_EQ(c.body, Rejected(line)) << line;

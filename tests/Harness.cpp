@@ -198,6 +198,11 @@ Conversion Convert(const std::string& src, const char* lst, bool withoutListing)
     c.errorCount = form.ErrorCount;
     c.outputSources = form.OutputSourceLines;
     c.messages = services.messages;
+    for (const TDiagnostic& d : form.Report().diagnostics) {
+        if (d.untranslated) {
+            c.reasons.push_back(d.text);
+        }
+    }
     if (c.saved) {
         c.asmText = ReadFile(dir / "prog.asm");
     }

@@ -100,6 +100,7 @@ struct Conversion {
     std::string asmText;                 // the written file, when saved
     std::vector<std::string> body;       // output lines between banner, radix and closing lines
     std::vector<uint32_t> outputSources; // the source line of each output line, 0 for none
+    std::vector<std::string> reasons;    // each line that failed: its reason, empty for none
 };
 
 /// What gpasm made of a converted program.

@@ -112,7 +112,7 @@ TEST(Include, EachIncludedFileIsWrittenAsAnIncludeFileOfItsOwn) {
     EXPECT_NE(main.find("MOVWF list_\r\n"), std::string::npos) << main;
     const std::string defs = ReadFile(dir / "defs.inc");
     const std::string util = ReadFile(dir / "util.inc");
-    EXPECT_NE(defs.find("list_ = 0Ch"), std::string::npos) << defs;
+    EXPECT_NE(defs.find("list_ equ 0Ch"), std::string::npos) << defs;
     EXPECT_NE(util.find("wait_again   DECFSZ list_"), std::string::npos) << util;
     for (const std::string& text : {defs, util}) {
         EXPECT_EQ(text.find("LIST R"), std::string::npos) << text;
@@ -452,6 +452,24 @@ TEST(Include, ProgramsOfOneBatchShareALibrary) {
         << other.err;
     EXPECT_EQ(ReadFile(dir / "out/lib.inc"), lib);
     EXPECT_FALSE(fs::exists(dir / "out/c.asm"));
+    EXPECT_NE(other.out.find("c.src: 0 error(s) were detected during conversion; nothing was "
+                             "written.\n"),
+              std::string::npos)
+        << other.out;
+}
+
+TEST(Include, AMainOutputThatCannotBeWrittenBehindItsIncludeFilesSaysSo) {
+    TempDir dir;
+    WriteFile(dir / "util.src", "wait\tnop\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n\tcall\twait\r\n\tinclude 'util.src'\r\n");
+    fs::create_directory(dir.path() / "prog.asm");
+    const CommandResult run = RunCommand(dir.path(), {"--without-listing", "prog.src"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "prog.src: 0 error(s) were detected during conversion; not everything was "
+                       "written.\n");
+    EXPECT_EQ(run.err, "marnolt-convert: prog.src: Cannot create file \"prog.asm\". Is a "
+                       "directory\n");
+    EXPECT_TRUE(fs::exists(dir / "util.inc"));
 }
 
 // A word of the listing that an included line does not make is reported at that file's
@@ -469,7 +487,8 @@ TEST(Include, ADifferingWordIsReportedAtTheIncludedFilesLine) {
     WriteFile(dir / "board.lst", lst);
     const CommandResult run = RunCommand(dir.path(), {"--verify", "board.src"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("isr.src:2: verify: expected 00A3"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("isr.src:2: verify: the listing has 00A3"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("board.src: not verified: 1 of 31 program words differ"),
               std::string::npos)
         << run.out;

@@ -118,6 +118,93 @@ TEST(LongBranch, AListingLineOfAnotherTargetIsNotTaken) {
     }
 }
 
+TEST(LongBranch, PageBitsOfAnotherPageThanTheSourcePlacesTheTargetOnAreRefused) {
+    // A listing made before the target moved names the same target with the old page's
+    // bits. Where the source tells the target's address, the bits must select its page.
+    const std::string moved = "the listing selects the page of 0800h for 'far', which the source "
+                              "places at 1800h: it is not the listing of this source";
+    const struct {
+        const char* what;
+        std::vector<std::string> src; // behind the DEVICE line
+        std::string lst;
+        std::string reason; // empty: converted
+    } rows[] = {
+        {"moved",
+         {"  org 0", "  lcall far", "  org 1800h", "far ret"},
+         "0000- 158A 120A 2000  lcall far",
+         moved},
+        {"the listing of this source",
+         {"  org 0", "  lcall far", "  org 1800h", "far ret"},
+         "0000- 158A 160A 2000  lcall far",
+         ""},
+        {"lines that make no word between",
+         {"  org 0", "  lcall far", "  org 1800h", "; far", "", "n = 5", "far", "  ret"},
+         "0000- 158A 120A 2000  lcall far",
+         moved},
+        {"ORG in column 1, the jump before it",
+         {"  ljmp far", "org 1800h", "far ret"},
+         "0000- 158A 120A 2800  ljmp far",
+         moved},
+        {"a page set",
+         {"  lset far", "  jmp far", "  org 1800h", "far ret"},
+         "0000- 158A 120A  lset far",
+         moved},
+        {"an instruction between: the address is not told",
+         {"  lcall far", "  org 1800h", "  nop", "far ret"},
+         "0000- 158A 120A 2000  lcall far",
+         ""},
+        {"an ORG of a name: not told",
+         {"where = 1800h", "  lcall far", "  org where", "far ret"},
+         "0000- 158A 120A 2000  lcall far",
+         ""},
+        {"a label twice: not told",
+         {"  lcall far", "  org 1800h", "far ret", "FAR ret"},
+         "0000- 158A 120A 2000  lcall far",
+         ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string src = "  device pic16f877\r\n";
+        for (const std::string& line : r.src) {
+            src += line + "\r\n";
+        }
+        const auto c = Convert(src, (r.lst + "\r\n").c_str());
+        if (r.reason.empty()) {
+            EXPECT_TRUE(c.reasons.empty()) << c.reasons.front();
+        } else {
+            EXPECT_EQ(c.reasons, std::vector<std::string>{r.reason});
+        }
+    }
+    // The 12-bit parts select the page by STATUS bits 5 and 6: page 1 for a target on page 3.
+    const auto c12 = Convert("  device pic16c57\r\n  lcall far\r\n  org 600h\r\nfar ret\r\n",
+                             "0000- 05A3 04C3 0900  lcall far\r\n");
+    EXPECT_EQ(c12.reasons, std::vector<std::string>{
+                               "the listing selects the page of 0200h for 'far', which the source "
+                               "places at 0600h: it is not the listing of this source"});
+    const auto good12 = Convert("  device pic16c57\r\n  lcall far\r\n  org 600h\r\nfar ret\r\n",
+                                "0000- 05A3 05C3 0900  lcall far\r\n");
+    EXPECT_EQ(good12.errorCount, 0);
+}
+
+TEST(LongBranch, ALineWithoutUsableWordsSaysWhy) {
+    // Words of the other core, and lines the listing has no words for: a line with its
+    // address and no words is one of none too.
+    const auto c = Convert("  device pic16f877\r\n  lcall a\r\n  skip\r\n  ljmp b\r\n  skip\r\n"
+                           "  lcall c\r\n  skip\r\n",
+                           "0000- 05A3 04C3 0900  lcall a\r\n0003- 07E4  skip\r\n"
+                           "0004-         lcall c\r\n0004-         skip\r\n");
+    EXPECT_EQ(
+        c.reasons,
+        (std::vector<std::string>{
+            "the listing's words 05A3 04C3 for this LCALL select no page of this processor: "
+            "it is not the listing of this source",
+            "the listing's word 07E4 for this SKIP is no bit test of this processor: it is "
+            "not the listing of this source",
+            "the listing shows no words for this LJMP", "the listing shows no words for this SKIP",
+            "the listing shows no words for this LCALL",
+            "the listing shows no words for this SKIP"}));
+}
+
 TEST(LongBranch, EverySkipTakesItsOwnWord) {
     const std::string lst =
         Listing({"0006- 1C02  SKIP", "0007- 158A 2000  LCALL a", "0009- 1802  skip ; odd",

@@ -12,9 +12,9 @@ std::string Pad(std::string s, size_t width) {
 }
 
 TEST(Loop, LinesThatAreCopied) {
-    const std::vector<std::string> copied = {"",          ";comment", "sc",       "  ",
-                                             "   ",       "\t\t\t",   "  ; note", "org 10h",
-                                             "count = 5", "     end"};
+    const std::vector<std::string> copied = {
+        "",       ";comment", "sc",      "  ",          "   ",
+        "\t\t\t", "  ; note", "org 10h", "count equ 5", "     end"};
     for (const auto& line : copied) {
         const auto body = Body({line});
         ASSERT_EQ(body.size(), 1u) << line;
@@ -84,7 +84,7 @@ TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
     EXPECT_EQ(body[0], "getResult");
     EXPECT_EQ(body[1], "getResult_again ; retry");
     EXPECT_EQ(body[2], First("CALL getResult_again"));
-    EXPECT_EQ(body[3], "count = 5"); // an equate's name starts its line
+    EXPECT_EQ(body[3], "count equ 5"); // an equate's name starts its line
     EXPECT_EQ(body[4], "lone2  ");
     // An indented word, an equate and a lone ":" do not change the scope.
     const auto more = Body({"first", "  second", "x=5", "  :", "  :y", ":z nop"});
@@ -165,20 +165,20 @@ TEST(Loop, EquatesComeFirst) {
     };
     ExpectRows(
         {
-            {"OPTION = 81h", copied("OPTION_ = 81h")},
+            {"OPTION = 81h", copied("OPTION_ equ 81h")},
             // Names MPASM reserves are written with a trailing "_".
             // An equate's name starts the line, where MPASM reads a name.
             {"\ttris\tEQU\t86h\t; bank 1", copied("tris_ EQU 86h ; bank 1")},
             {"mov equ 5", copied("mov equ 5")},
-            {"Nop = 3", copied("Nop_ = 3")},
-            {"count = 0Ch", copied("count = 0Ch")},
+            {"Nop = 3", copied("Nop_ equ 3")},
+            {"count = 0Ch", copied("count equ 0Ch")},
             // An "=" without blanks around it is the equate's all the same.
-            {"x =5", copied("x = 5")},
-            {"x=5 ; five", copied("x = 5 ; five")},
+            {"x =5", copied("x equ 5")},
+            {"x=5 ; five", copied("x equ 5 ; five")},
             {"lamp2=RB.5", define("lamp2 portb,d'5'")},
-            {"x = .5", copied("x = .5"), "the assembler of the source reads no MPASM decimal"},
-            {"x = 5.", copied("x = 5."), "a number of neither assembler: copied for the user"},
-            {"dot = '.'", copied("dot = '.'")},
+            {"x = .5", copied("x equ .5"), "the assembler of the source reads no MPASM decimal"},
+            {"x = 5.", copied("x equ 5."), "a number of neither assembler: copied for the user"},
+            {"dot = '.'", copied("dot equ '.'")},
             // An equate the listing does not print takes the source's value.
             {"mask = red+1", define("mask portb+1,d'6'")},
             {"red = RB.6", define("red portb,d'6'")},
@@ -193,14 +193,17 @@ TEST(Loop, EquatesComeFirst) {
             // An expression the listing gave a register and a bit is a bit equate too; a
             // default bit name given a number is not.
             {"next = ready+1", define("next flags+1,d'0'")},
-            {"c = 5", copied("c = 5"),
+            {"c = 5", copied("c equ 5"),
              "with no processor named, the header's C cannot be known to be another name"},
         },
         lst);
+    // A name defined again keeps MPASM's "=", which may be set again, as EQU may not.
+    EXPECT_EQ(Body({"x = 1", "x = 2", "y = 3"}),
+              (std::vector<std::string>{"x = 1", "x = 2", "y equ 3"}));
     // An equate neither opens a scope nor is translated.
-    EXPECT_EQ(
-        Body({"main nop", "OPTION = 81h", ":x nop"}),
-        (std::vector<std::string>{First("NOP", "main"), "OPTION_ = 81h", First("NOP", "main_x")}));
+    EXPECT_EQ(Body({"main nop", "OPTION = 81h", ":x nop"}),
+              (std::vector<std::string>{First("NOP", "main"), "OPTION_ equ 81h",
+                                        First("NOP", "main_x")}));
     // A use of a bit equate's name is written as before.
     EXPECT_EQ(Body({"  setb red"}, lst), std::vector<std::string>{First("BSF portb,d'6'")});
 }
@@ -270,7 +273,7 @@ TEST(Loop, StorageDirective) {
         {"buf ds   ", copied("buf ds   "), "no size"},
         {"buf ds;2", copied("buf ds;2"), "no size"},
         {"seconds 1", copied("seconds 1"), "no instruction"},
-        {"x = 5 ; two ds here", copied("x = 5 ; two ds here")},
+        {"x = 5 ; two ds here", copied("x equ 5 ; two ds here")},
         {"a_long_label_for_the_seconds 1 ; ds 5", copied("a_long_label_for_the_seconds 1 ; ds 5"),
          "no instruction"},
         {"a_long_label_for_the_bufferds 4", copied("a_long_label_for_the_bufferds 4"),

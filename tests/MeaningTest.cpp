@@ -252,7 +252,8 @@ TEST(MeaningLayout, ProcessorOption) {
 }
 
 // W and the watchdog stand only where the Parallax assembler has a form for them: elsewhere
-// MPASM would read W as register 0, INDF, and the line fails with its reason. The forms
+// MPASM would read W as register 0, INDF (and F, which the source does not define, as 1),
+// and the line fails with its reason. The forms
 // that have W keep their words; a line for another tool is a comment, an unknown word is
 // warned of.
 TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWords) {
@@ -277,7 +278,13 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
                   failed(27, w, "\tdjnz\tw,start") + failed(28, w, "\tsetb\tw.0") +
                   failed(29, "W is no value here", "\tmov\tw,#w") +
                   failed(30, "the mark reads into W only", "\tmov\tcount,++flags") +
-                  failed(31, "", ":\tmovlw\t5"));
+                  failed(31, "", ":\tmovlw\t5") +
+                  // In a sum too, and F likewise, which MPASM's header makes 1.
+                  failed(34, w, "\tmov\tcount,w+1") + failed(35, w, "\tinc\tw+3") +
+                  failed(36, "F is no file register here", "\tclr\tf") +
+                  failed(37, "F is no file register here", "\tadd\tcount,f+1") +
+                  failed(38, "F is no file register here", "\tclrb\tf.2") +
+                  failed(39, "F is no value here", "\tmov\tw,#f"));
 
     // The output without the failed lines and the copied word, which gpasm refuses.
     std::string asmText;
@@ -461,12 +468,19 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "p.src:2: cannot translate (unbalanced parentheses: 1 '(' not closed): \torg (1"},
         {"parentheses in quotes and in a define",
          "\tdevice pic16f84\n#define OPEN (1\n\tmov w,#'('\n\tretw ')',(1)\n", 0, ""},
-        {"a dot setting that sets the watchdog again",
-         "\tdevice pic16f84\n\t.wdt on\n\t.wdt off\n\tnop\n", 1,
-         "p.src:3: cannot translate ('.WDT OFF' sets the watchdog again: an earlier line sets "
-         "_WDT_ON, and the configuration word holds one setting of each): \t.wdt off"},
         {"a dot setting restated", "\tdevice pic16f84\n\t.wdt off\n\t.osc xt\n\t.wdt off\n\tnop\n",
          0, ""},
+        {"an equate used above its line (a table's length behind the table)",
+         "\tdevice pic16f84\ncnt = 0Ch\n\tmov cnt,#len\nmsg\tretw 'Hi!'\nlen = $-msg\n", 0, ""},
+        {"a DEVICE line that sets the oscillator twice", "\tdevice pic16f84,xt_osc,hs_osc\n\tnop\n",
+         1,
+         "p.src:1: cannot translate ('HS_OSC' sets the oscillator again: this line sets "
+         "_XT_OSC, and the configuration word holds one setting of each): "
+         "\tdevice pic16f84,xt_osc,hs_osc"},
+        {"dot settings that set the oscillator twice",
+         "\tinclude 16f84.h\n\t.osc xt\n\t.OSC hs\n\tnop\n", 1,
+         "p.src:3: cannot translate ('.OSC hs' sets the oscillator again: an earlier line sets "
+         "_XT_OSC, and the configuration word holds one setting of each): \t.OSC hs"},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",

@@ -217,7 +217,7 @@ TEST(Move, EveryArithmeticAndMoveFormAssembles) {
     size_t instructions = 0;
     for (const std::string& line : c.body) {
         if (line.size() > 13 && line[13] != ' ' && line[0] != ';' &&
-            line.find(" = ") == std::string::npos) {
+            line.find(" = ") == std::string::npos && line.find(" equ ") == std::string::npos) {
             ++instructions;
         }
     }

@@ -80,12 +80,12 @@ TEST(Run, RefusalsWriteNothing) {
     }
 }
 
-TEST(Run, ListingThatIsADirectoryCountsAsMissing) {
+TEST(Run, ListingThatIsADirectoryIsNoListing) {
     TempDir dir;
     WriteFile(dir / "prog.src", "nop\r\n");
     fs::create_directory(dir / "prog.lst");
     RunOf run(dir / "prog.src");
-    EXPECT_EQ(run.LastMessage(), "Cannot convert. List file missing.");
+    EXPECT_EQ(run.LastMessage(), "Cannot convert. List file is a directory.");
 }
 
 TEST(Run, CancelledDialogDoesNothingAndALaterRunWorks) {
@@ -165,7 +165,9 @@ TEST(Run, OutputThatCannotBeWrittenKeepsTheOldFile) {
     RunOf run(dir / "prog.src");
     EXPECT_FALSE(run.form.OutputSaved());
     ASSERT_EQ(run.services.messages.size(), 3u);
-    EXPECT_EQ(run.services.messages[0].second, "0 error(s) were detected during conversion.");
+    // The summary does not read as if all went well.
+    EXPECT_EQ(run.services.messages[0].second,
+              "0 error(s) were detected during conversion; nothing was written.");
     EXPECT_EQ(run.services.messages[1].second, "no processor named: give one with --processor");
     EXPECT_EQ(run.services.messages[2].first, MessageKind::Error);
     EXPECT_TRUE(fs::is_directory(dir / "prog.asm"));

@@ -131,7 +131,7 @@ TEST(SymbolsRun, DefinitionsAndDirectivesBehindABlankAreRead) {
         const char* written; // a line the output holds, or "" for none of page_
     } rows[] = {
         {"\tpage equ 5\r\n\tmov w,#page\r\n", "page_ equ 5"},
-        {"\tpage = 5\r\n\tmov w,#page\r\n", "page_ = 5"},
+        {"\tpage = 5\r\n\tmov w,#page\r\n", "page_ equ 5"},
         {"\tpage ds 1\r\n\tmov w,page\r\n", "MOVF page_,w"},
         {"\t#define page 5\r\n\tmov w,#page\r\n", "#define page_ 5"},
         {"\tcblock 20h\r\n\tpage\r\n\tendc\r\n\tmov w,page\r\n", "MOVF page_,w"},

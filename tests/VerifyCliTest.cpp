@@ -182,10 +182,72 @@ void LayBlink(const fs::path& dir) {
     WriteFile((dir / "blink.lst").string(), ReadFile((kRoot / "examples/blink.lst").string()));
 }
 
+// Programs of each family converted without a listing, their settings and IDs written as
+// the part's header spells them and proven word for word by gpasm's HEX file.
+TEST(VerifyCliFuses, EachPartsSettingsAndIdAreProven) {
+    struct Row {
+        std::string head;   // the lines in front of the program
+        std::string output; // lines the output must hold, "|" between them
+        std::string counts; // what the summary counts besides the program words
+    };
+    const std::vector<Row> rows = {
+        {"\tdevice pic16f84,xt_osc,wdt_off,pwrt_on,protect_off\n\tid 'MARN'\n",
+         "__CONFIG _XT_OSC & _WDT_OFF & _PWRTE_ON & _CP_OFF|org 2000h|DW 'M', 'A', 'R', 'N'",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic16c84,hs_osc,pwrt_on,protect_on\n", "__CONFIG _HS_OSC & _PWRTE_ON & _CP_ON",
+         " and 1 configuration word"},
+        {"\tdevice pic16f628,xt_osc,wdt_off,bor_off\n\tid 1234h\n",
+         "__CONFIG _XT_OSC & _WDT_OFF & _BODEN_OFF|__IDLOCS 0x1234",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic16f877,hs_osc,protect_half,bor_on\n\tid 'AB'\n",
+         "__CONFIG _HS_OSC & _CP_HALF & _BODEN_ON|DW 'A', 'B'",
+         ", 1 configuration word and 2 ID words"},
+        {"\tdevice pic16c54,rc_osc,wdt_off,protect_on\n\tid '1967'\n",
+         "__CONFIG _RC_OSC & _WDT_OFF & _CP_ON|__IDLOCS 0x1967",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic16c57,lp_osc\n", "__CONFIG _LP_OSC", " and 1 configuration word"},
+        {"\tdevice pic12c508,intrc_osc,wdt_off\n\tid 0BEEFh\n",
+         "__CONFIG _IntRC_OSC & _WDT_OFF|__IDLOCS 0x0BEEF",
+         ", 1 configuration word and 4 ID words"},
+        {"\tdevice pic12c509,extrc_osc,protect_on\n", "__CONFIG _ExtRC_OSC & _CP_ON",
+         " and 1 configuration word"},
+        {"\tdevice pic12f675,xt_osc,wdt_off,pwrt_on,bor_off\n",
+         "__CONFIG _XT_OSC & _WDT_OFF & _PWRTE_ON & _BODEN_OFF", " and 1 configuration word"},
+        {"\tdevice pic14000,protect_on,hs_osc\n", "__CONFIG _CPC_ON & _CPU_ON & _CPP_ON & _FOSC_HS",
+         " and 1 configuration word"},
+        // Headers that spell the oscillator otherwise.
+        {"\tdevice pic12f520,xt_osc,wdt_off\n", "__CONFIG _OSC_XT & _WDT_OFF",
+         " and 1 configuration word"},
+        {"\tdevice pic16f628a,rc_osc\n", "__CONFIG _FOSC_EXTRCCLK", " and 1 configuration word"},
+        // The other assembler's spelling, a setting behind a label among them.
+        {"\tinclude 16f84.h\nl1\t.osc xt\n\t.wdt off\n", "__CONFIG _XT_OSC & _WDT_OFF",
+         " and 1 configuration word"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.head);
+        TempDir dir;
+        WriteFile(dir / "p.src", row.head + "\torg 0\nstart\tnop\n\tjmp start\n");
+        const CommandResult r = RunCommand(dir.path(), {"--without-listing", "--verify", "p.src"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(VerificationLine(r.out, "p.src"), "p.src: verified: 2 of 2 program words" +
+                                                        row.counts +
+                                                        " as the Parallax assembler made them\n")
+            << r.err;
+        const std::string output = ReadFile(dir / "p.asm");
+        for (size_t at = 0; at <= row.output.size();) {
+            const size_t bar = std::min(row.output.find('|', at), row.output.size());
+            const std::string line = row.output.substr(at, bar - at);
+            EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+            at = bar + 1;
+        }
+    }
+}
+
 TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
     TempDir dir;
     LayBlink(dir.path());
-    // "inc index" assembles to 0A8E at 0007; the listing is made to say 0A8F.
+    // "inc index" assembles to 0A8E at 0007; the listing is made to say 0A8F. The output
+    // follows the source: the listing is the one that differs.
     const std::string original = "0A8E";
     const std::string wrong = "0A8F";
     std::string lst = ReadFile(dir / "blink.lst");
@@ -205,8 +267,10 @@ TEST(VerifyCliFaults, APlantedWordIsFoundAtItsSourceLine) {
 
     const CommandResult r = RunCommand(dir.path(), {"--verify", "blink.src"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("blink.src:" + std::to_string(sourceLine) + ": verify: expected " + wrong +
-                         " (INCF 0Fh,F), output has " + original + " (INCF 0Eh,F)\n"),
+    EXPECT_NE(r.err.find("blink.src:" + std::to_string(sourceLine) + ": verify: the listing has " +
+                         wrong + " (INCF 0Fh,F), the source assembles to " + original +
+                         " (INCF 0Eh,F) as the output has it: the listing is not of this "
+                         "source\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("blink.src: not verified: 1 of "), std::string::npos) << r.out;
@@ -240,6 +304,25 @@ TEST(VerifyCliFaults, AListingOfAnotherSourceIsNeverProven) {
         << target.err;
     EXPECT_NE(target.out.find("target.src: not verified: "), std::string::npos) << target.out;
 
+    // The target moved: the listing line names it still, with the old page's bits, and the
+    // source places it on another page.
+    WriteFile(dir / "moved.src", head + "\torg\t0\r\n\tlcall\tfar\r\n\torg\t1800h\r\n"
+                                        "far\tret\r\n");
+    WriteFile(dir / "moved.lst", "0000- 158A 120A 2000         lcall   far\r\n"
+                                 "0800- 0008          far     ret\r\n\r\n"
+                                 "0800 =0800          far             ; symbol\r\n");
+    const CommandResult moved = RunCommand(dir.path(), {"--verify", "moved.src"});
+    EXPECT_EQ(moved.status, 1);
+    EXPECT_NE(moved.err.find("moved.src:3: cannot translate (the listing selects the page of 0800h "
+                             "for 'far', which the source places at 1800h: it is not the listing "
+                             "of this source): \tlcall\tfar\n"),
+              std::string::npos)
+        << moved.err;
+    EXPECT_NE(moved.out.find("moved.src: 1 error(s) were detected during conversion.\n"
+                             "moved.src: not verified: "),
+              std::string::npos)
+        << moved.out;
+
     // The target's value changed: the long call reads the same, its page bits do not, and
     // the output agrees with the listing word for word. The assembler of the source tells.
     WriteFile(dir / "value.src", head + "far\t=\t1000h\r\n\torg\t0\r\n\tlcall\tfar\r\n"
@@ -254,6 +337,19 @@ TEST(VerifyCliFaults, AListingOfAnotherSourceIsNeverProven) {
     EXPECT_EQ(value.out, "value.src: 0 error(s) were detected during conversion.\n"
                          "value.src: not verified: the listing and the source disagree on 2 "
                          "words\n");
+
+    // An equate changed: the output takes the source's value, the listing has the old one.
+    // The word differs from the listing's because the listing is not of this source.
+    WriteFile(dir / "equate.src", head + "count\t=\t22h\r\n\torg\t0\r\n\tmov\tw,count\r\n");
+    WriteFile(dir / "equate.lst", "0000 =0020          count   =       20h\r\n"
+                                  "0000- 0820                  mov     w,count\r\n");
+    const CommandResult equate = RunCommand(dir.path(), {"--verify", "equate.src"});
+    EXPECT_EQ(equate.status, 1);
+    EXPECT_EQ(equate.err, "equate.src:4: verify: the listing has 0820 (MOVF 20h,W), the source "
+                          "assembles to 0822 (MOVF 22h,W) as the output has it: the listing is "
+                          "not of this source\n");
+    EXPECT_EQ(equate.out, "equate.src: 0 error(s) were detected during conversion.\n"
+                          "equate.src: not verified: 1 of 1 program words differ\n");
 }
 
 TEST(VerifyCliFaults, WordsPlantedInATitledListingAreFoundAtTheirSourceLines) {
@@ -276,9 +372,12 @@ TEST(VerifyCliFaults, WordsPlantedInATitledListingAreFoundAtTheirSourceLines) {
     EXPECT_EQ(r.err,
               "titled.src:11: gpasm: warning: Use of this instruction is not recommended: "
               "\"tris\"\n"
-              "titled.src:13: verify: expected 2801 (GOTO 001h), output has 2800 (GOTO 000h)\n"
-              "titled.src:14: verify: expected 158F (BSF 0Fh,3), output has 150F (BSF 0Fh,2)\n"
-              "titled.src:20: verify: expected 3406 (RETLW 06h), output has 3405 (RETLW 05h)\n");
+              "titled.src:13: verify: the listing has 2801 (GOTO 001h), the source assembles "
+              "to 2800 (GOTO 000h) as the output has it: the listing is not of this source\n"
+              "titled.src:14: verify: the listing has 158F (BSF 0Fh,3), the source assembles "
+              "to 150F (BSF 0Fh,2) as the output has it: the listing is not of this source\n"
+              "titled.src:20: verify: the listing has 3406 (RETLW 06h), the source assembles "
+              "to 3405 (RETLW 05h) as the output has it: the listing is not of this source\n");
     EXPECT_EQ(r.out, "titled.src: 0 error(s) were detected during conversion.\n"
                      "titled.src: not verified: 3 of 17 program words differ\n");
 }
@@ -293,8 +392,9 @@ TEST(VerifyCliFaults, ProvenQuietlySaysNothing) {
         "blink.src:10: gpasm: warning: Use of this instruction is not recommended: \"tris\"\n";
     EXPECT_EQ(r.err, warning);
     EXPECT_EQ(r.out, "blink.src: 0 error(s) were detected during conversion.\n"
-                     "blink.src: verified: 29 of 29 program words as the Parallax assembler "
-                     "made them, 4 of them, which the listing does not show, as the assembler "
+                     "blink.src: verified: 29 of 29 program words and 1 configuration word "
+                     "as the Parallax assembler made them, 4 of them, which the listing does not "
+                     "show, as the assembler "
                      "of the source makes them\n");
     const CommandResult quiet = RunCommand(dir.path(), {"--verify", "-q", "blink.src"});
     EXPECT_EQ(quiet.status, 0);

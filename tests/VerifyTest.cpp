@@ -3,6 +3,7 @@
 #include "Verify.h"
 #include "Assembler.h"
 #include "Chips.h"
+#include "ConfigWords.h"
 #include "Harness.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,9 @@ const std::vector<TExpectedLine> kSmallWords{
 TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>& sources,
                          const std::vector<TExpectedLine>& expected, bool fromListing = false,
                          const chips::TChip* chip = nullptr,
-                         const std::vector<TExpectedLine>& eeprom = {}) {
+                         const std::vector<TExpectedLine>& eeprom = {},
+                         const std::vector<verify::TExpectedConfig>& config = {},
+                         const std::vector<TExpectedLine>& ids = {}) {
     TempDir dir;
     WriteFile(dir / "prog.asm", asmText);
     TVerifyRequest r;
@@ -78,6 +81,8 @@ TVerifyReport VerifyText(const std::string& asmText, const std::vector<uint32_t>
     r.outputLineSources = sources;
     r.expected = expected;
     r.eeprom = eeprom;
+    r.config = config;
+    r.ids = ids;
     r.fromListing = fromListing;
     ScopedEnv path("PATH", PathWithGpasm());
     return Verify(r);
@@ -200,14 +205,15 @@ TEST(VerifyWords, NothingToCompareIsNotProven) {
 }
 
 TEST(VerifyWords, ConfigurationAndDataMemoryAreNoProgramWords) {
-    const TVerifyReport r =
-        VerifyText("\tLIST P=16F84\n\tinclude \"p16f84.inc\"\n"
-                   "\t__CONFIG 3FF1h\n\torg 2100h\n\tde 1,2\n\torg 0\n"
-                   "\tnop\n\tEND\n",
-                   {0, 0, 0, 0, 4, 0, 5, 0}, {{5, 0, {0x0000}}}, false, nullptr, {{4, 0, {1, 2}}});
+    const TVerifyReport r = VerifyText("\tLIST P=16F84\n\tinclude \"p16f84.inc\"\n"
+                                       "\t__CONFIG 3FF1h\n\torg 2100h\n\tde 1,2\n\torg 0\n"
+                                       "\tnop\n\tEND\n",
+                                       {0, 0, 0, 0, 4, 0, 5, 0}, {{5, 0, {0x0000}}}, false, nullptr,
+                                       {{4, 0, {1, 2}}}, {{0x2007, 0x3FF1, {{0x3FFF, 3}}}});
     EXPECT_TRUE(r.proven) << Joined(r.messages);
     EXPECT_EQ(r.compared, 1u);
     EXPECT_EQ(r.eepromCompared, 2u);
+    EXPECT_EQ(r.configCompared, 1u);
 }
 
 // The data EEPROM's bytes are compared with the source's, each difference named at the
@@ -265,12 +271,144 @@ TEST(VerifyWords, DataEepromBytesAreComparedAtTheirSourceLines) {
     }
 }
 
+// The configuration word and the ID words beside the program words: each difference at the
+// line that set the bits, the header's names of the bits; a word one side does not set is
+// the erased one.
+TEST(VerifyFuses, ConfigurationAndIdWordsAreComparedAtTheLinesThatSetThem) {
+    using Config = verify::TExpectedConfig;
+    struct Case {
+        const char* what;
+        std::string processor;
+        std::string lines; // line 3 of the output
+        std::vector<Config> config;
+        std::vector<TExpectedLine> ids;
+        std::vector<std::string> messages;
+        std::string summary;
+        bool fromListing = false;
+    };
+    const std::string proven = " as the Parallax assembler made them";
+    const std::vector<Case> cases = {
+        {"the same word",
+         "16f84",
+         "\t__CONFIG 3FF1h\n",
+         {{0x2007, 0x3FF1, {{0x3FFF, 2}}}},
+         {},
+         {},
+         "prog.src: verified: 1 of 1 program words and 1 configuration word" + proven},
+        {"the watchdog left on",
+         "16f84",
+         "\t__CONFIG 3FF5h\n",
+         {{0x2007, 0x3FF1, {{0x0003, 1}, {0x0004, 2}}}},
+         {},
+         {"prog.src:2: verify: configuration word: expected 3FF1, output has 3FF5 (WDT)"},
+         "prog.src: not verified: 1 of 1 configuration word differ"},
+        {"no word in the output",
+         "16f84",
+         "; none\n",
+         {{0x2007, 0x3FF1, {{0x3FFF, 1}}}},
+         {},
+         {"prog.src:1: verify: configuration word: expected 3FF1, output has none (3FFF, "
+          "erased) (FOSC, WDT, PWRTE)"},
+         "prog.src: not verified: 1 of 1 configuration word differ"},
+        {"a word the source does not set",
+         "16c84",
+         "\t__CONFIG 3FEDh\n",
+         {},
+         {},
+         {"prog.src: verify: configuration word: expected 3FFF (erased: the source sets none), "
+          "output has 3FED (OSC, CP)"},
+         "prog.src: not verified: 1 of 1 configuration word differ"},
+        {"a 12-bit part's, at 0FFFh",
+         "16c54",
+         "\t__CONFIG 0FF9h\n",
+         {{0x0FFF, 0x0FFD, {{0x0FFF, 1}}}},
+         {},
+         {"prog.src:1: verify: configuration word: expected 0FFD, output has 0FF9 (WDT)"},
+         "prog.src: not verified: 1 of 1 configuration word differ"},
+        {"the listing's word before the assembler's",
+         "16f84",
+         "\t__CONFIG 3FF5h\n",
+         {{0x2007, 0x3FF1, {{0x3FFF, 1}}}},
+         {},
+         {},
+         "prog.src: verified: 1 of 1 program words and 1 configuration word" + proven,
+         true},
+        {"the same ID words",
+         "16f84",
+         "\t__IDLOCS 1967h\n",
+         {},
+         {{2, 0x2000, {1, 9, 6, 7}}},
+         {},
+         "prog.src: verified: 1 of 1 program words and 4 ID words" + proven},
+        {"ID words of characters written as digits",
+         "16f84",
+         "\t__IDLOCS 1967h\n",
+         {},
+         {{2, 0x2000, {0x31, 0x39, 0x36, 0x37}}},
+         {"prog.src:2: verify: ID words: expected 0031 0039 0036 0037, output has 0001 0009 "
+          "0006 0007"},
+         "prog.src: not verified: 4 of 4 ID words differ"},
+        {"ID words the output lacks",
+         "16c57",
+         "; none\n",
+         {},
+         {{2, 0x0800, {0xA, 0xB}}},
+         {"prog.src:2: verify: ID words: expected 000A 000B 0FFF 0FFF, output has 0FFF 0FFF "
+          "0FFF 0FFF"},
+         "prog.src: not verified: 2 of 2 ID words differ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "\tLIST P=" + c.processor + "\n\tinclude \"p" + c.processor +
+                                 ".inc\"\n" + c.lines + "\torg 0\n\tnop\n\tEND\n";
+        // A listing shows the configuration word where it shows the program's.
+        const std::vector<TExpectedLine> words =
+            c.fromListing ? std::vector<TExpectedLine>{{0, 0, {0x0000}}, {0, 0x2007, {0x3FF5}}}
+                          : std::vector<TExpectedLine>{{5, 0, {0x0000}}};
+        const TVerifyReport r = VerifyText(text, {0, 0, 0, 0, 5, 0}, words, c.fromListing, nullptr,
+                                           {}, c.config, c.ids);
+        std::vector<std::string> differences;
+        for (const std::string& m : r.messages) {
+            if (m.find(": verify: ") != std::string::npos) {
+                differences.push_back(m);
+            }
+        }
+        EXPECT_EQ(differences, c.messages);
+        EXPECT_EQ(r.summary, c.summary);
+    }
+}
+
+TEST(VerifyFuses, TheBitsThatDifferAreNamedAsTheHeaderNamesThem) {
+    struct Row {
+        const char* part;
+        uint16_t bits;
+        const char* names;
+    };
+    const Row rows[] = {
+        {"16f84", 0x0004, "WDT"},               // _WDT_OFF beside _WDTE_OFF
+        {"16f84", 0x0001, "FOSC"},              // _FOSC_XT ... beside _XT_OSC ...
+        {"16f84", 0x3FF0, "CP"},                // one setting clears them all
+        {"16c84", 0x0002, "OSC"},               // _LP_OSC, _XT_OSC, _HS_OSC alone
+        {"16f877", 0x1000, "CP"},               // _CP_ALL, _CP_HALF, _CP_UPPER_256
+        {"16f877", 0x0044, "WDT, BOREN/BODEN"}, // two parts
+        {"12c508", 0x0010, "MCLRE"},            //
+        {"16c54", 0x0010, "bits 0010"},         // no setting clears it
+        {"16c54", 0x0018, "CP, bits 0010"},     //
+    };
+    for (const Row& row : rows) {
+        const chips::TChip* chip = chips::FindChip(row.part);
+        ASSERT_NE(chip, nullptr) << row.part;
+        EXPECT_EQ(verify::ConfigBitNames(*chip, row.bits), row.names) << row.part;
+    }
+}
+
 TEST(VerifyWords, APartTheChipTableLacksIsAsGpasmDescribesIt) {
     // The 16C57 has 12-bit words and 2048 of them: its configuration word at 0FFFh is none.
     const TVerifyReport r =
         VerifyText("\tLIST P=16C57\n\tinclude \"p16c57.inc\"\n\t__CONFIG 0FFAh\n\torg 0\n"
                    "\tmovlw 3Fh\n\tEND\n",
-                   {0, 0, 0, 0, 5, 0}, {{5, 0, {0x0C3E}}});
+                   {0, 0, 0, 0, 5, 0}, {{5, 0, {0x0C3E}}}, false, nullptr, {},
+                   {{0x0FFF, 0x0FFA, {{0x0FFF, 3}}}});
     EXPECT_EQ(r.messages, (std::vector<std::string>{"prog.src:5: verify: expected 0C3E (MOVLW "
                                                     "3Eh), output has 0C3F (MOVLW 3Fh)"}));
     EXPECT_EQ(r.compared, 1u);
@@ -440,15 +578,21 @@ struct ExampleRun {
     Conversion conversion;
     std::vector<TExpectedLine> listed;
     std::vector<TExpectedLine> assembled;
+    std::vector<verify::TExpectedConfig> config;
 };
 
 ExampleRun ConvertExample() {
     const std::string dir = std::string(MARNOLT_SOURCE_DIR) + "/examples/";
     ExampleRun run{Convert(ReadFile(dir + "blink.src"), ReadFile(dir + "blink.lst").c_str()),
                    ListingWords(dir + "blink.lst"),
+                   {},
                    {}};
-    for (const pasm::TLineWords& line : pasm::AssembleFile(dir + "blink.src", {}).lines) {
+    const pasm::TAssembly assembly = pasm::AssembleFile(dir + "blink.src", {});
+    for (const pasm::TLineWords& line : assembly.lines) {
         run.assembled.push_back({line.line, line.address, line.words});
+    }
+    for (const pasm::TConfigWord& word : assembly.config) {
+        run.config.push_back({word.address, word.value, {{0x3FFF, word.setters.at(0).line}}});
     }
     return run;
 }
@@ -462,6 +606,7 @@ TVerifyReport VerifyExample(const ExampleRun& run, const std::string& asmText) {
     r.outputLineSources = run.conversion.outputSources;
     r.expected = run.listed;
     r.assembled = run.assembled;
+    r.config = run.config;
     r.fromListing = true;
     ScopedEnv path("PATH", PathWithGpasm());
     return Verify(r);
@@ -475,9 +620,11 @@ TEST(VerifyListing, TheConvertedExampleIsProvenAgainstItsListing) {
     // cjb and retw show two of their four words each: the other four are compared with the
     // assembler's.
     EXPECT_EQ(r.unlisted, 4u);
-    EXPECT_EQ(r.summary, "prog.src: verified: 29 of 29 program words as the Parallax "
-                         "assembler made them, 4 of them, which the listing does not show, "
-                         "as the assembler of the source makes them");
+    EXPECT_EQ(
+        r.summary,
+        "prog.src: verified: 29 of 29 program words and 1 configuration "
+        "word as the Parallax assembler made them, 4 of them, which the listing does not show, "
+        "as the assembler of the source makes them");
 }
 
 TEST(VerifyListing, AWordTheListingDoesNotShowIsComparedAtItsSourceLine) {

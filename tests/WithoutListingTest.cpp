@@ -130,6 +130,44 @@ TEST(WithoutListing, LongBranchesAndSkipsAreLeftToTheAssembler) {
     EXPECT_EQ(body({"  lcall"}), Rejected("  lcall"));
 }
 
+TEST(WithoutListing, A12BitCallIntoTheUpperHalfOfItsPageFails) {
+    // A CALL of the 12-bit core holds eight bits of its target: gpasm would call the lower
+    // half. Where the source tells the target's address, the line fails as the assembler
+    // of the source refuses it; elsewhere the line converts as before.
+    const struct {
+        const char* device;
+        const char* origin;  // of the target
+        const char* between; // a line between the ORG and the target
+        bool fails;
+    } rows[] = {
+        {"pic16c56", "100h", "", true},      {"pic16c56", "300h", "", true},
+        {"pic16c56", "0FFh", "", false},     {"pic16c56", "200h", "", false},
+        {"pic16f84", "100h", "", false},     {"pic16c56", "100h", "  nop", false},
+        {"pic16c56", "100h", "; sub", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.device) + " " + r.origin + " " + r.between);
+        const std::string src = std::string("  device ") + r.device +
+                                "\r\n  org 0\r\nstart call sub\r\n  lcall sub\r\n  org " +
+                                r.origin + "\r\n" + r.between + "\r\nsub ret\r\n";
+        const auto c = Convert(src, nullptr, true);
+        if (!r.fails) {
+            EXPECT_EQ(c.errorCount, 0) << c.asmText;
+            continue;
+        }
+        const std::string reason = "CALL target 'sub' (0" + std::string(r.origin).substr(0, 3) +
+                                   "h) lies in the upper half of its page";
+        EXPECT_EQ(c.reasons, (std::vector<std::string>{reason, reason}));
+        // With a listing the CALL is refused the same, before the long call looks for its
+        // words: the assembler listed none for it, and the next long call takes its own.
+        const auto listed =
+            Convert(src + "  lcall start\r\n", "0000 =0000  start ; symbol\r\n"
+                                               "0003- 04A3 04C3 0900  lcall start\r\n");
+        EXPECT_EQ(listed.reasons, (std::vector<std::string>{reason, reason}));
+        EXPECT_NE(listed.asmText.find("BCF 0x03, 5h"), std::string::npos) << listed.asmText;
+    }
+}
+
 TEST(WithoutListing, BitNamesComeFromTheSourceItself) {
     // A bit equate, an alias of it, an equate in capitals, and a name used above the line
     // that defines it: each resolves as the listing would have it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ConfigWords.h"
 #include "Gpasm.h"
 
 #include <array>
@@ -248,6 +249,8 @@ private:
     /// The data EEPROM's bytes of the output against the source's, each difference at the
     /// line that writes the byte.
     void CompareEeprom(const std::map<uint32_t, uint16_t>& allOutput);
+    /// The configuration words and the ID words of the output against the source's.
+    void CompareConfigAndIds(const std::map<uint32_t, uint16_t>& allOutput);
     /// The reason the comparison fails, empty when every word and byte is the same.
     std::string Differences() const;
     void Summarize();
@@ -307,6 +310,7 @@ void Verification::Run() {
     }
     Compare(output);
     CompareEeprom(output);
+    CompareConfigAndIds(output);
     Summarize();
 }
 
@@ -631,6 +635,16 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             ++unmapped;
             continue;
         }
+        if (const auto own = request_.sourceWordsWhereListingDiffers.find(address);
+            hasExpected && hasOutput && !e->second.assembled &&
+            own != request_.sourceWordsWhereListingDiffers.end() && own->second == o->second) {
+            Differ(where, sourceLine,
+                   "the listing has " + Shown(e->second.word) + ", the source assembles to " +
+                       Shown(o->second) +
+                       " as the output has it: the listing is not of this "
+                       "source");
+            continue;
+        }
         const std::string expectedText =
             !hasExpected ? "nothing"
                          : Shown(e->second.word) + (e->second.assembled
@@ -705,17 +719,56 @@ void Verification::CompareEeprom(const std::map<uint32_t, uint16_t>& allOutput) 
     }
 }
 
-std::string Verification::Differences() const {
-    const std::string words = text::WithCommas(report_.differing) + " of " +
-                              text::WithCommas(report_.compared) + " program words";
-    const std::string bytes = text::WithCommas(report_.eepromDiffering) + " of " +
-                              text::WithCommas(report_.eepromCompared) + " EEPROM bytes";
-    if (report_.differing > 0 && report_.eepromDiffering > 0) {
-        return words + " and " + bytes + " differ";
+void Verification::CompareConfigAndIds(const std::map<uint32_t, uint16_t>& allOutput) {
+    if (chip_ == nullptr) {
+        return;
     }
-    return report_.differing > 0         ? words + " differ"
-           : report_.eepromDiffering > 0 ? bytes + " differ"
-                                         : std::string();
+    TFuseComparison found = CompareFuses(request_, *chip_, allOutput);
+    report_.configCompared = found.configCompared;
+    report_.configDiffering = found.configDiffering;
+    report_.idCompared = found.idCompared;
+    report_.idDiffering = found.idDiffering;
+    for (auto& [where, text] : found.differences) {
+        Report(std::move(where), TOrigin::Verifier, TSeverity::Error, std::move(text));
+    }
+}
+
+/// "12 program words, 3 EEPROM bytes and 1 configuration word".
+std::string JoinedCounts(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        joined += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    return joined;
+}
+
+/// "3 EEPROM bytes", "1 EEPROM byte".
+std::string Counted(size_t n, const std::string& one, const std::string& many) {
+    return text::WithCommas(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Verification::Differences() const {
+    struct TKind {
+        size_t differing;
+        size_t compared;
+        const char* one;
+        const char* many;
+    };
+    const TKind kinds[] = {
+        {report_.differing, report_.compared, "program words", "program words"},
+        {report_.eepromDiffering, report_.eepromCompared, "EEPROM bytes", "EEPROM bytes"},
+        {report_.configDiffering, report_.configCompared, "configuration word",
+         "configuration words"},
+        {report_.idDiffering, report_.idCompared, "ID words", "ID words"},
+    };
+    std::vector<std::string> parts;
+    for (const TKind& k : kinds) {
+        if (k.differing > 0) {
+            parts.push_back(text::WithCommas(k.differing) + " of " +
+                            Counted(k.compared, k.one, k.many));
+        }
+    }
+    return parts.empty() ? std::string() : JoinedCounts(parts) + " differ";
 }
 
 void Verification::Summarize() {
@@ -726,21 +779,27 @@ void Verification::Summarize() {
         report_.reason = "gpasm reported " + text::WithCommas(report_.gpasmErrors) + " error(s)";
     } else if (report_.compared == 0) {
         report_.reason = "no program words to compare";
-    } else if (report_.differing > 0 || report_.eepromDiffering > 0) {
-        report_.reason = Differences();
+    } else if (const std::string differences = Differences(); !differences.empty()) {
+        report_.reason = differences;
     }
     if (!report_.reason.empty()) {
         report_.summary = name + ": not verified: " + report_.reason;
     } else {
         report_.proven = true;
+        std::vector<std::string> parts{text::WithCommas(report_.compared) + " of " +
+                                       text::WithCommas(report_.compared) + " program words"};
+        if (report_.eepromCompared > 0) {
+            parts.push_back(Counted(report_.eepromCompared, "EEPROM byte", "EEPROM bytes"));
+        }
+        if (report_.configCompared > 0) {
+            parts.push_back(
+                Counted(report_.configCompared, "configuration word", "configuration words"));
+        }
+        if (report_.idCompared > 0) {
+            parts.push_back(Counted(report_.idCompared, "ID word", "ID words"));
+        }
         report_.summary =
-            name + ": verified: " + text::WithCommas(report_.compared) + " of " +
-            text::WithCommas(report_.compared) + " program words" +
-            (report_.eepromCompared > 0
-                 ? " and " + text::WithCommas(report_.eepromCompared) +
-                       (report_.eepromCompared == 1 ? " EEPROM byte" : " EEPROM bytes")
-                 : std::string()) +
-            " as the Parallax assembler made them";
+            name + ": verified: " + JoinedCounts(parts) + " as the Parallax assembler made them";
         if (report_.equivalent > 0) {
             report_.summary += ", " + text::WithCommas(report_.equivalent) +
                                " of them page selections or skips written differently";

@@ -8,6 +8,7 @@
 #include "Isa.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,19 @@ struct TExpectedLine {
     std::vector<uint16_t> words;
     /// The included file the line is of, as messages name it; empty: the source.
     std::string file = {};
+};
+
+/// A configuration word the source sets: its address and value, and the source lines that
+/// set its bits (each with the bits it set), in order.
+struct TExpectedConfig {
+    struct TSetter {
+        uint16_t bits;
+        size_t line;
+        std::string file = {}; // the included file the line is of; empty: the source
+    };
+    uint32_t address;
+    uint16_t value;
+    std::vector<TSetter> setters;
 };
 
 /// An include file the conversion wrote beside the output, and the Parallax file it is of.
@@ -43,11 +57,22 @@ struct TVerifyRequest {
     /// With a listing: the words the assembler of the source made, compared at the
     /// addresses where the listing shows none (a line shows only its first words).
     std::vector<TExpectedLine> assembled;
+    /// With a listing, when the assembler of the source took every line: its word at each
+    /// address where the listing shows another. An output word that differs from the
+    /// listing's and is this one shows a listing of another source, not a fault of the
+    /// output.
+    std::map<uint32_t, uint16_t> sourceWordsWhereListingDiffers;
     /// The data EEPROM bytes each source line writes, as the assembler of the source made
     /// them: address is the place of the first byte in the data EEPROM (from 0), words the
     /// bytes. They are compared with the low bytes of gpasm's words from the part's data
     /// EEPROM address (2100h) on.
     std::vector<TExpectedLine> eeprom;
+    /// The configuration words the source sets, as the assembler of the source made them;
+    /// a word it does not set is expected erased. With a listing, a word the listing shows at
+    /// a configuration address comes first.
+    std::vector<TExpectedConfig> config;
+    /// The ID words the source sets, at the first ID location (one line at most); likewise.
+    std::vector<TExpectedLine> ids;
     /// The include files of a program of several files, for gpasm's messages in them.
     std::vector<TIncludedOutput> includedOutputs;
     /// True when the expected words come from the listing: every word must be equal. False
@@ -68,7 +93,8 @@ struct TVerifyReport {
     /// verify: expected ...".
     std::vector<std::string> messages;
     /// "prog.src: verified: 1,203 of 1,203 program words as the Parallax assembler made
-    /// them" ("... program words and 16 EEPROM bytes ..." when the data EEPROM holds some),
+    /// them" ("... program words, 16 EEPROM bytes, 1 configuration word and 4 ID words ..."
+    /// when the data EEPROM, the configuration word or the ID locations hold some),
     /// or how many differ, or why nothing could be compared.
     std::string summary;
     /// Why the output is not verified, as the summary gives it after "not verified: ";
@@ -81,6 +107,10 @@ struct TVerifyReport {
     size_t differing = 0;          // words that differ
     size_t eepromCompared = 0;     // data EEPROM bytes compared
     size_t eepromDiffering = 0;    // data EEPROM bytes that differ
+    size_t configCompared = 0;     // configuration words compared
+    size_t configDiffering = 0;    // configuration words that differ
+    size_t idCompared = 0;         // ID words compared
+    size_t idDiffering = 0;        // ID words that differ
     size_t gpasmErrors = 0;        // errors gpasm reported, but for those at refused lines
     size_t refusedGpasmErrors = 0; // errors gpasm reported at refused lines
     /// True only when gpasm ran, reported no error, and every word is the same or an

@@ -10,8 +10,8 @@
 ; One line of every kind of instruction, with labels, locals and comments
              __CONFIG _HS_OSC
 ;   device pic16f877,hs_osc
-flags  = 20h  ; bit flags
-count  = 21h
+flags  equ 20h  ; bit flags
+count  equ 21h
 ptr  equ 22h
              #define ready flags,d'0'   ; a bit of our own
 table        EQU $                      

@@ -10,7 +10,7 @@
 ; Layout of labels, instructions and comments
              __CONFIG _XT_OSC
 ;  device pic16f84, xt_osc ; the part
-count = 0Ch ; a counter
+count equ 0Ch ; a counter
 flags equ 0Dh
 buffer       EQU $                      ; four bytes
              ORG $ + 4

@@ -1030,14 +1030,15 @@ void MainWindowTest::SummaryShowsTheVerification_data() {
     QTest::addColumn<QString>("verification");
     QTest::addColumn<QString>("details");
     QTest::newRow("proven") << "blink" << true << false
-                            << "blink.src: verified: 29 of 29 program words as the Parallax "
-                               "assembler made them, 4 of them, which the listing does not show, "
+                            << "blink.src: verified: 29 of 29 program words and 1 configuration "
+                               "word as the Parallax assembler made them, 4 of them, which the listing does not show, "
                                "as the assembler of the source makes them"
                             << kTrisWarning;
     QTest::newRow("a word differs")
         << "planted" << true << true << "blink.src: not verified: 1 of 29 program words differ"
-        << kTrisWarning + QStringLiteral("\nblink.src:16: verify: expected 0A8F (INCF 0Fh,F), "
-                                         "output has 0A8E (INCF 0Eh,F)");
+        << kTrisWarning + QStringLiteral("\nblink.src:16: verify: the listing has 0A8F (INCF "
+                                         "0Fh,F), the source assembles to 0A8E (INCF 0Eh,F) as "
+                                         "the output has it: the listing is not of this source");
     QTest::newRow("without gpasm")
         << "blink" << false << true
         << "blink.src: not verified: gpasm not found: install gputils (apt-get install gputils) "
