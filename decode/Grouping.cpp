@@ -192,6 +192,15 @@ size_t ByteOperatorEnd(std::string_view x, size_t i) {
     return spaced && e > i && EndsWithByteOperator(x.substr(i, e - i)) ? e : kNone;
 }
 
+/// Where the unary operator HIGH, LOW, UPPER or a byte mark that starts at i of x ends (an
+/// operand may begin at i); kNone for none.
+size_t ByteOperatorAt(std::string_view x, size_t i) {
+    if (IsByteMark(x, i)) {
+        return i + 1;
+    }
+    return i == 0 || !IsTermChar(x[i - 1]) ? ByteOperatorEnd(x, i) : kNone;
+}
+
 } // namespace
 
 bool MayNeedUnaryGroup(std::string_view x, size_t i) {
@@ -231,10 +240,7 @@ void GroupUnary(std::string& out, size_t start) {
         }
         const char c = x[i];
         // HIGH, LOW, UPPER and the byte marks are unary operators.
-        const size_t byteWord =
-            operand && (i == 0 || !IsTermChar(x[i - 1])) ? ByteOperatorEnd(x, i) : kNone;
-        if (byteWord != kNone || (operand && IsByteMark(x, i))) {
-            const size_t e = byteWord != kNone ? byteWord : i + 1;
+        if (const size_t e = operand ? ByteOperatorAt(x, i) : kNone; e != kNone) {
             grouped.append(x.substr(i, e - i));
             unary = true;
             i = e;

@@ -1030,38 +1030,45 @@ bool TForm1::RejectMissingPort(const TLineWord* word) {
         const size_t end = TermEnd(code, i);
         const std::string_view name = code.substr(i, end - i);
         i = end - 1;
-        if (const TParallaxRegister port = PortName(*this, name); !port.mpasm.empty()) {
-            const size_t index = port.slot % kPortNames.size();
-            if (HasPort(index) || (portClashes_ >> index & 1U) == 0 ||
-                IsSourceRegister(port.slot, name)) {
-                continue;
-            }
-            const auto at =
-                std::find_if(Chip->registers.begin(), Chip->registers.end(),
-                             [&](const chips::TChipRegister& r) { return r.address == 5 + index; });
-            FailReason = "the " + ProcessorName + " has no port " +
-                         std::string(1, static_cast<char>('A' + index)) + ": '" +
-                         std::string(name) + "' would be " + std::string(kPortAddresses[index]) +
-                         ", its " + text::UpperCase(at->name);
-            return false;
-        }
-        // A port's short name that the part gives a bit stands only where a bit does.
-        const bool portBit = name.size() == 2 && LowerChar(name[0]) == 'r' &&
-                             LowerChar(name[1]) >= 'a' && LowerChar(name[1]) <= 'e' &&
-                             PortNameIsBit(static_cast<size_t>(LowerChar(name[1]) - 'a'));
         std::string_view whole = TrimBlanksView(code.substr(
             fieldStart, std::min(code.find(',', fieldStart), code.size()) - fieldStart));
         whole.remove_prefix(whole.starts_with('/') ? 1 : 0);
-        if (!portBit || IsSourceName(name) ||
-            (field < 8 && (bitFields >> field & 1U) != 0 && TrimBlanksView(whole) == name)) {
-            continue;
+        const bool bit =
+            field < 8 && (bitFields >> field & 1U) != 0 && TrimBlanksView(whole) == name;
+        if (!RejectMissingPortName(name, bit)) {
+            return false;
         }
-        FailReason = "'" + std::string(name) + "' is a bit of the " + ProcessorName +
-                     ", which has no port " + std::string(1, UpperChar(name[1])) +
-                     ": it stands only where a bit does";
-        return false;
     }
     return true;
+}
+
+bool TForm1::RejectMissingPortName(std::string_view name, bool bit) {
+    if (const TParallaxRegister port = PortName(*this, name); !port.mpasm.empty()) {
+        const size_t index = port.slot % kPortNames.size();
+        if (HasPort(index) || (portClashes_ >> index & 1U) == 0 ||
+            IsSourceRegister(port.slot, name)) {
+            return true;
+        }
+        const auto at =
+            std::find_if(Chip->registers.begin(), Chip->registers.end(),
+                         [&](const chips::TChipRegister& r) { return r.address == 5 + index; });
+        FailReason = "the " + ProcessorName + " has no port " +
+                     std::string(1, static_cast<char>('A' + index)) + ": '" + std::string(name) +
+                     "' would be " + std::string(kPortAddresses[index]) + ", its " +
+                     text::UpperCase(at->name);
+        return false;
+    }
+    // A port's short name that the part gives a bit stands only where a bit does.
+    const bool portBit = name.size() == 2 && LowerChar(name[0]) == 'r' &&
+                         LowerChar(name[1]) >= 'a' && LowerChar(name[1]) <= 'e' &&
+                         PortNameIsBit(static_cast<size_t>(LowerChar(name[1]) - 'a'));
+    if (!portBit || bit || IsSourceName(name)) {
+        return true;
+    }
+    FailReason = "'" + std::string(name) + "' is a bit of the " + ProcessorName +
+                 ", which has no port " + std::string(1, UpperChar(name[1])) +
+                 ": it stands only where a bit does";
+    return false;
 }
 
 bool TForm1::TakeRadixDirective(TLineOutcome& outcome) {

@@ -478,6 +478,9 @@ public:
     /// 16F84's EEDATA), or names by the port's short name a bit of the part (RD) where no
     /// bit stands. word is the line's mnemonic, if any.
     bool RejectMissingPort(const TLineWord* word);
+    /// RejectMissingPort of one name of the line's code; bit says it stands where a bit
+    /// does.
+    bool RejectMissingPortName(std::string_view name, bool bit);
     /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
     /// INDIRECT, OPTION, RA to RE); empty if none.
     std::string ParallaxRegisterName(std::string_view x) const;
