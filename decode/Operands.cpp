@@ -751,6 +751,14 @@ int32_t TForm1::ExtractTripleParameters() {
 
 bool TForm1::FinishLiteral(std::string_view x, std::string& out) const {
     out.clear();
+    // Behind "#" a "--" or "++" is no mark of MOV but two signs, which gpasm would read as
+    // a decrement: "#--1" is written "- (-1)".
+    if (ImmediateFlag && x.size() > 2 && (x[0] == '-' || x[0] == '+') && x[1] == x[0]) {
+        std::string apart(1, x[0]);
+        apart.append(1, ' ').append(x.substr(1));
+        AppendOperand(*this, apart, out);
+        return false;
+    }
     // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
     // binds as tightly ("/3+1" is (~3)+1).
     if (ImmediateFlag && x.size() > 1 && x[0] == '/') {

@@ -137,6 +137,7 @@ const std::vector<MeaningCase>& Cases() {
           {14, 0x3008},      // mov w,#7--1: 7-(-1), no decrement
           {15, 0x30FF},      // mov w,#<-1
           {16, 0x3002},      // mov w,#/-1+2: (~(-1))+2
+          {17, 0x3001},      // mov w,#--1: - (-1), no decrement
           {0x2108, 0x00FF},  // eedata high -1,
           {0x2109, 0x0008}}, //   7--1
          {}},

@@ -205,7 +205,8 @@ TEST_F(Operands, LiteralsWithSignsBehindAnOperatorAreParenthesized) {
         {"w,#/-1", "~(-1)"},        {"w,#/-1+2", "~(-1)+2"},   {"w,#/~1", "~(~1)"},
         {"w,#/+1", "~(+1)"},        {"w,#/1", "~d'1'"},        {"w,#high -1", "high (-1)"},
         {"w,#low  -1", "low (-1)"}, {"w,#high - 1", "high-1"}, {"w,#7 - -1", "7- -1"},
-        {"w,#7--1", "7-(-1)"},
+        {"w,#7--1", "7-(-1)"},      {"w,#--1", "- (-1)"},      {"w,#++tbl", "+ (+tbl)"},
+        {"w,--fr", "--fr"},
     };
     for (const auto& [in, out] : rows) {
         SetLine(in);
