@@ -284,6 +284,16 @@ bool AppendQuotedCode(std::string_view quoted, bool radix, std::string& out) {
     return true;
 }
 
+/// Appends the data EEPROM origin as a hexadecimal number (0x10).
+void AppendEepromOrigin(uint32_t origin, std::string& out) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string digits;
+    for (uint32_t v = origin; v != 0 || digits.size() < 2; v >>= 4U) {
+        digits.insert(digits.begin(), kHex[v & 15U]);
+    }
+    out.append("0x").append(digits);
+}
+
 /// An index that RewriteTerms opened: where its "]" stands, and how many parentheses close
 /// there (the index's own, and the sum's where a neighbour would split it).
 struct TOpenIndex {
@@ -364,6 +374,14 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
             continue;
         }
         const size_t e = TermEnd(x, i);
+        if (prefix && x[i] == '%' && e == i + 1 && form != nullptr) {
+            // "%" alone is the data EEPROM origin where the line stands, which MPASM has no
+            // mark for (its "%" is the remainder): the number itself.
+            copyTo(i);
+            AppendEepromOrigin(form->EepromOrigin(), out);
+            copied = i = e;
+            continue;
+        }
         const size_t close = e < x.size() && x[e] == '[' ? closes[e] : kNone;
         if (close != kNone && close > e + 1 && e > i) {
             copyTo(i);
@@ -1159,6 +1177,15 @@ bool TForm1::ExtractBitData(std::string_view operand) {
     }
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos) {
+        return false;
+    }
+    // A register's bits are 0 to 7: gpasm takes the low three bits of any other number,
+    // with a warning at most (flags.8 is flags.0).
+    const std::string_view index = text.substr(dot + 1);
+    const bool digit = index.size() == 1 && index[0] >= '0' && index[0] <= '7'; // most are
+    if (int64_t bit = 0; !digit && ReadPlainValue(index, bit) && (bit < 0 || bit > 7)) {
+        FailReason =
+            "bit " + std::string(index) + " is no bit of a register, whose bits are 0 to 7";
         return false;
     }
     // Both are written into their own strings, whose room is kept from line to line.

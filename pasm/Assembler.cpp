@@ -459,7 +459,8 @@ private:
     }
 
     TValue Eval(std::string_view text) {
-        const TEvaluation e = Evaluate(text, static_cast<uint32_t>(lineAddress_), lookup_, radix_);
+        const TEvaluation e =
+            Evaluate(text, static_cast<uint32_t>(lineAddress_), lookup_, radix_, eepromOrigin_);
         if (!e.error.empty()) {
             Error(e.error);
         }

@@ -102,8 +102,9 @@ constexpr TByteOperator kByteOperators[] = {{"high", 8}, {"low", 0}, {"upper", 1
 
 class TParser {
 public:
-    TParser(std::string_view text, uint32_t here, const TNameLookup& lookup, int radix)
-        : text_(text), here_(here), lookup_(lookup), radix_(radix) {}
+    TParser(std::string_view text, uint32_t here, const TNameLookup& lookup, int radix,
+            int64_t eepromHere)
+        : text_(text), here_(here), eepromHere_(eepromHere), lookup_(lookup), radix_(radix) {}
 
     TEvaluation Run() {
         TEvaluation result;
@@ -120,6 +121,7 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     uint32_t here_;
+    int64_t eepromHere_;
     const TNameLookup& lookup_;
     int radix_;
     std::string error_;
@@ -348,8 +350,11 @@ private:
             if (Peek() == '0' || Peek() == '1') {
                 return RunOfDigits(2, "binary");
             }
-            Fail("'%' (the data EEPROM origin) has no value here");
-            return {};
+            if (eepromHere_ < 0) {
+                Fail("'%' (the data EEPROM origin) has no value here");
+                return {};
+            }
+            return {eepromHere_, -1};
         }
         if (IsDigit(c)) {
             const size_t start = pos_;
@@ -500,8 +505,9 @@ std::vector<std::string_view> SplitOperands(std::string_view text) {
     return operands;
 }
 
-TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup, int radix) {
-    return TParser(text, here, lookup, radix).Run();
+TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup, int radix,
+                     int64_t eepromHere) {
+    return TParser(text, here, lookup, radix, eepromHere).Run();
 }
 
 } // namespace marnolt::pasm

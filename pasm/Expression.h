@@ -27,10 +27,11 @@ struct TEvaluation {
     std::string error; // empty when the value is good
 };
 
-/// Evaluates text; here is the value of "$", radix that of a number without a mark of its
-/// own (2, 8, 10 or 16).
+/// Evaluates text; here is the value of "$", eepromHere that of "%" (the data EEPROM
+/// origin; -1 where it has none), radix that of a number without a mark of its own (2, 8,
+/// 10 or 16).
 TEvaluation Evaluate(std::string_view text, uint32_t here, const TNameLookup& lookup,
-                     int radix = 10);
+                     int radix = 10, int64_t eepromHere = -1);
 
 /// Whether c may start a name (local names start with ":").
 bool IsNameStart(char c);

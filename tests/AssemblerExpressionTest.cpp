@@ -207,6 +207,21 @@ TEST(AssemblerExpression, TheRadixReadsNumbersWithoutAMarkOfTheirOwn) {
     EXPECT_EQ(value("1010b", 10), 10);
 }
 
+TEST(AssemblerExpression, PercentAloneIsTheDataEepromOrigin) {
+    const auto value = [](const std::string& text, int64_t eepromHere) {
+        const TEvaluation e = Evaluate(
+            text, 0, [](std::string_view, TValue&) { return false; }, 10, eepromHere);
+        return e.error.empty() ? e.value.value : -1;
+    };
+    EXPECT_EQ(value("%", 0x12), 0x12);
+    EXPECT_EQ(value("%+2", 0x12), 0x14);
+    EXPECT_EQ(value("(%)*2", 3), 6);
+    EXPECT_EQ(value("%101", 0x12), 5); // a binary number
+    EXPECT_EQ(value("7%4", 0x12), 3);  // MPASM's remainder, behind a value
+    // Where no data EEPROM origin is known, "%" has no value.
+    EXPECT_EQ(value("%", -1), -1);
+}
+
 TEST(AssemblerExpression, ArithmeticWrapsRatherThanOverflows) {
     // Values wrap in 64 bits; shifts past the width give 0 (or -1 for a negative value).
     EXPECT_EQ(Value("10000000000*10000000000*10000000000").error, "");

@@ -38,8 +38,6 @@ struct EepromRow {
     const char* what;
     std::string source; // behind the DEVICE line of a 16F84
     std::map<int, int> bytes;
-    /// Whether the assembler of the source reads the lines (it gives "%" no value).
-    bool sameWords = true;
 };
 
 std::string Text(int first, int count) {
@@ -100,8 +98,15 @@ TEST(Eeprom, TheBytesLandWhereTheSourcePutsThem) {
          Filled({{3, 3}, {0x0A, 1}, {0x18, 4}})},
         {"the data EEPROM origin",
          "\teedata\t1\r\n\teeorg\t%+1\r\n\teedata\t2\r\n",
-         {{0, 1}, {1, 0xFF}, {2, 2}},
-         false},
+         {{0, 1}, {1, 0xFF}, {2, 2}}},
+        // "%" is a value wherever one stands, as "$" is: in EEDATA, an equate and a literal.
+        {"the data EEPROM origin as a value",
+         "\teeorg\t10h\r\n\teedata\t%,%+1\r\nnext\t=\t%\r\n\teedata\tnext\r\n"
+         "\tmov\tw,#%\r\n\tmov\tw,#next+%1\r\n",
+         Filled({{0x10, 0x10}, {0x11, 0x11}, {0x12, 0x12}})},
+        // gpasm reads nothing behind END: the bytes go in front of it, a label on it too.
+        {"a program that ends with END", "\teedata\t1,2\r\n\tnop\r\n\tend\r\n", {{0, 1}, {1, 2}}},
+        {"a label on END", "\teedata\t3\r\nfin\tend\r\n\tnot converted\r\n", {{0, 3}}},
         {"$ is the program's origin at the line",
          "\tnop\r\n\tnop\r\n\teedata\t$,$+1\r\n\tnop\r\n",
          {{0, 2}, {1, 3}}},
@@ -115,9 +120,7 @@ TEST(Eeprom, TheBytesLandWhereTheSourcePutsThem) {
         ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
         EXPECT_EQ(a.messages, "") << c.asmText;
         EXPECT_EQ(EepromBytes(a), row.bytes) << c.asmText;
-        if (row.sameWords) {
-            ExpectSameWords(source, c);
-        }
+        ExpectSameWords(source, c);
     }
 }
 

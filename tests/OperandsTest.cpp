@@ -78,9 +78,11 @@ TEST_F(Operands, NumberNotationsOfTheParallaxAssembler) {
         {"1_2_3", "d'123'"},
         {"0F_FFh", "0x0FFF"},
         {"0A_BCH", "0x0ABC"},
-        // "$" alone is the current address, "%" alone the data EEPROM's.
+        // "$" alone is the current address, "%" alone the data EEPROM's, which MPASM has
+        // no mark for: its number (0 before any EEORG).
         {"$", "$"},
-        {"%", "%"},
+        {"%", "0x00"},
+        {"%+1", "0x00+1"},
         {"$+2", "$+2"},
         {"$-1", "$-1"},
         {"$G", "$G"},
