@@ -223,6 +223,10 @@ private:
     static bool Digits(std::string_view digits, int radix, int64_t& value);
 };
 
+bool TForm1::ReadPlainValue(std::string_view text, int64_t& value) {
+    return TEepromAddressReader(*this, text, 0).Read(value);
+}
+
 bool TForm1::TEepromAddressReader::Digits(std::string_view digits, int radix, int64_t& value) {
     value = 0;
     bool any = false;

@@ -204,10 +204,24 @@ bool TForm1::ExtractPicfromParallax() {
         closing();
         throw;
     }
-    WriteEepromContents();
-    WriteIdCharacters();
+    WriteProgramTail();
     closing();
     return !SxProcessorNamed;
+}
+
+void TForm1::WriteProgramTail() {
+    if (tailWritten_) {
+        return;
+    }
+    tailWritten_ = true;
+    std::string label = std::move(LabelField);
+    std::string comment = std::move(CommentField);
+    const uint32_t line = currentSourceLine_;
+    WriteEepromContents();
+    WriteIdCharacters();
+    LabelField = std::move(label);
+    CommentField = std::move(comment);
+    currentSourceLine_ = line;
 }
 
 void TForm1::ConvertSourceLines() {
@@ -221,6 +235,7 @@ void TForm1::ConvertSourceLines() {
     macros_.clear();
     StartEeprom();
     idCharacters_ = {};
+    tailWritten_ = false;
     programEnded_ = false;
     OutputLines.reserve(kOutputBlock / 32, kOutputBlock + kOutputBlock / 4);
     WalkProgram([this](std::string_view line, const TIncludeLine& include) {
@@ -641,14 +656,7 @@ TLineOutcome TForm1::ExtractEquate() {
         ExtractBitData(FinishOperand(value)) && !BitRegister.empty() && !BitIndex.empty();
     if (value.find('\'') != std::string::npos || (!valueBit && !listedBit)) {
         RewriteEquateValue(end);
-        // The Parallax assembler's "=" names a constant, which a line above may use (a
-        // table's length behind the table): MPASM's "=" sets a variable, which no line
-        // above may read, its EQU a constant. A name defined again keeps "=", which MPASM
-        // lets be set again.
-        if (Word(1) == "=" && !definedAgain_.HoldsFolded(Word(0))) {
-            CurrentLine.replace(parts_.words[1].at, 1, "equ");
-            CodeLength += 2;
-        }
+        WriteEquateWord();
         // The name starts the line: an assembler reads a name behind a blank as a mnemonic.
         const size_t lead = std::min(CurrentLine.find_first_not_of(' '), CurrentLine.size());
         CurrentLine.erase(0, lead);
@@ -660,6 +668,27 @@ TLineOutcome TForm1::ExtractEquate() {
     LabelField.clear();
     AddFormattedLine({"#define ", name, " ", BitText()}, 1);
     return TLineOutcome::Written;
+}
+
+void TForm1::WriteEquateWord() {
+    // The Parallax assembler's "=" names a constant, which a line above may use (a table's
+    // length behind the table): MPASM's "=" sets a variable, which no line above may read,
+    // its EQU a constant. A name defined again keeps "=", which MPASM lets be set again;
+    // so does one valued from names further down, and EQU becomes "=" there: gpasm fixes
+    // an EQU's value in its first pass, before those names have theirs.
+    const bool equals = Word(1) == "=";
+    if (!equals && !EqualsLower(Word(1), "equ")) {
+        return;
+    }
+    const bool below = valuedFromBelow_.HoldsFolded(Word(0));
+    const bool variable = below || definedAgain_.HoldsFolded(Word(0));
+    if (equals && !variable) {
+        CurrentLine.replace(parts_.words[1].at, 1, "equ");
+        CodeLength += 2;
+    } else if (!equals && below) {
+        CurrentLine.replace(parts_.words[1].at, 3, "=");
+        CodeLength -= 2;
+    }
 }
 
 bool TForm1::ExtractStorage(int32_t ds) {

@@ -960,6 +960,15 @@ bool TForm1::ExtractBitData(std::string_view operand) {
     if (dot == std::string_view::npos) {
         return false;
     }
+    // A register's bits are 0 to 7: gpasm takes the low three bits of any other number,
+    // with a warning at most (flags.8 is flags.0).
+    const std::string_view index = text.substr(dot + 1);
+    const bool digit = index.size() == 1 && index[0] >= '0' && index[0] <= '7'; // most are
+    if (int64_t bit = 0; !digit && ReadPlainValue(index, bit) && (bit < 0 || bit > 7)) {
+        FailReason =
+            "bit " + std::string(index) + " is no bit of a register, whose bits are 0 to 7";
+        return false;
+    }
     // Both are written into their own strings, whose room is kept from line to line.
     BitRegister.clear();
     AppendNumber(*this, text.substr(0, dot), BitRegister);

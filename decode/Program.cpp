@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <unordered_map>
@@ -84,6 +85,17 @@ bool MayHoldInclude(std::string_view text) {
                  static_cast<uint8_t>((text[k + 2] | 0x20) == 'd');
     }
     return found != 0;
+}
+
+/// The line with each form feed in front of its comment made a blank: the page break of an
+/// old source, which both assemblers of it read as white space and gpasm refuses. A form
+/// feed in the comment stays, as gpasm reads it there.
+std::string BlankFormFeeds(std::string_view line) {
+    std::string blanked(line);
+    const int32_t comment = CommentStart(line);
+    const size_t code = comment > 0 ? static_cast<size_t>(comment) - 1 : line.size();
+    std::replace(blanked.begin(), blanked.begin() + static_cast<ptrdiff_t>(code), '\f', ' ');
+    return blanked;
 }
 
 /// True for a processor's header that MPASM brings itself ("p16f84.inc").
@@ -226,9 +238,16 @@ void TForm1::WalkFile(size_t file, const TLineVisitor& onLine) {
         // Every include line holds its directive's name: in a text without it, most of a
         // program, no line needs the look for one.
         const bool includes = MayHoldInclude(text);
+        // Form feeds are rare: a text without one needs no look at its lines for them.
+        const bool formFeeds = text.find('\f') != std::string_view::npos;
+        std::string blanked;
         ForEachLine(text, [&](std::string_view line) {
             currentFile_ = file;
             currentSourceLine_ = ++number;
+            if (formFeeds && line.find('\f') != std::string_view::npos) {
+                blanked = BlankFormFeeds(line);
+                line = blanked;
+            }
             if (!includes) {
                 onLine(line, none);
                 return;

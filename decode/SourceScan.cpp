@@ -528,6 +528,7 @@ void TForm1::ScanSource() {
     renamedLocalBits_.assign(kRenamedLocalBits, false);
     restated_.clear();
     definedAgain_.clear();
+    valuedFromBelow_.clear();
     caseSensitive_ = false;
     cblockOpen_ = false;
     sourceHasCblock_ = false;
@@ -904,7 +905,7 @@ void TForm1::DecideWrittenNames() {
             DecideBuiltinName(d, folded[i], freeName);
         }
     }
-    NoteNamesDefinedAgain(folded, earliestOf);
+    NoteVariableEquates(folded, firstOf, earliestOf);
     DecideLocalNames(taken, made);
     // The local labels are decided: the conversion looks up only the ones written otherwise.
     localLabels_ = std::vector<TLocalLabel>();
@@ -913,16 +914,65 @@ void TForm1::DecideWrittenNames() {
     });
 }
 
-void TForm1::NoteNamesDefinedAgain(const std::vector<std::string>& folded,
-                                   const std::vector<int32_t>& earliestOf) {
+namespace {
+
+/// Calls f(name) for each name the value (blanks taken out) names: no number, no bit behind
+/// ".", nothing quoted, no local label.
+template <typename F> void ForEachNameIn(std::string_view value, F&& f) {
+    for (size_t i = 0; i < value.size();) {
+        if (const size_t q = QuoteEnd(value, i); q != std::string_view::npos) {
+            i = q + 1;
+            continue;
+        }
+        if (!IsNameChar(value[i]) && value[i] != ':') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        bool local = false;
+        while (end < value.size() && (IsNameChar(value[end]) || value[end] == ':')) {
+            local = local || value[end] == ':';
+            ++end;
+        }
+        const bool number =
+            text::IsDigit(value[i]) ||
+            (i > 0 && (value[i - 1] == '$' || value[i - 1] == '%' || value[i - 1] == '.'));
+        if (!number && !local) {
+            f(value.substr(i, end - i));
+        }
+        i = end;
+    }
+}
+
+} // namespace
+
+void TForm1::NoteVariableEquates(const std::vector<std::string>& folded,
+                                 const TSymbolIndex& firstOf,
+                                 const std::vector<int32_t>& earliestOf) {
     definedAgain_.clear();
+    valuedFromBelow_.clear();
+    const auto note = [this, &folded, &earliestOf](TNameSet& set, size_t i) {
+        set.Add(folded[i]);
+        set.Add(LowerCase(WrittenName(definitions_[i].name)));
+        const TDefinition& first = definitions_[static_cast<size_t>(earliestOf[i])];
+        set.Add(LowerCase(WrittenName(first.name)));
+    };
     for (size_t i = 0; i < definitions_.size(); ++i) {
         const TDefinition& d = definitions_[i];
         if (d.again || earliestOf[i] != static_cast<int32_t>(i)) {
-            definedAgain_.Add(folded[i]);
-            definedAgain_.Add(LowerCase(WrittenName(d.name)));
-            const TDefinition& first = definitions_[static_cast<size_t>(earliestOf[i])];
-            definedAgain_.Add(LowerCase(WrittenName(first.name)));
+            note(definedAgain_, i);
+        }
+        if (!d.equate) {
+            continue;
+        }
+        // The definitions stand in the order the assembler reads them, the included files'
+        // where they are included.
+        bool below = false;
+        ForEachNameIn(d.value, [&](std::string_view name) {
+            below = below || firstOf.FindFolded(name, folded) > static_cast<int32_t>(i);
+        });
+        if (below) {
+            note(valuedFromBelow_, i);
         }
     }
 }
@@ -1725,11 +1775,16 @@ TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
     programEnded_ = (parts_.words[0].size == 3 || parts_.words[1].size == 3) && !cblockOpen_ &&
                     IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
     if (programEnded_ && EqualsLower(Word(1), "end")) {
-        // MPASM takes no label on END: the label names the address on a line of its own.
+        // MPASM takes no label on END: the label names the address on a line of its own,
+        // in front of what is written before END.
         AddOutputLine(Word(0));
         CurrentLine.replace(0, parts_.words[0].size, parts_.words[0].size, ' ');
         LabelField.clear();
+        WriteProgramTail();
         return TLineOutcome::Copied;
+    }
+    if (programEnded_) {
+        WriteProgramTail();
     }
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {
         return outcome;

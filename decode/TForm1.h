@@ -247,7 +247,16 @@ public:
     /// an ORG at the first location and a DW of them, message 220 (an address beyond the
     /// program memory) held back around them.
     void WriteIdCharacters();
+    /// Both of them, once: in front of the program's END, where the source has one, else
+    /// at the end of the output. gpasm reads nothing behind END. The line being converted
+    /// keeps its label, comment and place.
+    void WriteProgramTail();
+    bool tailWritten_ = false;
     class TEepromAddressReader;
+    /// The value of a text of numbers, quoted characters, the source's equates, "%" and
+    /// + - * / with parentheses, as EEORG reads its address; false where it holds anything
+    /// else (a label, a name it cannot work out).
+    bool ReadPlainValue(std::string_view text, int64_t& value);
 
     // --- what the source defines and names, before any line is converted (SourceScan.cpp) ---
     /// Reads the source once for the names it defines, the processor it names and the
@@ -815,8 +824,7 @@ private:
     bool sourceHasCblock_ = false;
     /// Equates that restate the header's own value (lower case): written as comments.
     std::unordered_set<std::string> restated_;
-    /// The names the program defines more than once (lower case, as the source spells them
-    /// and as they are written): their "=" stays MPASM's "=", which may be set again.
+    /// A set of names in lower case, found in any case.
     struct TNameSet {
         std::vector<std::string> names; // lower case
         TSymbolIndex index;
@@ -834,10 +842,18 @@ private:
         bool HoldsFolded(std::string_view name) const {
             return !names.empty() && index.FindFolded(name, names) >= 0;
         }
-    } definedAgain_;
-    /// Fills definedAgain_, the written names decided, from FirstDefinitions' results.
-    void NoteNamesDefinedAgain(const std::vector<std::string>& folded,
-                               const std::vector<int32_t>& earliestOf);
+    };
+    /// The equates that MPASM's "=", a variable, must write, as the source spells them and
+    /// as they are written: a name the program defines more than once (EQU may not be set
+    /// again), and one whose value names a name defined further down (gpasm takes an EQU's
+    /// value in its first pass, and refuses one that changes in the second).
+    TNameSet definedAgain_, valuedFromBelow_;
+    /// Writes the equate's "=" or EQU as the MPASM word that keeps its meaning (above).
+    void WriteEquateWord();
+    /// Fills definedAgain_ and valuedFromBelow_, the written names decided, from
+    /// FirstDefinitions' results.
+    void NoteVariableEquates(const std::vector<std::string>& folded, const TSymbolIndex& firstOf,
+                             const std::vector<int32_t>& earliestOf);
     /// The processor the source names (DEVICE or the include of a processor file), where.
     std::string sourceProcessor_;
     size_t sourceProcessorLine_ = 0;

@@ -136,6 +136,10 @@ TEST(Arith, BitOperations) {
         {"  clrb flags", Rejected("  clrb flags")},
         {"  sb", Rejected("  sb")},
         {"  snb #1", Rejected("  snb #1")},
+        // A register's bits are 0 to 7; gpasm would take the low three bits of another.
+        {"  setb flags.8", Rejected("  setb flags.8")},
+        {"  clrb flags.0Ah", Rejected("  clrb flags.0Ah")},
+        {"  snb flags.%111", {First("BTFSC flags,b'00000111'")}},
     });
 }
 

@@ -104,6 +104,9 @@ TEST(Eeprom, TheBytesLandWhereTheSourcePutsThem) {
          "\teeorg\t10h\r\n\teedata\t%,%+1\r\nnext\t=\t%\r\n\teedata\tnext\r\n"
          "\tmov\tw,#%\r\n\tmov\tw,#next+%1\r\n",
          Filled({{0x10, 0x10}, {0x11, 0x11}, {0x12, 0x12}})},
+        // gpasm reads nothing behind END: the bytes go in front of it, a label on it too.
+        {"a program that ends with END", "\teedata\t1,2\r\n\tnop\r\n\tend\r\n", {{0, 1}, {1, 2}}},
+        {"a label on END", "\teedata\t3\r\nfin\tend\r\n\tnot converted\r\n", {{0, 3}}},
         {"$ is the program's origin at the line",
          "\tnop\r\n\tnop\r\n\teedata\t$,$+1\r\n\tnop\r\n",
          {{0, 2}, {1, 3}}},

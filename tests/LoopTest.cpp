@@ -200,6 +200,9 @@ TEST(Loop, EquatesComeFirst) {
     // A name defined again keeps MPASM's "=", which may be set again, as EQU may not.
     EXPECT_EQ(Body({"x = 1", "x = 2", "y = 3"}),
               (std::vector<std::string>{"x = 1", "x = 2", "y equ 3"}));
+    // So does one valued from a name further down, and EQU becomes "=" there.
+    EXPECT_EQ(Body({"n = m+1", "k equ m", "j EQU n", "m = 5"}),
+              (std::vector<std::string>{"n = m+1", "k = m", "j EQU n", "m equ 5"}));
     // An equate neither opens a scope nor is translated.
     EXPECT_EQ(Body({"main nop", "OPTION = 81h", ":x nop"}),
               (std::vector<std::string>{First("NOP", "main"), "OPTION_ equ 81h",

@@ -441,6 +441,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
         {"an equate used above its line (a table's length behind the table)",
          "\tdevice pic16f84\ncnt = 0Ch\n\tmov cnt,#len\nmsg\tretw 'Hi!'\nlen = $-msg\n", 0, ""},
+        // gpasm fixes an EQU's value in its first pass: one valued from labels further down
+        // is MPASM's "=", whichever word the source gives it.
+        {"equates valued from labels further down",
+         "\tdevice pic16f84\nlen = tend-msg\nlen2 equ tend-msg+1\n\tmov w,#len\n"
+         "\tmov w,#len2\nmsg\tretw 'Hi'\ntend\n",
+         0, ""},
         {"a DEVICE line that sets the oscillator twice", "\tdevice pic16f84,xt_osc,hs_osc\n\tnop\n",
          1,
          "p.src:1: cannot translate ('HS_OSC' sets the oscillator again: this line sets "

@@ -107,6 +107,21 @@ TEST(SourceShapes, StorageNamesTakeTheirListedAddresses) {
     EXPECT_GT(r.assembly.words.rbegin()->first, 0x0C);
 }
 
+// The page breaks of an old DOS source: a form feed in front of a comment is a blank, which
+// gpasm refuses as written; one in a comment stays.
+TEST(SourceShapes, FormFeedsArePageBreaks) {
+    const Conversion c = Convert("\tdevice pic16f84\r\nstart\tnop\r\n\f\r\n\f; page 2\f\r\n"
+                                 "\tjmp\tstart\f\r\n\f\tnop\r\n",
+                                 nullptr, true);
+    EXPECT_EQ(c.errorCount, 0) << c.asmText;
+    EXPECT_NE(c.asmText.find("; page 2\f"), std::string::npos) << c.asmText;
+    const Assembly a = AssembleAlone(c.asmText);
+    ASSERT_EQ(a.status, 0) << a.messages << c.asmText;
+    EXPECT_EQ(a.words.at(0), 0x0000); // NOP
+    EXPECT_EQ(a.words.at(1), 0x2800); // GOTO start
+    EXPECT_EQ(a.words.at(2), 0x0000); // NOP
+}
+
 // A source for an SX processor is refused before anything is written.
 TEST(SourceShapes, SxSourceIsRefused) {
     const auto c = Convert(ReadFile(kFixtures + "sx_device.src"),

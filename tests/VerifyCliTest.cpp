@@ -183,6 +183,20 @@ TEST(VerifyCliFiles, EveryFileOfTheRepositoryBothWays) {
     }
 }
 
+// gpasm reads nothing behind the program's END: the ID's characters and the data EEPROM's
+// bytes, which the output writes last, stand in front of it.
+TEST(VerifyCliFuses, WhatIsWrittenLastStandsInFrontOfTheProgramsEnd) {
+    TempDir dir;
+    WriteFile(dir / "p.src", "\tdevice pic16f84,xt_osc,wdt_off\n\tid 'KP84'\n\teeorg 0\n"
+                             "\teedata 1,2\n\tnop\n\tend\n");
+    const CommandResult r = RunCommand(dir.path(), {"--without-listing", "--verify", "p.src"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string line = VerificationLine(r.out, "p.src");
+    EXPECT_NE(line.find("p.src: verified: 1 of 1 program words"), std::string::npos) << line;
+    EXPECT_NE(line.find("2 EEPROM bytes"), std::string::npos) << line;
+    EXPECT_NE(line.find("4 ID words"), std::string::npos) << line;
+}
+
 /// blink.src and its listing in dir.
 void LayBlink(const fs::path& dir) {
     WriteFile((dir / "blink.src").string(), ReadFile((kRoot / "examples/blink.src").string()));
