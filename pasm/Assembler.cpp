@@ -747,20 +747,11 @@ private:
                (TakesNoOperand(first) || TakesNoOperand(next) || !Trim(rest).empty());
     }
 
-    /// The code part with each form feed outside a quoted text as a blank: the page break of
-    /// a source printed from DOS.
+    /// The code part with each form feed as a blank: the page break of a source printed from
+    /// DOS.
     static std::string FormFeedsAsBlanks(std::string_view code) {
         std::string out(code);
-        char open = '\0';
-        for (char& c : out) {
-            if (open != '\0') {
-                open = c == open ? '\0' : open;
-            } else if (c == '\'' || c == '"') {
-                open = c;
-            } else if (c == '\f') {
-                c = ' ';
-            }
-        }
+        std::replace(out.begin(), out.end(), '\f', ' ');
         return out;
     }
 

@@ -199,13 +199,13 @@ TEST(AssemblerNames, ALocalLabelFurtherRightIsTheLabelOfItsLine) {
 }
 
 TEST(AssemblerNames, AFormFeedIsABlank) {
-    // The page breaks of a source printed from DOS; in a quoted text a character.
+    // The page breaks of a source printed from DOS, in a quoted text too.
     EXPECT_EQ(Words("\f\n"
                     "\f; page 2\n"
                     "start\f\tnop\f\n"
                     "\f\tjmp\fstart\n"
                     "\tretw '\f'\n"),
-              (std::vector<std::vector<uint16_t>>{{0x0000}, {0x2800}, {0x340C}}));
+              (std::vector<std::vector<uint16_t>>{{0x0000}, {0x2800}, {0x3420}}));
 }
 
 TEST(AssemblerNames, TheSourceFirstThenTheBuiltInsThenTheChip) {

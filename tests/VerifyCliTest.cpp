@@ -131,9 +131,10 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/meaning/one_page.src", "", true, kProven, kProven},
     {"tests/fixtures/meaning/marks.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
-    // Both read a mnemonic in column 1, a local label further right, a RETW text in an
-    // expression and a 12-bit part's ID of two characters alike.
+    // Both read a mnemonic in column 1, a local label further right, a form feed, a RETW
+    // text in an expression and a 12-bit part's ID of two characters alike.
     {"tests/fixtures/meaning/column_one.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/form_feeds.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/retw_text.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/id_characters.src", "", false, {}, kProven},
 };
