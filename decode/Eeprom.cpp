@@ -26,6 +26,8 @@ constexpr uint32_t kEepromRegionBytes = 256;
 constexpr std::string_view kErased = "0FFh";
 /// The values a gap's DE line holds at most.
 constexpr uint32_t kGapValuesPerLine = 16;
+/// The addresses of any part's memory, program, configuration and data EEPROM: 0 to FFFFh.
+constexpr int64_t kAddressSpace = 0x10000;
 /// How deep an equate may name another before its value counts as unknown (a cycle).
 constexpr int kMostEquateDepth = 16;
 
@@ -132,8 +134,9 @@ std::string HexAddress(uint32_t address) {
 
 } // namespace
 
-/// Reads an EEORG address: numbers in the Parallax notations, quoted characters, the
-/// source's equates, "%" (the data EEPROM origin), + - * / and parentheses.
+/// Reads an EEORG address (or ORG's, or DS's size): numbers in the Parallax notations,
+/// quoted characters, the source's equates, "%" (the data EEPROM origin), + - * / and
+/// parentheses.
 class TForm1::TEepromAddressReader {
 public:
     TEepromAddressReader(TForm1& form, std::string_view text, int depth)
@@ -345,6 +348,20 @@ bool TForm1::TakeEepromOrigin(std::string_view asRead) {
     }
     eepromOrigin_ = static_cast<uint32_t>(std::min<int64_t>(value, UINT32_MAX));
     return true;
+}
+
+bool TForm1::RejectFarOrigin(bool labelled, bool size) {
+    const std::string_view asRead = OperandAsRead(LineAsRead, labelled);
+    int64_t value = 0;
+    if (!TEepromAddressReader(*this, asRead, 0).Read(value)) {
+        return true; // names or "$": left to the assembler
+    }
+    if (value >= 0 && value <= (size ? kAddressSpace : kAddressSpace - 1)) {
+        return true;
+    }
+    FailReason = size ? "DS " + std::string(asRead) + " takes the origin beyond the part's memory"
+                      : "ORG " + std::string(asRead) + ": an address beyond the part's memory";
+    return false;
 }
 
 /// The size of the data EEPROM that EEDATA may fill: the part's, else the whole region's.

@@ -163,9 +163,42 @@ size_t TermEnd(std::string_view x, size_t j, const std::vector<size_t>& closes) 
     return e > j ? e : kNone;
 }
 
-/// True for the same operator twice, closed up, that stays so: "--" and "++".
+/// True for the same operator twice, closed up: "--" and "++".
 bool IsDoubleMark(std::string_view x, size_t i) {
     return x[i] != '~' && x[i - 1] == x[i];
+}
+
+/// True when the operator at i - 1 of x is binary: a term, a quoted character or a group
+/// ends in front of it.
+bool FollowsOperand(std::string_view x, size_t i) {
+    return i >= 2 &&
+           (IsTermChar(x[i - 2]) || x[i - 2] == ')' || x[i - 2] == ']' || x[i - 2] == '\'');
+}
+
+/// True for a lone "<" or ">" at i of x: a high or low byte mark, no shift or "<>".
+bool IsByteMark(std::string_view x, size_t i) {
+    const auto angle = [&](size_t k) { return k < x.size() && (x[k] == '<' || x[k] == '>'); };
+    return angle(i) && !angle(i + 1) && (i == 0 || !angle(i - 1));
+}
+
+/// The end of the name that starts at i of x when it is MPASM's HIGH, LOW or UPPER with a
+/// blank or "(" behind it, a unary operator; kNone for any other.
+size_t ByteOperatorEnd(std::string_view x, size_t i) {
+    size_t e = i;
+    while (e < x.size() && text::IsNameChar(x[e])) {
+        ++e;
+    }
+    const bool spaced = e < x.size() && (x[e] == ' ' || x[e] == '(');
+    return spaced && e > i && EndsWithByteOperator(x.substr(i, e - i)) ? e : kNone;
+}
+
+/// Where the unary operator HIGH, LOW, UPPER or a byte mark that starts at i of x ends (an
+/// operand may begin at i); kNone for none.
+size_t ByteOperatorAt(std::string_view x, size_t i) {
+    if (IsByteMark(x, i)) {
+        return i + 1;
+    }
+    return i == 0 || !IsTermChar(x[i - 1]) ? ByteOperatorEnd(x, i) : kNone;
 }
 
 } // namespace
@@ -175,11 +208,17 @@ bool MayNeedUnaryGroup(std::string_view x, size_t i) {
     while (p > 0 && x[p - 1] == ' ') {
         --p;
     }
-    if (p == 0 || (p == i && IsDoubleMark(x, i))) {
+    if (p == 0) {
         return false;
     }
+    if (p == i && IsDoubleMark(x, i)) {
+        // "7--1" is 7-(-1), which gpasm reads as a decrement; a "--" that begins an
+        // operand is a mark of MOV.
+        return FollowsOperand(x, i);
+    }
     const char before = x[p - 1];
-    return before == '*' || (kBitwiseMarks[static_cast<unsigned char>(before)] & kUnaryMark) != 0;
+    return before == '*' || (kBitwiseMarks[static_cast<unsigned char>(before)] & kUnaryMark) != 0 ||
+           (p == i && IsByteMark(x, p - 1)) || (p < i && EndsWithByteOperator(x.substr(0, p)));
 }
 
 void GroupUnary(std::string& out, size_t start) {
@@ -200,6 +239,13 @@ void GroupUnary(std::string& out, size_t start) {
             closes.pop_back();
         }
         const char c = x[i];
+        // HIGH, LOW, UPPER and the byte marks are unary operators.
+        if (const size_t e = operand ? ByteOperatorAt(x, i) : kNone; e != kNone) {
+            grouped.append(x.substr(i, e - i));
+            unary = true;
+            i = e;
+            continue;
+        }
         if (const size_t q = QuoteEnd(x, i); q != kNone || IsTermChar(c) || c == ')') {
             const size_t e = q != kNone ? q + 1 : i + 1;
             grouped.append(x.substr(i, e - i));
@@ -215,7 +261,10 @@ void GroupUnary(std::string& out, size_t start) {
         const bool sign =
             operand && (kBitwiseMarks[static_cast<unsigned char>(c)] & kUnaryMark) != 0;
         const bool behindStar = i > 0 && x[i - 1] == '*' && c != '~';
-        if (sign && (behindStar || (unary && !IsDoubleMark(x, i)))) {
+        // A sign behind a minus or plus of its own kind, closed up, is gpasm's decrement
+        // or increment: "7--1" is written 7-(-1).
+        const bool doubled = sign && !unary && i > 0 && IsDoubleMark(x, i);
+        if (sign && (behindStar || doubled || (unary && !IsDoubleMark(x, i)))) {
             if (i + 1 > term) {
                 term = SkipSigns(x, i + 1);
                 termEnd = TermEnd(x, term, groupEnds);

@@ -11,8 +11,9 @@ namespace marnolt {
 
 /// Marks of the bitwise operators "&", "|" and "^", which gpasm reads at one precedence
 /// from left to right where C binds "&" before "^" before "|".
-/// "-", "+" and "~" are marked kUnaryMark, and they, "*" and the blank kBeforeUnaryMark: a
-/// unary operator behind "*" or another unary operator, which gpasm refuses, needs both.
+/// "-", "+" and "~" are marked kUnaryMark, and they, "*", the blank and the byte marks
+/// kBeforeUnaryMark: a unary operator behind "*" or another unary operator, which gpasm
+/// refuses, needs both.
 enum : uint8_t { kBitwiseOperatorMarks = 7, kUnaryMark = 8, kBeforeUnaryMark = 16 };
 inline constexpr std::array<uint8_t, 256> kBitwiseMarks = [] {
     std::array<uint8_t, 256> marks{};
@@ -20,7 +21,7 @@ inline constexpr std::array<uint8_t, 256> kBitwiseMarks = [] {
     marks['|'] = 2;
     marks['^'] = 4;
     marks['-'] = marks['+'] = marks['~'] = kUnaryMark | kBeforeUnaryMark;
-    marks['*'] = marks[' '] = kBeforeUnaryMark;
+    marks['*'] = marks[' '] = marks['<'] = marks['>'] = kBeforeUnaryMark;
     return marks;
 }();
 
@@ -30,12 +31,15 @@ inline constexpr std::array<uint8_t, 256> kBitwiseMarks = [] {
 void GroupBitwise(std::string& out, size_t start);
 
 /// True when the "-", "+" or "~" at i of x may be a unary operator that gpasm refuses where
-/// it stands: behind "*" ("*-" and "*+" are words of gpasm's) or behind another unary
-/// operator. "--" and "++" stay as written: a mark of MOV, or a decrement.
+/// it stands: behind "*" ("*-" and "*+" are words of gpasm's), behind another unary
+/// operator (HIGH, LOW, UPPER and the byte marks among them), or closed up behind a binary
+/// minus or plus of its kind ("--" and "++" are gpasm's decrement and increment). A "--" or
+/// "++" that begins an operand stays as written: a mark of MOV.
 bool MayNeedUnaryGroup(std::string_view x, size_t i);
 
 /// Rewrites out from start, an expression, with each unary operator that gpasm would refuse
-/// where it stands parenthesized with its operand: "2*-3" is "2*(-3)", "~-1" is "~(-1)".
+/// where it stands parenthesized with its operand: "2*-3" is "2*(-3)", "~-1" is "~(-1)",
+/// "high -1" is "high (-1)", "7--1" is "7-(-1)".
 void GroupUnary(std::string& out, size_t start);
 
 } // namespace marnolt

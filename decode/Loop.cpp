@@ -346,7 +346,9 @@ void TForm1::ConvertLineText(std::string_view line) {
             RenameLineNames(word);
         }
         // An equate may take any name, that of a mnemonic too (OPTION = 81h).
-        outcome = IsEquateLine() ? ExtractEquate() : ConvertCode(word);
+        outcome = !RejectOperandFaults(word) ? TLineOutcome::Failed
+                  : IsEquateLine()           ? ExtractEquate()
+                                             : ConvertCode(word);
     }
 
     if (outcome == TLineOutcome::Copied) {
@@ -356,8 +358,9 @@ void TForm1::ConvertLineText(std::string_view line) {
         DropLineOutput();
         ++ErrorCount;
         AddFormattedLine(kErrorMarker, 2);
-        AddFormattedLine(CurrentLine, 1);
+        AddFormattedLine(unscopedLine_.empty() ? CurrentLine : unscopedLine_, 1);
     }
+    unscopedLine_.clear();
     CommitLineOutput();
 }
 
@@ -365,12 +368,20 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (!ScopeLabelField(word)) {
         return TLineOutcome::Failed; // a local label without a name, before any kind of line
     }
-    // Every local label the operands of a Microchip line or a directive name takes its scoped
-    // name, in the routine the line's own label may have opened; a Parallax translator
-    // scopes its own operands.
-    if ((word == nullptr && parts_.words[1].size != 0) || MicrochipLine) {
-        ScopeLocalReferences(word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
-                                             : parts_.words[0].at + parts_.words[0].size);
+    // Every local label the operands of a line name takes its scoped name, in the routine
+    // the line's own label may have opened: a target (jmp :loop) and a value (mov w,#:tbl)
+    // alike.
+    if (word != nullptr || parts_.words[1].size != 0) {
+        const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1
+                                            : parts_.words[0].at + parts_.words[0].size;
+        // Most lines name no local label. A Parallax line that fails stands behind the
+        // marker as the source has it.
+        if (CodePart(CurrentLine, CodeLength).find(':', from) != std::string_view::npos) {
+            if (word != nullptr && !MicrochipLine) {
+                unscopedLine_ = CurrentLine;
+            }
+            ScopeLocalReferences(from);
+        }
     }
     if (MicrochipLine) {
         RewriteMicrochipOperands(word);
@@ -382,8 +393,7 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
             LabelField.clear();
             return TLineOutcome::Failed; // a local label without a name
         }
-        return ExtractStorage(static_cast<int32_t>(parts_.storage) + 1) ? TLineOutcome::Written
-                                                                        : TLineOutcome::Copied;
+        return ExtractStorage(static_cast<int32_t>(parts_.storage) + 1);
     }
     if (word == nullptr) {
         return ConvertDirectiveLine();
@@ -439,6 +449,10 @@ bool TForm1::WriteOriginDirective(TLineOutcome& outcome) {
         return true;
     }
     if (EqualsLower(word, "org") && !operand.empty()) {
+        if (!RejectFarOrigin(!label.empty(), false)) {
+            outcome = TLineOutcome::Failed;
+            return true;
+        }
         // ORG is copied, its address in MPASM's spelling.
         RewriteEquateValue(static_cast<size_t>(operand.data() - CurrentLine.data()));
         return false;
@@ -569,8 +583,15 @@ void TForm1::TakeLoneLabel() {
         LabelField.find('=') != std::string::npos) {
         return;
     }
+    // A cblock's names are none; nor is a directive of MPASM's alone in column 1 (endc).
+    if (cblockOpen_ && !EqualsLower(Word(1), "cblock")) {
+        return;
+    }
     if (!Word(1).empty()) {
         ScopeDirectiveLabel(); // so does one in front of a directive (banksel, dt, ds)
+        return;
+    }
+    if (IsMpasmReservedWord(LabelField)) {
         return;
     }
     if (LabelField[0] != ':') {
@@ -691,11 +712,14 @@ void TForm1::WriteEquateWord() {
     }
 }
 
-bool TForm1::ExtractStorage(int32_t ds) {
+TLineOutcome TForm1::ExtractStorage(int32_t ds) {
     const std::string_view code = CodePart(CurrentLine, CodeLength);
     const std::string size = MpasmValue(Trim(code.substr(static_cast<size_t>(ds) + 1)));
     if (size.empty()) {
-        return false;
+        return TLineOutcome::Copied;
+    }
+    if (!RejectFarOrigin(!Trim(code.substr(0, static_cast<size_t>(ds) - 1)).empty(), true)) {
+        return TLineOutcome::Failed;
     }
     // The name takes the origin and the origin moves on, as the Parallax assembler's DS
     // did: nothing is reserved in program memory, where code from address 0 would run
@@ -712,7 +736,7 @@ bool TForm1::ExtractStorage(int32_t ds) {
         AddFormattedLine("EQU $", 1);
         AddFormattedLine(origin, 2);
     }
-    return true;
+    return TLineOutcome::Written;
 }
 
 size_t TForm1::PageSelectWords() const {

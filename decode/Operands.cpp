@@ -158,7 +158,14 @@ inline TParallaxRegister PortName(const TForm1& form, std::string_view x) {
         return {};
     }
     const auto index = static_cast<size_t>(port - 'a');
-    return {form.HasPort(index) ? kPortNames[index] : kPortAddresses[index], first + index};
+    if (form.HasPort(index)) {
+        return {kPortNames[index], first + index};
+    }
+    // On a part without the port, a short name the part gives a bit is that bit.
+    if (first == 0 && form.PortNameIsBit(index)) {
+        return {};
+    }
+    return {kPortAddresses[index], first + index};
 }
 
 /// The first letters (lower case) of the register names of the Parallax assembler: the
@@ -548,6 +555,42 @@ inline size_t ExtraComma(std::string_view x, bool plain) {
     return c < x.size() ? c : kNone;
 }
 
+/// True when code from from on holds an "r" or "R" that may begin a port's short name
+/// ("rd") or stand in its long one ("portd"), of a port in ports (bit 0: port A): a word
+/// of its own, the port's letter behind the "r" or its "t". Each "r" is found by a search.
+bool MayNamePort(std::string_view code, size_t from, uint8_t ports) {
+    for (const char r : {'r', 'R'}) {
+        for (size_t k = code.find(r, from); k != kNone; k = code.find(r, k + 1)) {
+            const bool full = k + 1 < code.size() && LowerChar(code[k + 1]) == 't';
+            const size_t first = full ? k - std::min<size_t>(k, 2) : k; // the "p" of "port"
+            const size_t letter = k + (full ? 2 : 1);
+            const auto port =
+                static_cast<unsigned>(letter < code.size() ? LowerChar(code[letter]) - 'a' : 8);
+            if (port < 8 && (ports >> port & 1U) != 0 &&
+                (letter + 1 == code.size() || !IsNameChar(code[letter + 1])) &&
+                (first == 0 || !IsNameChar(code[first - 1]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// The operands of a mnemonic that are bits, as bits of a mask (1: the first); 0 for a
+/// mnemonic that takes none.
+uint8_t BitOperandFields(std::string_view mnemonic) {
+    static constexpr std::pair<std::string_view, uint8_t> kBitOperands[] = {
+        {"setb", 1}, {"clrb", 1}, {"sb", 1},  {"snb", 1}, {"jb", 1},    {"jnb", 1},   {"movb", 3},
+        {"addb", 2}, {"subb", 2}, {"bsf", 2}, {"bcf", 2}, {"btfss", 2}, {"btfsc", 2},
+    };
+    for (const auto& [word, fields] : kBitOperands) {
+        if (word == mnemonic) {
+            return fields;
+        }
+    }
+    return 0;
+}
+
 /// True when an operand holds "#" where none may stand (only in front of a literal).
 bool HoldsHash(std::string_view x) {
     return std::find(x.begin(), x.end(), '#') != x.end();
@@ -586,9 +629,12 @@ std::string_view TForm1::PrepareOperandText(std::string& s) const {
         ++r;
         const char next = r < text.size() ? text[r] : '\0';
         const std::string_view kept = std::string_view(s).substr(0, w);
-        // MPASM's byte operators are words: "low tbl" must not become one name. Nor may
-        // "7 - -1" become "7--1", which MPASM reads as a decrement.
-        if (((IsNameChar(next) || next == '(') && EndsWithByteOperator(kept)) ||
+        // MPASM's byte operators are words: "low tbl" must not become one name, nor
+        // "high -1" the name high less one. Nor may "7 - -1" become "7--1", which MPASM
+        // reads as a decrement.
+        const bool signFollows = (next == '-' || next == '+' || next == '~') &&
+                                 r + 1 < text.size() && text[r + 1] != ' ';
+        if (((IsNameChar(next) || next == '(' || signFollows) && EndsWithByteOperator(kept)) ||
             ((next == '-' || next == '+') && !kept.empty() && kept.back() == next)) {
             s[w++] = ' ';
         }
@@ -723,11 +769,25 @@ int32_t TForm1::ExtractTripleParameters() {
 
 bool TForm1::FinishLiteral(std::string_view x, std::string& out) const {
     out.clear();
+    // Behind "#" a "--" or "++" is no mark of MOV but two signs, which gpasm would read as
+    // a decrement: "#--1" is written "- (-1)".
+    if (ImmediateFlag && x.size() > 2 && (x[0] == '-' || x[0] == '+') && x[1] == x[0]) {
+        std::string apart(1, x[0]);
+        apart.append(1, ' ').append(x.substr(1));
+        AppendOperand(*this, apart, out);
+        return false;
+    }
     // "#/k" is the complement of the literal's first term, which MPASM writes "~" and
     // binds as tightly ("/3+1" is (~3)+1).
     if (ImmediateFlag && x.size() > 1 && x[0] == '/') {
         out += '~';
         x.remove_prefix(1);
+        // gpasm takes no sign behind it: "/-1" is ~(-1).
+        if ((kBitwiseMarks[static_cast<unsigned char>(x[0])] & kUnaryMark) != 0) {
+            AppendOperand(*this, x, out);
+            GroupUnary(out, 0);
+            return false;
+        }
     }
     return AppendOperand(*this, x, out);
 }
@@ -862,20 +922,179 @@ std::string TForm1::ExtractPortData(std::string_view x) const {
     return std::string(PortName(*this, x).mpasm);
 }
 
+void TForm1::FindPorts() const {
+    ports_ = portBits_ = portClashes_ = 0;
+    for (size_t i = 0; i < kPortNames.size(); ++i) {
+        const auto mark = static_cast<uint8_t>(1U << i);
+        if (chips::FindRegister(*Chip, kPortNames[i]) != nullptr) {
+            ports_ |= mark;
+            continue;
+        }
+        // Ports A and B keep their addresses on every part: the 8-pin parts' GPIO and
+        // OSCCAL stand there.
+        if (i < 2) {
+            continue;
+        }
+        const char shortName[] = {'r', static_cast<char>('a' + i)};
+        if (chips::FindBit(*Chip, std::string_view(shortName, 2)) != nullptr) {
+            portBits_ |= mark;
+        }
+        const auto address = static_cast<uint16_t>(5 + i);
+        if (std::any_of(Chip->registers.begin(), Chip->registers.end(),
+                        [&](const chips::TChipRegister& r) { return r.address == address; })) {
+            portClashes_ |= mark;
+        }
+    }
+    portsChip_ = Chip;
+}
+
 bool TForm1::HasPort(size_t index) const {
     if (Chip == nullptr) {
         return true;
     }
     if (portsChip_ != Chip) {
-        ports_ = 0;
-        for (size_t i = 0; i < kPortNames.size(); ++i) {
-            if (chips::FindRegister(*Chip, kPortNames[i]) != nullptr) {
-                ports_ |= static_cast<uint8_t>(1U << i);
-            }
-        }
-        portsChip_ = Chip;
+        FindPorts();
     }
     return (ports_ >> index & 1U) != 0;
+}
+
+bool TForm1::PortNameIsBit(size_t index) const {
+    return !HasPort(index) && (portBits_ >> index & 1U) != 0;
+}
+
+bool TForm1::RejectOperandFaults(const TLineWord* word) {
+    // Most lines hold neither a parenthesis nor an "r" that may begin a port's name, each
+    // looked for in one search.
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    const size_t from = std::min(
+        word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0, code.size());
+    const std::string_view operands = code.substr(from);
+    if ((operands.find('(') != kNone || operands.find(')') != kNone) &&
+        !RejectUnbalancedParentheses(word)) {
+        return false;
+    }
+    if (Chip == nullptr) {
+        return true;
+    }
+    HasPort(0); // finds the part's ports
+    const auto ports = static_cast<uint8_t>(portClashes_ | portBits_);
+    return ports == 0 || !MayNamePort(code, from, ports) || RejectMissingPort(word);
+}
+
+bool TForm1::RejectUnbalancedParentheses(const TLineWord* word) {
+    // Instructions, equates and the directives of an address or values; any other
+    // directive's words are its own (#define's text).
+    constexpr std::string_view kValueDirectives[] = {"org", "ds", "eeorg", "eedata", "reset"};
+    const auto valued = [&](std::string_view w) {
+        return std::any_of(std::begin(kValueDirectives), std::end(kValueDirectives),
+                           [&](std::string_view d) { return EqualsLower(w, d); });
+    };
+    if (word == nullptr && !IsEquateLine() && !valued(Word(0)) && !valued(Word(1))) {
+        return true;
+    }
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0;
+    size_t open = 0;
+    for (size_t i = from; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c != '(' && c != ')' && c != '\'' && c != '"') {
+            continue; // most bytes
+        }
+        if (const size_t q = QuoteEnd(code, i); q != kNone) {
+            i = q;
+        } else if (code[i] == '(') {
+            ++open;
+        } else if (code[i] == ')' && open-- == 0) {
+            FailReason = "unbalanced parentheses: a ')' closes none";
+            return false;
+        }
+    }
+    if (open != 0) {
+        FailReason = "unbalanced parentheses: " + std::to_string(open) + " '(' not closed";
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::RejectMissingPort(const TLineWord* word) {
+    if (Chip == nullptr) {
+        return true;
+    }
+    HasPort(0); // finds the part's ports
+    if ((portClashes_ | portBits_) == 0) {
+        return true; // most parts: they lack no port that another register or a bit stands for
+    }
+    if (word == nullptr && !IsEquateLine()) {
+        return true; // a directive's words are its own (.osc rc)
+    }
+    const std::string_view code =
+        std::string_view(CurrentLine)
+            .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
+    // The operands of an instruction; the whole of any other line.
+    const size_t from = word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0;
+    const uint8_t bitFields = word != nullptr ? BitOperandFields(word->word) : 0;
+    size_t field = 0;         // the operand the walk is in
+    size_t fieldStart = from; // where it starts
+    for (size_t i = from; i < code.size(); ++i) {
+        if (const size_t q = QuoteEnd(code, i); q != kNone) {
+            i = q;
+            continue;
+        }
+        if (code[i] == ',') {
+            ++field;
+            fieldStart = i + 1;
+        }
+        // A name behind "." or ":" is a bit's or a local label's own.
+        if (!IsNameChar(code[i]) || IsDigit(code[i]) ||
+            (i > 0 && (IsNameChar(code[i - 1]) || code[i - 1] == '.' || code[i - 1] == ':'))) {
+            continue;
+        }
+        const size_t end = TermEnd(code, i);
+        const std::string_view name = code.substr(i, end - i);
+        i = end - 1;
+        std::string_view whole = TrimBlanksView(code.substr(
+            fieldStart, std::min(code.find(',', fieldStart), code.size()) - fieldStart));
+        whole.remove_prefix(whole.starts_with('/') ? 1 : 0);
+        const bool bit =
+            field < 8 && (bitFields >> field & 1U) != 0 && TrimBlanksView(whole) == name;
+        if (!RejectMissingPortName(name, bit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TForm1::RejectMissingPortName(std::string_view name, bool bit) {
+    if (const TParallaxRegister port = PortName(*this, name); !port.mpasm.empty()) {
+        const size_t index = port.slot % kPortNames.size();
+        if (HasPort(index) || (portClashes_ >> index & 1U) == 0 ||
+            IsSourceRegister(port.slot, name)) {
+            return true;
+        }
+        const auto at =
+            std::find_if(Chip->registers.begin(), Chip->registers.end(),
+                         [&](const chips::TChipRegister& r) { return r.address == 5 + index; });
+        FailReason = "the " + ProcessorName + " has no port " +
+                     std::string(1, static_cast<char>('A' + index)) + ": '" + std::string(name) +
+                     "' would be " + std::string(kPortAddresses[index]) + ", its " +
+                     text::UpperCase(at->name);
+        return false;
+    }
+    // A port's short name that the part gives a bit stands only where a bit does.
+    const bool portBit = name.size() == 2 && LowerChar(name[0]) == 'r' &&
+                         LowerChar(name[1]) >= 'a' && LowerChar(name[1]) <= 'e' &&
+                         PortNameIsBit(static_cast<size_t>(LowerChar(name[1]) - 'a'));
+    if (!portBit || bit || IsSourceName(name)) {
+        return true;
+    }
+    FailReason = "'" + std::string(name) + "' is a bit of the " + ProcessorName +
+                 ", which has no port " + std::string(1, UpperChar(name[1])) +
+                 ": it stands only where a bit does";
+    return false;
 }
 
 bool TForm1::TakeRadixDirective(TLineOutcome& outcome) {

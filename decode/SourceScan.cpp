@@ -17,6 +17,34 @@
 
 namespace marnolt {
 
+int64_t PlainNumber(std::string_view s) {
+    std::string digits;
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && LowerChar(s[1]) == 'x') {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && (s[0] == '$' || s[0] == '%')) {
+        base = s[0] == '$' ? 16 : 2;
+        s.remove_prefix(1);
+    } else if (s.size() > 1 && (LowerChar(s.back()) == 'h' || LowerChar(s.back()) == 'b') &&
+               s[0] >= '0' && s[0] <= '9') {
+        base = LowerChar(s.back()) == 'h' ? 16 : 2;
+        s.remove_suffix(1);
+    }
+    int64_t value = 0;
+    for (const char c : s) {
+        if (c == '_') {
+            continue;
+        }
+        const int d = HexValue(c);
+        if (d < 0 || d >= base || value > (int64_t{1} << 40)) {
+            return -1;
+        }
+        value = value * base + d;
+    }
+    return s.empty() ? -1 : value;
+}
+
 namespace {
 
 bool IsNameStart(char c) {
@@ -388,36 +416,6 @@ const chips::TChip* ListedProcessor(std::string_view first, std::string_view ope
     return part.empty() ? nullptr : chips::FindChip(part);
 }
 
-/// A number in a notation of the Parallax assembler ("81h", "$81", "129", "%1010",
-/// "0x81"), or -1 when the text is no plain number.
-int64_t PlainNumber(std::string_view s) {
-    std::string digits;
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && LowerChar(s[1]) == 'x') {
-        base = 16;
-        s.remove_prefix(2);
-    } else if (s.size() > 1 && (s[0] == '$' || s[0] == '%')) {
-        base = s[0] == '$' ? 16 : 2;
-        s.remove_prefix(1);
-    } else if (s.size() > 1 && (LowerChar(s.back()) == 'h' || LowerChar(s.back()) == 'b') &&
-               s[0] >= '0' && s[0] <= '9') {
-        base = LowerChar(s.back()) == 'h' ? 16 : 2;
-        s.remove_suffix(1);
-    }
-    int64_t value = 0;
-    for (const char c : s) {
-        if (c == '_') {
-            continue;
-        }
-        const int d = HexValue(c);
-        if (d < 0 || d >= base || value > (int64_t{1} << 40)) {
-            return -1;
-        }
-        value = value * base + d;
-    }
-    return s.empty() ? -1 : value;
-}
-
 /// Whether a line that defines no name by "=", "equ" or "ds" is the program's END, from its
 /// first two words: END as its word, or behind a label in column 1. In column 1 a word is a
 /// label where a mnemonic follows it.
@@ -483,6 +481,7 @@ struct TForm1::TScanState {
     int64_t origin = -1;
     bool inCblock = false;
     bool ended = false; // behind the program's END
+    size_t endFile = 0; // the file of the program that holds it
     size_t number = 0;  // the line being read, and its file
     size_t file = 0;
     size_t lines = 0;
@@ -527,6 +526,7 @@ void TForm1::ScanSource() {
     renamedLocalFolded_.clear();
     renamedLocalBits_.assign(kRenamedLocalBits, false);
     restated_.clear();
+    codeBehindIncludedEnd_ = false;
     definedAgain_.clear();
     valuedFromBelow_.clear();
     caseSensitive_ = false;
@@ -557,6 +557,9 @@ void TForm1::ScanSource() {
             if (scan.origin >= 0 && HoldsCode(line)) {
                 scan.origin = -1;
             }
+            // Code behind an END of an included file is lost to both assemblers.
+            codeBehindIncludedEnd_ =
+                codeBehindIncludedEnd_ || (scan.ended && scan.endFile != 0 && HoldsCode(line));
             return true;
         }
         // Only a name in column 1 may be an equate written without blanks around its "=";
@@ -621,6 +624,7 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
     scan.ended = (first.size() == 3 || w.word[1].size() == 3) && !equate && !storage &&
                  IsEndLine(first, w.word[1], w.firstInColumn1);
     programEnded_ = scan.ended; // the walk reads no include behind END
+    scan.endFile = scan.ended ? currentFile_ : 0;
     const TFirstWord f = FirstWordOf(w, equate, storage);
     const bool local = w.firstInColumn1 && !equate && first.size() > 1 && first[0] == ':';
     // As the conversion opens them: every label the assembler gives an address, in front
@@ -642,6 +646,10 @@ void TForm1::ScanLine(TScanState& scan, std::string_view line, const TIncludeLin
         if (d != nullptr && f.label && (alone || f.beforeMnemonic)) {
             d->address = origin;
         }
+    }
+    if (w.firstInColumn1 && !equate && EqualsLower(w.word[1], "cblock")) {
+        scan.inCblock = true; // behind a label
+        sourceHasCblock_ = true;
     }
     if (equate || alone) {
         scan.origin = origin;
@@ -781,6 +789,10 @@ void TForm1::ChooseProcessor(const TScanState& scan) {
         }
         taken.emplace_back(part, std::move(name));
     }
+}
+
+bool IsMpasmReservedWord(std::string_view word) {
+    return IsReservedWord(word);
 }
 
 bool TForm1::HeaderDefines(std::string_view folded) const {
@@ -1561,7 +1573,9 @@ bool TForm1::RenameWholeLine() {
     if (sourceHasCblock_) {
         const std::string_view first = Word(0);
         cblockLine = cblockOpen_ && !EqualsLower(first, "endc");
-        cblockOpen_ = EqualsLower(first, "cblock") || cblockLine;
+        // A cblock opens behind a label in column 1 too.
+        cblockOpen_ = EqualsLower(first, "cblock") || cblockLine ||
+                      (parts_.words[0].at == 0 && EqualsLower(Word(1), "cblock"));
     }
     // An equate may take a mnemonic's name (NOP = 3): every name of it, the first too.
     if ((renamedExact_.empty() && renamedFolded_.empty()) || (!cblockLine && !IsEquateLine())) {
@@ -1612,7 +1626,8 @@ void TForm1::MoveLineParts(size_t at, int32_t delta) {
 
 void TForm1::ScopeLocalReferences(size_t from) {
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
-    if (from >= n || CurrentLine.find(':', from) >= n) {
+    if (from >= n ||
+        std::string_view(CurrentLine).substr(0, n).find(':', from) == std::string_view::npos) {
         return; // most lines
     }
     // A cblock's sizes (tmp:2) and a file's name are no local labels; nor is a define's
@@ -1625,8 +1640,11 @@ void TForm1::ScopeLocalReferences(size_t from) {
     std::string& s = CurrentLine;
     size_t end = n;
     int32_t change = 0;
-    // Only the colons and the quotes around texts matter: the walk goes from one to the next.
-    for (size_t i = s.find_first_of(":'\"", from); i < end; i = s.find_first_of(":'\"", i + 1)) {
+    // Only the colons and the quotes around texts matter.
+    for (size_t i = from; i < end; ++i) {
+        if (s[i] != ':' && s[i] != '\'' && s[i] != '"') {
+            continue;
+        }
         if (s[i] != ':') {
             i = std::min(s.find(s[i], i + 1), end); // a text's colons are its own
             continue;
@@ -1748,9 +1766,9 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     if (const TLineWord* const behind =
             row == nullptr && parts_.words[0].at == 0 && !LabelField.empty() ? FindLineWord(Word(1))
                                                                              : nullptr;
-        behind != nullptr && behind->directive != nullptr) {
-        // A label in front of ID, INCLUDE or a dot setting: MPASM takes none on the lines
-        // those become, so the label names the address on a line of its own.
+        behind != nullptr && (behind->directive != nullptr || behind->word == "cblock")) {
+        // A label in front of ID, INCLUDE, a dot setting or CBLOCK: MPASM takes none on the
+        // lines those become, so the label names the address on a line of its own.
         AddOutputLine(LabelField);
         LabelField.clear();
         written = CurrentLine;
@@ -1784,6 +1802,11 @@ TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
         return TLineOutcome::Copied;
     }
     if (programEnded_) {
+        if (currentFile_ != 0 && codeBehindIncludedEnd_) {
+            NoteLine(TSeverity::Warning,
+                     "END in an included file ends the whole program: the lines behind it, "
+                     "here and in the files that include it, are not assembled");
+        }
         WriteProgramTail();
     }
     if (row != nullptr && row->directive != nullptr && (this->*row->directive)(outcome)) {

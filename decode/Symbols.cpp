@@ -79,9 +79,11 @@ void TForm1::AddSourceNames() {
 
 void TForm1::SeedSymbolTable() {
     // RA to RE are the Parallax assembler's names of the ports, whatever bit a header gives
-    // the same letters (RD and WR are EECON1 bits on the 16F87x).
-    const auto isPort = [](std::string_view name) {
-        return name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e';
+    // the same letters (RD and WR are EECON1 bits on the 16F87x); on a part without the
+    // port, the part's bit (RD is EECON1's read bit on the 16F84).
+    const auto isPort = [this](std::string_view name) {
+        return name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e' &&
+               !PortNameIsBit(static_cast<size_t>(name[1] - 'a'));
     };
     if (Chip != nullptr) {
         for (const chips::TChipBit& bit : Chip->bits) {
@@ -247,6 +249,41 @@ void TForm1::ExtractLabelOrEquate(std::string_view line) {
     AddSymbol(LowerCase(name), LowerCase(EquateValue(expr, LowerCase(hex))));
 }
 
+namespace {
+
+/// bit (register.bit) with a number added to its register, "reg+1.3" and "+2" making
+/// "reg+3.3", so that a chain of bit equates each a number beyond the last (b2 = b1+1) is
+/// written from its register and bit, not from every link; empty where either is no
+/// register plus a number.
+std::string FoldedOffset(std::string_view bit, std::string_view tail) {
+    const size_t dot = bit.find('.');
+    const std::string_view reg = bit.substr(0, dot);
+    const int64_t added =
+        tail.size() > 1 && (tail[0] == '+' || tail[0] == '-') ? PlainNumber(tail.substr(1)) : -1;
+    if (added < 0) {
+        return {};
+    }
+    // The register's own offset, a number behind its last sign, if it has one.
+    const size_t sign = reg.find_last_of("+-");
+    const int64_t own =
+        sign != std::string_view::npos && sign > 0 ? PlainNumber(reg.substr(sign + 1)) : -1;
+    const std::string_view base = own >= 0 ? reg.substr(0, sign) : reg;
+    if (base.empty() || base.find_first_of("+-*/&|^<>()~") != std::string_view::npos) {
+        return {};
+    }
+    const int64_t offset = (own < 0            ? 0
+                            : reg[sign] == '-' ? -own
+                                               : own) +
+                           (tail[0] == '-' ? -added : added);
+    std::string out(base);
+    if (offset != 0) {
+        out.append(offset > 0 ? "+" : "-").append(std::to_string(offset > 0 ? offset : -offset));
+    }
+    return out.append(bit.substr(dot));
+}
+
+} // namespace
+
 std::string TForm1::EquateValue(const std::string& expr, const std::string& hex) const {
     // An operator moves in front of the bit part: status.0+1 is status+1.0.
     const auto beforeDot = [](const std::string& bit, const std::string& op) {
@@ -299,7 +336,8 @@ std::string TForm1::EquateValue(const std::string& expr, const std::string& hex)
     // bit's value is read back (its register and bit), and it keeps its dot either way.
     const std::string& named = SymbolTable[static_cast<size_t>(at) + 1];
     if (Pos(".", named) > 0) {
-        return beforeDot(named, tail);
+        std::string folded = FoldedOffset(named, tail);
+        return folded.empty() ? beforeDot(named, tail) : folded;
     }
     return TestForMathExpr(named, 1) == 0 ? named + tail : expr;
 }

@@ -193,8 +193,9 @@ public:
     /// An equate: a bit equate is written as a #define; any other is copied.
     TLineOutcome ExtractEquate();
     /// The storage directive at position ds: the name takes the origin, which moves on.
-    /// False when nothing but a comment follows the directive.
-    bool ExtractStorage(int32_t ds);
+    /// Copied when nothing but a comment follows the directive; Failed when its size takes
+    /// the origin beyond the part's memory.
+    TLineOutcome ExtractStorage(int32_t ds);
     /// Where a translation of several words keeps "$" in a later word, it is written as the
     /// address of the line's first word: the Parallax assembler's "$". out holds the line
     /// being written from start, which words of the translation come before.
@@ -230,6 +231,10 @@ public:
     /// EEORG's address, from the operand as the line was read; false, the reason set, when
     /// it is no number the converter can work out.
     bool TakeEepromOrigin(std::string_view asRead);
+    /// False, the reason set, when the operand of the line's ORG (size false) or DS (size
+    /// true), as the line was read, is a number that takes the origin past the memory of any
+    /// part (FFFFh); true for any other, and for one the converter cannot work out.
+    bool RejectFarOrigin(bool labelled, bool size);
     /// EEDATA's values for DE and its bytes, kept with the line; originName is the name the
     /// line must give "$" when a value holds it. False, the reason set, when the line fails.
     bool TakeEepromData(std::string_view operand, std::string_view asRead, std::string& originName);
@@ -468,6 +473,23 @@ public:
     std::string ExtractPortData(std::string_view x) const;
     /// Whether the processor has port A + index (A to E); without a processor, every port.
     bool HasPort(size_t index) const;
+    /// Whether the short name of port A + index ("rd") is a bit of the processor, which
+    /// lacks the port: RD is EECON1's read bit on the 16F84.
+    bool PortNameIsBit(size_t index) const;
+    /// RejectUnbalancedParentheses and RejectMissingPort, each where the line's code holds
+    /// what it looks for.
+    bool RejectOperandFaults(const TLineWord* word);
+    /// False, with the reason of the line's failure set, when a parenthesis of the line's
+    /// code (behind its mnemonic, if any) is not closed, or closes none.
+    bool RejectUnbalancedParentheses(const TLineWord* word);
+    /// False, with the reason of the line's failure set, when the line's code names a port
+    /// the processor lacks at whose address another of its registers stands (port D at the
+    /// 16F84's EEDATA), or names by the port's short name a bit of the part (RD) where no
+    /// bit stands. word is the line's mnemonic, if any.
+    bool RejectMissingPort(const TLineWord* word);
+    /// RejectMissingPort of one name of the line's code; bit says it stands where a bit
+    /// does.
+    bool RejectMissingPortName(std::string_view name, bool bit);
     /// The data EEPROM origin where the line being converted stands ("%" of the source).
     uint32_t EepromOrigin() const { return eepromOrigin_; }
     /// The MPASM name of a register that the Parallax assembler names otherwise (RTCC,
@@ -848,6 +870,9 @@ private:
     /// again), and one whose value names a name defined further down (gpasm takes an EQU's
     /// value in its first pass, and refuses one that changes in the second).
     TNameSet definedAgain_, valuedFromBelow_;
+    /// Whether an END stands in an included file with code behind it, which neither
+    /// assembler reads: the conversion warns at that END.
+    bool codeBehindIncludedEnd_ = false;
     /// Writes the equate's "=" or EQU as the MPASM word that keeps its meaning (above).
     void WriteEquateWord();
     /// Fills definedAgain_ and valuedFromBelow_, the written names decided, from
@@ -958,6 +983,9 @@ private:
     /// first word.
     bool lineOpen_ = false;
     bool lineDollar_ = false;
+    /// A Parallax line as it stood before its local labels were scoped, when they were: the
+    /// text a failed line is written with (empty for any other line).
+    std::string unscopedLine_;
     /// The first instruction of the line's translation that the 12-bit core does not
     /// have, when the processor is one of those parts; empty otherwise.
     std::string_view WrongCoreInstruction() const;
@@ -1015,8 +1043,14 @@ private:
     // The operand text of the line being split into operands; kept, so that its room is.
     std::string operandText_;
     // The ports A to E of portsChip_ as bits, found once for each processor HasPort is asked of.
+    // The ports whose short name is a bit of the part, which lacks them; and the ports the
+    // part lacks at whose address another of its registers stands.
     mutable const chips::TChip* portsChip_ = nullptr;
     mutable uint8_t ports_ = 0;
+    mutable uint8_t portBits_ = 0;
+    mutable uint8_t portClashes_ = 0;
+    /// Finds portsChip_'s ports and the two sets above once for Chip.
+    void FindPorts() const;
     // Whether the source defines each register name of the Parallax assembler (-1: not yet
     // asked), for the symbol table of sourceRegistersFor_ (its size and BuiltinEnd).
     mutable std::array<int8_t, 13> sourceRegisters_{};

@@ -28,6 +28,14 @@ using text::UpperChar;
 /// rewritten by then) written as origin.
 std::string OriginWritten(std::string_view text, std::string_view origin);
 
+/// A number in a notation of the Parallax assembler ("81h", "$81", "129", "%1010",
+/// "0x81"), or -1 when the text is no plain number.
+int64_t PlainNumber(std::string_view s);
+
+/// Whether MPASM reserves the word (chips::IsReservedByMpasm), most words told apart by a
+/// look in a table.
+bool IsMpasmReservedWord(std::string_view word);
+
 /// True when s ends with the word HIGH, LOW or UPPER (any case), MPASM's byte operators.
 inline bool EndsWithByteOperator(std::string_view s) {
     size_t start = s.size();

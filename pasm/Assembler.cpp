@@ -395,12 +395,35 @@ private:
         return BuiltinValue(key, value);
     }
 
+    /// Whether b is a port of chip_'s that it lacks and that stands for another of its
+    /// registers or bits.
+    bool MissingPort(const TBuiltin& b) const {
+        // Ports A and B keep their addresses on every part: the 8-pin parts' GPIO and
+        // OSCCAL stand there.
+        const bool port = b.bit < 0 && b.value >= 7 && b.value <= 9 &&
+                          (b.name.size() == 2 || b.name.starts_with("port"));
+        if (chip_ == nullptr || !port) {
+            return false;
+        }
+        const char letter = static_cast<char>('a' + (b.value - 5));
+        const char portName[] = {'p', 'o', 'r', 't', letter};
+        const char shortName[] = {'r', letter};
+        if (chips::FindRegister(*chip_, std::string_view(portName, 5)) != nullptr) {
+            return false;
+        }
+        return chips::FindBit(*chip_, std::string_view(shortName, 2)) != nullptr ||
+               std::any_of(chip_->registers.begin(), chip_->registers.end(),
+                           [&](const chips::TChipRegister& r) { return r.address == b.value; });
+    }
+
     /// The value of a name the assembler or the chip defines (key in lower case).
     bool BuiltinValue(const std::string& key, TValue& value) const {
         // The Parallax assembler's own names come before the chip's: RD is port D, not the
-        // read bit of EECON1.
+        // read bit of EECON1, on a part with port D. A port the part lacks is no name of
+        // it where another of its registers stands at the port's address, or where its
+        // short name is a bit of the part (RD on the 16F84).
         for (const TBuiltin& b : kBuiltins) {
-            if (b.name == key && (b.core == 0 || b.core == core_)) {
+            if (b.name == key && (b.core == 0 || b.core == core_) && !MissingPort(b)) {
                 value = {b.value, b.bit};
                 return true;
             }

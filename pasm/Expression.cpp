@@ -253,8 +253,9 @@ private:
         return Postfix(Primary());
     }
 
-    /// HIGH, LOW or UPPER (any case) at the position, when a value follows it: a name
-    /// spelled so and standing alone is a name.
+    /// HIGH, LOW or UPPER (any case) at the position, when a value follows it, or a blank
+    /// and a sign closed up to its operand ("high -1"): a name spelled so and standing alone
+    /// is a name, and so is one in front of an operator ("high - 1").
     const TByteOperator* ByteOperatorHere() const {
         for (const TByteOperator& op : kByteOperators) {
             const size_t end = pos_ + op.word.size();
@@ -267,8 +268,11 @@ private:
                 ++next;
             }
             const char c = next < text_.size() ? text_[next] : '\0';
-            if ((next > end || c == '(') &&
-                (IsNameStart(c) || IsDigit(c) || c == '(' || c == '\'' || c == '$' || c == '.')) {
+            const char after = next + 1 < text_.size() ? text_[next + 1] : ' ';
+            const bool sign = (c == '-' || c == '+' || c == '~' || c == '/') && after != ' ' &&
+                              after != '\t' && after != c;
+            if ((next > end || c == '(') && (IsNameStart(c) || IsDigit(c) || c == '(' ||
+                                             c == '\'' || c == '$' || c == '.' || sign)) {
                 return &op;
             }
         }

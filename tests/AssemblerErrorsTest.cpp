@@ -56,6 +56,9 @@ TEST(AssemblerErrors, EachAtItsLineAndTheRestAssembled) {
         {"\tsetb count.8", "bit number 8"},
         {"\taddwf count,2", "destination"},
         {"\tmov !count,w", "TRIS port"},
+        // The 16F84 has no port D or E: EEDATA and EEADR stand at their addresses.
+        {"\tmov re,w", "undefined name 're'"},
+        {"\tmov w,portd", "undefined name 'portd'"},
         {"\tmov w,#1 +", "missing value"},
         {"\tmov w,#(1", "missing ')'"},
         {"\tmov w,#1/0", "division by zero"},
@@ -269,6 +272,9 @@ TEST(AssemblerNames, ThePortNamesOfTheParallaxAssemblerComeBeforeTheChipsBits) {
     // RD is port D, not EECON1's read bit; RE.1 its pin.
     EXPECT_EQ(Words("\tdevice pic16f877\n\tmov rd,w\n\tsetb re.1\n"),
               (std::vector<std::vector<uint16_t>>{{0x0088}, {0x1489}}));
+    // On a part without port D, RD is the read bit; port C keeps its address.
+    EXPECT_EQ(Words("\tdevice pic16f84\n\tsetb rd\n\tsetb eecon1.rd\n\tmov rc,w\n"),
+              (std::vector<std::vector<uint16_t>>{{0x1408}, {0x1408}, {0x0087}}));
 }
 
 TEST(AssemblerDirectives, AnIncludeOfAProcessorHeaderAndDotSettings) {

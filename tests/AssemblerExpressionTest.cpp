@@ -107,6 +107,13 @@ TEST(AssemblerExpression, NumbersOperatorsAndNames) {
         {"low", 5},
         {"low+1", 6},
         {"low low", 5},
+        {"high -1", 0xFF},
+        {"low ~1", 0xFE},
+        {"LOW /1", 0xFE},
+        {"low -1+1", 0x100},
+        {"low - 1", 4},
+        {"low -- 1", 6},
+        {"7--1", 8},
         // MPASM's numbers
         {".7", 7},
         {".255", 255},

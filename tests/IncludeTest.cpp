@@ -361,6 +361,26 @@ TEST(Include, AnIncludeBehindEndIsNoFileOfTheProgram) {
     EXPECT_NE(ReadFile(dir / "prog.asm").find(";\tinclude 'lib.h'"), std::string::npos);
 }
 
+// An END in an included file ends the whole program, for both assemblers: where code stands
+// behind it, the conversion warns at that END; a library's END at the program's end is
+// none of its business.
+TEST(Include, AnEndInAnIncludedFileWithCodeBehindItIsWarnedOf) {
+    TempDir dir;
+    WriteFile(dir / "lib.h", "sub\tret\r\n\tend\r\n");
+    WriteFile(dir / "prog.src", "\tdevice pic16f84\r\n\tinclude 'lib.h'\r\nmain\tcall sub\r\n");
+    const CommandResult run = ConvertProgram(dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "lib.h:2: warning: END in an included file ends the whole program: the "
+                       "lines behind it, here and in the files that include it, are not "
+                       "assembled\n");
+    TempDir last;
+    WriteFile(last / "lib.h", "sub\tret\r\n\tend\r\n; the end of the library\r\n");
+    WriteFile(last / "prog.src", "\tdevice pic16f84\r\nmain\tcall sub\r\n\tinclude 'lib.h'\r\n");
+    const CommandResult quiet = ConvertProgram(last);
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "") << quiet.err;
+}
+
 // A program of many files: each written, named and assembled in its place; a clash of the
 // last file's output with an early one is still found, and nothing is written.
 TEST(Include, AProgramOfThreeHundredFiles) {

@@ -129,7 +129,17 @@ const std::vector<MeaningCase>& Cases() {
           {9, 0x304F},       // mov w,#<'OK'
           {0x2105, 0x004F},  // eedata <'OK',
           {0x2106, 0x004F},  //   'OK', a text of two bytes
-          {0x2107, 0x004B}}, //
+          {0x2107, 0x004B},  //
+          {10, 0x3000},      // mov w,#/-1: ~(-1)
+          {11, 0x30FF},      // mov w,#high -1: High (-1)
+          {12, 0x34FF},      // retw high -1,
+          {13, 0x34FE},      //   low ~1
+          {14, 0x3008},      // mov w,#7--1: 7-(-1), no decrement
+          {15, 0x30FF},      // mov w,#<-1
+          {16, 0x3002},      // mov w,#/-1+2: (~(-1))+2
+          {17, 0x3001},      // mov w,#--1: - (-1), no decrement
+          {0x2108, 0x00FF},  // eedata high -1,
+          {0x2109, 0x0008}}, //   7--1
          {}},
         // One page: a long call, jump and page set are a plain CALL, GOTO and nothing.
         {"one_page", {}, {{0, 0x2004}, {1, 0x2804}, {2, 0x0000}, {3, 0x2800}, {4, 0x0008}}, {}},
@@ -439,6 +449,28 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84,xt_osc\n\tdevice hs_osc,wdt_off\n\tnop\n", 1,
          "p.src:2: cannot translate ('HS_OSC' sets the oscillator again: an earlier line sets "
          "_XT_OSC, and the configuration word holds one setting of each): \tdevice hs_osc,wdt_off"},
+        {"DS beyond the part's memory", "\tdevice pic16f84\nbuf\tds 4294967295\n", 1,
+         "p.src:2: cannot translate (DS 4294967295 takes the origin beyond the part's memory): "
+         "buf\tds 4294967295"},
+        {"ORG beyond the part's memory", "\tdevice pic16f84\n\torg 0FFFFFFFFh\n\tnop\n", 1,
+         "p.src:2: cannot translate (ORG 0FFFFFFFFh: an address beyond the part's memory): "
+         "\torg 0FFFFFFFFh"},
+        {"a negative ORG", "\tdevice pic16f84\n\torg -1\n", 1,
+         "p.src:2: cannot translate (ORG -1: an address beyond the part's memory): \torg -1"},
+        {"the last address and DS up to it",
+         "\tdevice pic16f84\n\torg 0FFFFh\nbuf\tds 1\n\torg 0\nb2\tds 10000h\n\torg 0\n"
+         "\tnop\n",
+         0, ""},
+        {"an equate's parentheses not closed", "\tdevice pic16f84\nX = ((((1\n", 1,
+         "p.src:2: cannot translate (unbalanced parentheses: 4 '(' not closed): X = ((((1"},
+        {"a parenthesis that closes none", "\tdevice pic16f84\n\tmov w,#1)\n", 1,
+         "p.src:2: cannot translate (unbalanced parentheses: a ')' closes none): \tmov w,#1)"},
+        {"an ORG's parenthesis not closed", "\tdevice pic16f84\n\torg (1\n", 1,
+         "p.src:2: cannot translate (unbalanced parentheses: 1 '(' not closed): \torg (1"},
+        {"parentheses in quotes and in a define",
+         "\tdevice pic16f84\n#define OPEN (1\n\tmov w,#'('\n\tretw ')',(1)\n", 0, ""},
+        {"a dot setting restated", "\tdevice pic16f84\n\t.wdt off\n\t.osc xt\n\t.wdt off\n\tnop\n",
+         0, ""},
         {"an equate used above its line (a table's length behind the table)",
          "\tdevice pic16f84\ncnt = 0Ch\n\tmov cnt,#len\nmsg\tretw 'Hi!'\nlen = $-msg\n", 0, ""},
         // gpasm fixes an EQU's value in its first pass: one valued from labels further down

@@ -95,6 +95,83 @@ const std::vector<NameShape>& Shapes() {
          nullptr,
          {{0, 0x0000}, {1, 0x0000}, {2, 0x2801}, {3, 0x2801}},
          {}},
+        // A local label as a value, behind "#" or alone, takes its routine's scope as a
+        // target does.
+        {"local_labels_as_values",
+         "\tdevice pic16f84\nmain\tmov w,#:buf\n\tretw :buf+1\n\tmov 20h,#:buf\n:buf\tnop\n"
+         "next\tmov w,#:buf\n:buf\tnop\n\tcje 20h,#main:buf,:buf\n\tadd w,#:buf\n",
+         nullptr,
+         {{0, 0x3004},
+          {1, 0x3405},
+          {2, 0x3004},
+          {3, 0x00A0},
+          {5, 0x3006},
+          {7, 0x3004},
+          {8, 0x0220},
+          {9, 0x1903},
+          {10, 0x2806},
+          {11, 0x3E06}},
+         {}},
+        // RD is EECON1's read bit on a part without port D, wherever a bit stands.
+        {"rd_the_read_bit_of_a_part_without_port_d",
+         "\tdevice pic16f84\n\tsetb rp0\n\tsetb rd\n\tclrb rp0\n\tmov w,eedata\n"
+         "\tbsf eecon1,rd\n\tsetb eecon1.rd\n\tjnb rd,$\n\tmovb c,/rd\n",
+         nullptr,
+         {{0, 0x1683},
+          {1, 0x1408},
+          {2, 0x1283},
+          {3, 0x0808},
+          {4, 0x1408},
+          {5, 0x1408},
+          {6, 0x1C08},
+          {7, 0x2806},
+          {8, 0x1808},
+          {9, 0x1003}},
+         {}},
+        // Elsewhere it fails, as does a name of port D or E, whose addresses are EEDATA's and
+        // EEADR's there.
+        {"rd_as_a_register_of_a_part_without_port_d",
+         "\tdevice pic16f84\n\tnop\n\tmov rd,w\n",
+         nullptr,
+         {},
+         {"p.src:3: cannot translate ('rd' is a bit of the pic16f84, which has no port D: it "
+          "stands only where a bit does): \tmov rd,w"},
+         3},
+        {"port_e_of_a_part_without_it",
+         "\tdevice pic16f84\n\tnop\n\tinc re\n",
+         nullptr,
+         {},
+         {"p.src:3: cannot translate (the pic16f84 has no port E: 're' would be 9h, its EEADR): "
+          "\tinc re"},
+         3},
+        {"port_d_equate_of_a_part_without_it",
+         "\tdevice pic16f84\nOUT = portd\n\tmov OUT,w\n",
+         nullptr,
+         {},
+         {"p.src:2: cannot translate (the pic16f84 has no port D: 'portd' would be 8h, its "
+          "EEDATA): OUT = portd"},
+         2},
+        // A chain of bit equates, each a number beyond the last or the last itself.
+        {"bit_equate_chain",
+         "\tdevice pic16f84\nB1 = 20h.1\nB2 = B1+1\nB3 = B2+1\nB4 = B3-1\nB5 = B4\nB6 = B5\n"
+         "\tsetb B3\n\tsetb B4\n\tclrb B6\n",
+         nullptr,
+         {{0, 0x14A2}, {1, 0x14A1}, {2, 0x10A1}},
+         {}},
+        // A label on a cblock line stands alone, names its address and opens its routine;
+        // the cblock's names in column 1, and ENDC, open none.
+        {"label_on_a_cblock_line",
+         "\tdevice pic16f84\n\tnop\nvars\tcblock 0Ch\ncnt\nendc\n\tmov w,#vars\n\tinc cnt\n"
+         ":x\tjmp :x\n\tjmp vars:x\n",
+         nullptr,
+         {{0, 0x0000}, {1, 0x3001}, {2, 0x0A8C}, {3, 0x2803}, {4, 0x2803}},
+         {}},
+        {"cblock_names_in_column_1",
+         "\tdevice pic16f84\nmain\tnop\n\tcblock 0Ch\ncnt\nendc\n:x\tjmp :x\n\tjmp main:x\n"
+         "\tinc cnt\n",
+         nullptr,
+         {{1, 0x2801}, {2, 0x2801}, {3, 0x0A8C}},
+         {}},
         // A label of two characters alone on its line is renamed and opens its routine.
         {"short_label",
          "\tdevice pic16f84\nab\tnop\nAb\n:x\tnop\n\tjmp Ab\n\tjmp Ab:x\n\tjmp ab\n",

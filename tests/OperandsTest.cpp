@@ -164,7 +164,19 @@ TEST_F(Operands, SignsThatGpasmRefusesWhereTheyStandAreParenthesized) {
         {"2*-~d'3'", "2*(-(~d'3'))"},
         {"- -1", "- (-1)"},
         {"(~-1)*2", "(~(-1))*2"},
-        // Signs gpasm takes, and the marks and decrements of "--" and "++".
+        // gpasm reads a closed-up "--" or "++" as a decrement or increment, and takes no
+        // sign behind HIGH, LOW, UPPER or a byte mark.
+        {"7--1", "7-(-1)"},
+        {"7++1", "7+(+1)"},
+        {"7--tbl", "7-(-tbl)"},
+        {"7--(1)", "7-(-(1))"},
+        {"7--1--1", "7-(-1)-(-1)"},
+        {"a[1]--1", "a+1-(-1)"},
+        {"high -1", "high (-1)"},
+        {"LOW ~1", "LOW (~1)"},
+        {"upper -tbl+1", "upper (-tbl)+1"},
+        {"high -(1)", "high (-(1))"},
+        // Signs gpasm takes, and the marks of "--" and "++" that begin an operand.
         {"2*~1", "2*~1"},
         {"2+-1", "2+-1"},
         {"2&-1", "2&-1"},
@@ -173,12 +185,35 @@ TEST_F(Operands, SignsThatGpasmRefusesWhereTheyStandAreParenthesized) {
         {"-1", "-1"},
         {"++fr", "++fr"},
         {"--fr", "--fr"},
-        {"7--1", "7--1"},
+        {"high tbl", "high tbl"},
+        {"xhigh-1", "xhigh-1"},
+        {"7-~1", "7-~1"},
         {"2*-", "2*-"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(form.FormatNumber(in), out) << in;
         EXPECT_EQ(form.MpasmValue(in), out) << in;
+    }
+    // The byte marks become MPASM's operators in the value.
+    EXPECT_EQ(form.FormatNumber("<-1"), "<(-1)");
+    EXPECT_EQ(form.MpasmValue("<-1"), "High (-1)");
+    EXPECT_EQ(form.MpasmValue(">~1+1"), "Low (~1)+1");
+}
+
+// A literal's complement, "#/k", is MPASM's "~", behind which gpasm takes no sign; a blank
+// between a byte operator and its signed operand is kept, and a blank between two signs.
+TEST_F(Operands, LiteralsWithSignsBehindAnOperatorAreParenthesized) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"w,#/-1", "~(-1)"},        {"w,#/-1+2", "~(-1)+2"},   {"w,#/~1", "~(~1)"},
+        {"w,#/+1", "~(+1)"},        {"w,#/1", "~d'1'"},        {"w,#high -1", "high (-1)"},
+        {"w,#low  -1", "low (-1)"}, {"w,#high - 1", "high-1"}, {"w,#7 - -1", "7- -1"},
+        {"w,#7--1", "7-(-1)"},      {"w,#--1", "- (-1)"},      {"w,#++tbl", "+ (+tbl)"},
+        {"w,--fr", "--fr"},
+    };
+    for (const auto& [in, out] : rows) {
+        SetLine(in);
+        ASSERT_EQ(form.ExtractDualParameters(), 3) << in;
+        EXPECT_EQ(form.Operand2, out) << in;
     }
 }
 

@@ -48,6 +48,13 @@ const std::pair<const char*, const char*> kListingRows[] = {
     {"0000 =0005   led   =   ra.2   ; lamp", "led=ra.2"},
     {"0000 =0005   lamp   equ   led   ; alias", "lamp=ra.2"},
     {"0000 =0006   mask   =   led+1   ; next pin", "mask=ra+1.2"},
+    // A chain of bit equates a number apart: each link is its register and bit, whatever
+    // the links before it.
+    {"0000 =0007   mask2   =   mask+1   ; chained", "mask2=ra+2.2"},
+    {"0000 =0008   mask3   =   mask2+1   ; chained", "mask3=ra+3.2"},
+    {"0000 =0005   mask4   =   mask3-3   ; chained", "mask4=ra.2"},
+    {"0000 =0004   mask5   =   mask4-1   ; chained", "mask5=ra-1.2"},
+    {"0000 =0010   mask6   =   mask2+0Eh   ; chained", "mask6=ra+16.2"},
     {"0012 =0012   start   ; entry", "start=0012"},
     {"0000 =000C   cnt2   =   12", ""},
     {"=000C   cnt3   =   12   ; x", ""},
