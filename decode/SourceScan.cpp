@@ -1879,12 +1879,27 @@ std::string IdCharacterValues(std::string_view characters) {
     return values;
 }
 
+/// The word of one or two characters, the first the high byte, as MPASM's hex: 0x4C4B.
+std::string TwoCharacterWord(std::string_view characters) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    unsigned word = 0;
+    for (const char c : characters) {
+        word = (word << 8) | static_cast<unsigned char>(c);
+    }
+    std::string hex = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        hex += kDigits[(word >> shift) & 0xF];
+    }
+    return hex;
+}
+
 } // namespace
 
 bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
     // A number is the word whose hex digits go one to each ID location, as MPASM's __IDLOCS
-    // writes them; so is a text of hex digits on a 12-bit part, whose ID is a word. On a
-    // 14-bit part the ID is four characters, one to each location, written at the end.
+    // writes them; so is a text on a 12-bit part, whose ID is a word: of hex digits, those
+    // digits, else of one or two characters, their value. On a 14-bit part the ID is four
+    // characters, one to each location, written at the end.
     std::string_view value = DirectiveOperand();
     if (value.empty()) {
         return false;
@@ -1898,15 +1913,21 @@ bool TForm1::TakeIdDirective(TLineOutcome& outcome) {
             outcome = CommentLine();
             return true;
         }
-        if (value.empty() || value.size() > 4 ||
-            !std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; })) {
+        const bool digits =
+            !value.empty() && value.size() <= 4 &&
+            std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; });
+        if (digits) {
+            idlocs = "0x" + std::string(value);
+        } else if (Chip != nullptr && Chip->coreBits == 12 && value.size() <= 2) {
+            // One or two characters are the word they make as an operand: 'LK' is 4C4Bh.
+            idlocs = TwoCharacterWord(value);
+        } else {
             // The ID locations hold no program word: the line is kept as a comment, and said.
             NoteLine(TSeverity::Note, "MPASM's ID locations take hex digits, not '" +
                                           std::string(value) + "': the ID is written as a comment");
             outcome = CommentLine();
             return true;
         }
-        idlocs = "0x" + std::string(value);
     } else {
         idlocs = FinishOperand(value);
     }

@@ -575,23 +575,9 @@ private:
         return out;
     }
 
-    void Line(std::string_view raw) {
-        lineAddress_ = origin_;
-        lineFailed_ = false;
-        words_.clear();
-        std::string_view code = CodePart(raw);
-        if (TextDefine(code)) {
-            return;
-        }
-        std::string substituted;
-        if (!defines_.empty()) {
-            substituted = Substitute(code);
-            code = substituted;
-        }
-        if (inCblock_) {
-            CblockLine(code);
-            return;
-        }
+    /// Cuts a code part into its label, its mnemonic (or directive) and the rest.
+    static void LineWords(std::string_view code, std::string_view& label,
+                          std::string_view& mnemonic, std::string_view& rest) {
         size_t labelEnd = 0;
         // A label in the first column; "#include" there is a directive.
         if (!code.empty() && code[0] != ' ' && code[0] != '\t' && code[0] != '#') {
@@ -600,8 +586,8 @@ private:
                 ++labelEnd;
             }
         }
-        std::string_view label = code.substr(0, labelEnd);
-        std::string_view rest = code.substr(labelEnd);
+        label = code.substr(0, labelEnd);
+        rest = code.substr(labelEnd);
         if (IsColumnOneDirective(label)) {
             // "org 10h" in the first column is the directive; "org = 5" defines a name and
             // "reset mov w,#1" is a label before an instruction.
@@ -611,8 +597,12 @@ private:
                 label = {};
                 rest = code;
             }
+        } else if (IsMnemonic(Lower(label)) && !LabelBeforeMnemonic(Lower(label), rest)) {
+            // "ret" and "mov w,#1" in the first column are those instructions.
+            label = {};
+            rest = code;
         }
-        std::string_view mnemonic = NextWord(rest);
+        mnemonic = NextWord(rest);
         if (label.empty() && !mnemonic.empty()) {
             // "name = value" or "name EQU value" with the name further right
             std::string_view after = rest;
@@ -626,6 +616,39 @@ private:
                 mnemonic = NextWord(rest);
             }
         }
+        if (label.empty() && mnemonic.starts_with(':')) {
+            // A local label further right ("  :loop djnz x,:loop"): no mnemonic is so spelled.
+            label = mnemonic;
+            mnemonic = NextWord(rest);
+        }
+    }
+
+    void Line(std::string_view raw) {
+        lineAddress_ = origin_;
+        lineFailed_ = false;
+        words_.clear();
+        std::string_view code = CodePart(raw);
+        std::string blanked;
+        if (code.find('\f') != std::string_view::npos) {
+            blanked = FormFeedsAsBlanks(code);
+            code = blanked;
+        }
+        if (TextDefine(code)) {
+            return;
+        }
+        std::string substituted;
+        if (!defines_.empty()) {
+            substituted = Substitute(code);
+            code = substituted;
+        }
+        if (inCblock_) {
+            CblockLine(code);
+            return;
+        }
+        std::string_view label;
+        std::string_view mnemonic;
+        std::string_view rest;
+        LineWords(code, label, mnemonic, rest);
         std::string op = Lower(mnemonic);
         if (op == ".include" || op == "#include") {
             op.erase(0, 1);
@@ -701,6 +724,58 @@ private:
         return IsColumnOneDirective(word) || FindInstruction(word) != nullptr ||
                std::any_of(forms.begin(), forms.end(),
                            [&word](const TForm& f) { return f.mnemonic == word; });
+    }
+
+    /// True for an instruction of either assembler (lower case): a Parallax form, a
+    /// Microchip mnemonic, DEVICE or RETW.
+    static bool IsMnemonic(const std::string& word) {
+        if (word.empty()) {
+            return false;
+        }
+        const std::span<const TForm> forms = AllForms();
+        return word == "device" || word == "retw" || FindInstruction(word) != nullptr ||
+               std::any_of(forms.begin(), forms.end(),
+                           [&word](const TForm& f) { return f.mnemonic == word; });
+    }
+
+    /// True for a mnemonic (lower case) that is written without operands: nop, ret, skip.
+    static bool TakesNoOperand(const std::string& word) {
+        const std::span<const TForm> forms = AllForms();
+        bool any = false;
+        for (const TForm& f : forms) {
+            if (f.mnemonic == word) {
+                if (!f.shapes.empty()) {
+                    return false;
+                }
+                any = true;
+            }
+        }
+        if (any) {
+            return true;
+        }
+        const TInstruction* instruction = FindInstruction(word);
+        return instruction != nullptr && instruction->operands == TOperands::None;
+    }
+
+    /// Whether a mnemonic in the first column (lower case) is the label of what follows it
+    /// (rest): an equate's or a storage's name, or the label of another mnemonic that is no
+    /// operand of it, because one of the two takes none ("sub nop", "sleep ret") or the
+    /// second has operands of its own ("test mov w,#1"); "call test" calls test.
+    static bool LabelBeforeMnemonic(const std::string& first, std::string_view rest) {
+        const std::string next = Lower(NextWord(rest));
+        if (next == "=" || next == "equ" || next == "set" || next == "ds") {
+            return true;
+        }
+        return IsMnemonic(next) &&
+               (TakesNoOperand(first) || TakesNoOperand(next) || !Trim(rest).empty());
+    }
+
+    /// The code part with each form feed as a blank: the page break of a source printed from
+    /// DOS.
+    static std::string FormFeedsAsBlanks(std::string_view code) {
+        std::string out(code);
+        std::replace(out.begin(), out.end(), '\f', ' ');
+        return out;
     }
 
     bool CheckName(std::string_view label) {
@@ -1118,10 +1193,34 @@ private:
                 for (const char c : v.substr(1, v.size() - 2)) {
                     Emit("retlw", {{static_cast<unsigned char>(c), -1}});
                 }
-            } else {
+            } else if (!RetwTextInExpression(v)) {
                 Emit("retlw", {Eval(v)});
             }
         }
+    }
+
+    /// A RETW value that holds a text of several characters in an expression, its only quotes
+    /// ('HELLO'+80h, 80h+'AB'): a RETLW of each character, the expression's text in front of
+    /// the text with the first and the text behind it with the last. False for another value.
+    bool RetwTextInExpression(std::string_view value) {
+        const size_t open = value.find('\'');
+        const size_t close = open == std::string_view::npos ? open : value.find('\'', open + 1);
+        if (close == std::string_view::npos || close - open < 3 ||
+            value.find_first_of("'\"", close + 1) != std::string_view::npos ||
+            value.substr(0, open).find('"') != std::string_view::npos) {
+            return false;
+        }
+        const std::string_view front = value.substr(0, open);
+        const std::string_view back = value.substr(close + 1);
+        for (size_t k = open + 1; k < close; ++k) {
+            std::string item(k == open + 1 ? front : std::string_view());
+            item.append(1, '\'').append(1, value[k]).append(1, '\'');
+            if (k + 1 == close) {
+                item.append(back);
+            }
+            Emit("retlw", {Eval(item)});
+        }
+        return true;
     }
 
     void Instruction(const std::string& op, std::string_view mnemonic,

@@ -197,16 +197,19 @@ std::string TFuses::Word(const chips::TChip& chip, int64_t address, int64_t valu
 
 std::string TFuses::IdText(const chips::TChip& chip, std::string_view text, const TAt& at) {
     if (chip.coreBits == 12) {
-        // A word on the 12-bit parts: a text of hex digits stands for those digits.
+        // A word on the 12-bit parts: a text of hex digits stands for those digits, another
+        // text of one or two characters for its value as an operand ('LK' is 4C4Bh).
         const bool digits =
             !text.empty() && text.size() <= 4 &&
             std::all_of(text.begin(), text.end(), [](char c) { return text::IsHexDigit(c); });
-        if (!digits) {
-            return "the ID of a 12-bit part is a word: " + Quote(text) + " is no four hex digits";
+        if (!digits && (text.empty() || text.size() > 2)) {
+            return "the ID of a 12-bit part is a word: " + Quote(text) +
+                   " is neither four hex digits nor two characters";
         }
         int64_t value = 0;
         for (const char c : text) {
-            value = value * 16 + text::HexValue(c);
+            value = digits ? value * 16 + text::HexValue(c)
+                           : value * 256 + static_cast<unsigned char>(c);
         }
         return IdValue(chip, value, at);
     }

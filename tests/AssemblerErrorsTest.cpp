@@ -169,6 +169,48 @@ TEST(AssemblerNames, LabelsLocalsAndForwardReferences) {
                   {0x2805}, {0x0000}, {0x2802}, {0x2803}, {0x2002}, {0x3007}}));
 }
 
+TEST(AssemblerNames, AMnemonicInColumnOneIsTheInstructionUnlessAMnemonicFollowsIt) {
+    struct TRow {
+        std::string source;
+        std::vector<std::vector<uint16_t>> words;
+    };
+    const std::vector<TRow> rows = {
+        {"ret\nsleep\nclrw\nskip\n", {{0x0008}, {0x0063}, {0x0103}, {0x1B8A}}},
+        {"mov w,#1\nmov 0Ch,#2\nmovlw 3\n", {{0x3001}, {0x3002, 0x008C}, {0x3003}}},
+        // A label where the mnemonic behind it is no operand of it.
+        {"sub nop\n\tcall sub\n", {{0x0000}, {0x2000}}},
+        {"sleep ret\n\tjmp sleep\n", {{0x0008}, {0x2800}}},
+        {"test mov w,#1\n\tjmp test\n", {{0x3001}, {0x2800}}},
+        {"\tnop\ncall test\ntest nop\n", {{0x0000}, {0x2002}, {0x0000}}},
+        // An equate's and a storage's name; a label with a colon.
+        {"option = 7\ninc ds 1\nret:\tmov w,#option+inc\n\tjmp ret\n", {{0x3007}, {0x2801}}},
+    };
+    for (const TRow& row : rows) {
+        EXPECT_EQ(Words(row.source, "16f84"), row.words) << row.source;
+    }
+}
+
+TEST(AssemblerNames, ALocalLabelFurtherRightIsTheLabelOfItsLine) {
+    EXPECT_EQ(Words("main\tnop\n"
+                    "  :ramp nop\n"
+                    "\t:loop\tdjnz 0Ch,:loop\n"
+                    "  :done\n"
+                    "\tjmp :ramp\n"
+                    "\tjmp main:done\n"),
+              (std::vector<std::vector<uint16_t>>{
+                  {0x0000}, {0x0000}, {0x0B8C, 0x2802}, {0x2801}, {0x2804}}));
+}
+
+TEST(AssemblerNames, AFormFeedIsABlank) {
+    // The page breaks of a source printed from DOS, in a quoted text too.
+    EXPECT_EQ(Words("\f\n"
+                    "\f; page 2\n"
+                    "start\f\tnop\f\n"
+                    "\f\tjmp\fstart\n"
+                    "\tretw '\f'\n"),
+              (std::vector<std::vector<uint16_t>>{{0x0000}, {0x2800}, {0x3420}}));
+}
+
 TEST(AssemblerNames, TheSourceFirstThenTheBuiltInsThenTheChip) {
     // ADIF is ADCON0.1 on the 16C71 and PIR1.6 on the 16F877.
     EXPECT_EQ(Words("\tdevice pic16c71\n\tsetb adif\n"),
@@ -297,6 +339,9 @@ TEST(AssemblerDirectives, TheConfigurationAndIdWordsOfEachPart) {
         {"\tdevice pic16f84\n\tid 1234h\n", 0, 0, {1, 2, 3, 4}, 0x2000},
         {"\tdevice pic16c57\n\tid '1967'\n", 0, 0, {1, 9, 6, 7}, 0x0800},
         {"\tdevice pic12c509\n\tid 0ABCDh\n", 0, 0, {0xA, 0xB, 0xC, 0xD}, 0x0400},
+        // Another text of one or two characters on a 12-bit part: the word they make.
+        {"\tdevice pic12c508\n\tid 'LK'\n", 0, 0, {0x4, 0xC, 0x4, 0xB}, 0x0200},
+        {"\tdevice pic16c57\n\tid 'k'\n", 0, 0, {0, 0, 0x6, 0xB}, 0x0800},
         {"\tdevice pic16f84\n\t__idlocs 0x1967\n", 0, 0, {1, 9, 6, 7}, 0x2000},
         // Refused: a part set twice over, a setting the part lacks, an ID it cannot hold.
         {"\tdevice pic16f84,xt_osc\n\tdevice hs_osc\n",
@@ -312,7 +357,8 @@ TEST(AssemblerDirectives, TheConfigurationAndIdWordsOfEachPart) {
          0,
          {},
          0,
-         "2: the ID of a 12-bit part is a word: 'MARN' is no four hex digits\n"},
+         "2: the ID of a 12-bit part is a word: 'MARN' is neither four hex digits nor two "
+         "characters\n"},
         {"\tdevice pic16f84\n\tid 'MARNOLT'\n",
          0,
          0,

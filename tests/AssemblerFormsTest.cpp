@@ -338,6 +338,11 @@ TEST(AssemblerForms, SomeWordsWrittenOut) {
         {"16c56", "lcall 200h", {0x05A3, 0x0900}},
         {"16c54", "lcall 0A3h", {0x09A3}},
         {"16f84", "lcall 0A3h", {0x20A3}},
+        // A RETW text in an expression: the text in front with the first character, the
+        // text behind with the last.
+        {"16f84", "retw 'HELLO'+80h", {0x3448, 0x3445, 0x344C, 0x344C, 0x34CF}},
+        {"16f84", "retw 80h+'AB',0", {0x34C1, 0x3442, 0x3400}},
+        {"16c57", "retw 1,'ab'|80h,'x'+1", {0x0801, 0x0861, 0x08E2, 0x0879}},
     };
     for (const TCase& c : cases) {
         TAssembleOptions options;

@@ -95,9 +95,11 @@ const std::vector<FileRow> kFiles = {
     // refused line, the labels behind it moved, and the jumps to them differ.
     {"tests/golden/families.src", "", true, Gpasm(14),
      Refused(10, "(first at line 25: bad operands for 'mov'); 14 of the other 131 words differ")},
+    // "sc" alone in column 1 is that instruction, which the output leaves out: the words
+    // from there on differ.
     {"tests/golden/layout.src", "", true, Gpasm(5),
-     Refused(3, "(first at line 11: undefined name 'far:sub'); the other 12 words are as it "
-                "made them")},
+     Refused(3, "(first at line 11: undefined name 'far:sub'); 3 of the other 13 words "
+                "differ")},
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11),
      Refused(5, "(first at line 3: bad operands for 'jmp'); the other 4 words are as it made "
                 "them")},
@@ -129,6 +131,12 @@ const std::vector<FileRow> kFiles = {
     {"tests/fixtures/meaning/one_page.src", "", true, kProven, kProven},
     {"tests/fixtures/meaning/marks.src", "", false, {}, kProven},
     {"tests/fixtures/meaning/settings_only.src", "16f877", false, {}, kProven},
+    // Both read a mnemonic in column 1, a local label further right, a form feed, a RETW
+    // text in an expression and a 12-bit part's ID of two characters alike.
+    {"tests/fixtures/meaning/column_one.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/form_feeds.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/retw_text.src", "", false, {}, kProven},
+    {"tests/fixtures/meaning/id_characters.src", "", false, {}, kProven},
 };
 // clang-format on
 
@@ -223,6 +231,9 @@ TEST(VerifyCliFuses, EachPartsSettingsAndIdAreProven) {
         {"\tdevice pic12c508,intrc_osc,wdt_off\n\tid 0BEEFh\n",
          "__CONFIG _IntRC_OSC & _WDT_OFF|__IDLOCS 0x0BEEF",
          ", 1 configuration word and 4 ID words"},
+        // Two characters are the word they make, one hex digit of it to each location.
+        {"\tdevice pic12c508,intrc_osc,wdt_off\n\tid 'LK'\n",
+         "__CONFIG _IntRC_OSC & _WDT_OFF|__IDLOCS 0x4C4B", ", 1 configuration word and 4 ID words"},
         {"\tdevice pic12c509,extrc_osc,protect_on\n", "__CONFIG _ExtRC_OSC & _CP_ON",
          " and 1 configuration word"},
         {"\tdevice pic12f675,xt_osc,wdt_off,pwrt_on,bor_off\n",
