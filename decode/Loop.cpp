@@ -332,7 +332,7 @@ void TForm1::ConvertLineText(std::string_view line) {
         std::replace(CommentField.begin(), CommentField.end(), '\0', ' ');
         LabelField.clear();
         outcome = TLineOutcome::Failed;
-    } else if (!split && CodeLength < 3) {
+    } else if (!split && CodeLength < 3 && !IsShortInstruction()) {
         TakeShortLine();
     } else {
         if (!split) {
@@ -579,8 +579,18 @@ void TForm1::PassMicrochipLine() {
 void TForm1::TakeLoneLabel() {
     // A label alone on its line, in column 1, opens a routine (or, local, names a place
     // in one); without this the local labels below it would take the previous scope.
-    if (LabelField.empty() || CurrentLine.empty() || CurrentLine[0] == ' ' ||
-        LabelField.find('=') != std::string::npos) {
+    if (LabelField.empty() || CurrentLine.empty() || LabelField.find('=') != std::string::npos) {
+        return;
+    }
+    if (CurrentLine[0] == ' ') {
+        // A local label behind blanks names its place too (  :done), as it does in front
+        // of an instruction: MPASM takes it in column 1 only.
+        if (LabelField.size() > 1 && LabelField[0] == ':' && Word(1).empty() && !cblockOpen_) {
+            const size_t end = parts_.words[0].at + parts_.words[0].size;
+            const std::string scoped = ScopedName(std::string_view(LabelField).substr(1));
+            CurrentLine.replace(0, end, scoped);
+            ShiftCode(static_cast<int32_t>(scoped.size()) - static_cast<int32_t>(end));
+        }
         return;
     }
     // A cblock's names are none; nor is a directive of MPASM's alone in column 1 (endc).

@@ -1726,6 +1726,15 @@ void TForm1::RenameLineNames(const TLineWord* word) {
     }
 }
 
+bool TForm1::IsShortInstruction() const {
+    // A mnemonic is the instruction in column 1 too (sc, sz): copied, it would be a label,
+    // and the instruction lost.
+    const std::string_view code =
+        std::string_view(CurrentLine).substr(0, static_cast<size_t>(std::max(CodeLength, 0)));
+    const std::string_view word = TrimView(code);
+    return !word.empty() && !cblockOpen_ && IsKnownMnemonic(word);
+}
+
 void TForm1::TakeShortLine() {
     // A line this short holds no instruction and is copied as read; a label in column 1 on it
     // opens its routine and takes the name it is written as, and a name of a cblock too.

@@ -315,6 +315,8 @@ public:
     bool IsParallaxName(std::string_view folded) const;
     /// A line of fewer than three characters of code: copied as read, but a label on it
     /// opens its routine, and a label or a cblock's name takes the name it is written as.
+    /// Whether a line too short to split holds a mnemonic alone (sc), which is translated.
+    bool IsShortInstruction() const;
     void TakeShortLine();
     /// The Parallax directives with no MPASM word of their own, each the handler of its row
     /// of the line words: false when the line is not of its kind after all.

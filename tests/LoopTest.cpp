@@ -13,7 +13,7 @@ std::string Pad(std::string s, size_t width) {
 
 TEST(Loop, LinesThatAreCopied) {
     const std::vector<std::string> copied = {
-        "",       ";comment", "sc",      "  ",          "   ",
+        "",       ";comment", "ab",      "  ",          "   ",
         "\t\t\t", "  ; note", "org 10h", "count equ 5", "     end"};
     for (const auto& line : copied) {
         const auto body = Body({line});
@@ -27,9 +27,19 @@ TEST(Loop, LinesThatAreCopied) {
     }
 }
 
-TEST(Loop, ShortLineIsCopiedButTheSameBehindATabTranslates) {
-    EXPECT_EQ(Body({"sc"}), std::vector<std::string>{"sc"});
+// A mnemonic alone is the instruction in column 1 as behind a tab, however short its line:
+// copied, "sc" would be a label, and the skip lost.
+TEST(Loop, AShortLineOfAMnemonicTranslatesInColumnOneToo) {
+    EXPECT_EQ(Body({"sc"}), std::vector<std::string>{First("BTFSS status,c")});
     EXPECT_EQ(Body({"\tsc"}), std::vector<std::string>{First("BTFSS status,c")});
+    EXPECT_EQ(Body({"ab"}), std::vector<std::string>{"ab"}); // a label
+}
+
+// A local label alone behind blanks names its place, in column 1 where MPASM reads it.
+TEST(Loop, ALocalLabelAloneBehindBlanksNamesItsPlace) {
+    EXPECT_EQ(Body({"main nop", "  :done ; here", "\tjmp :done"}),
+              (std::vector<std::string>{First("NOP", "main"), "main_done ; here",
+                                        First("GOTO main_done")}));
 }
 
 TEST(Loop, LabelColumnWidths) {
@@ -90,7 +100,7 @@ TEST(Loop, LabelsAloneOnTheirLineOpenAScope) {
     const auto more = Body({"first", "  second", "x=5", "  :", "  :y", ":z nop"});
     EXPECT_EQ(more[1], "  second");
     EXPECT_EQ(more[3], "  :");
-    EXPECT_EQ(more[4], "  :y");
+    EXPECT_EQ(more[4], "first_y"); // named where MPASM reads a label
     EXPECT_EQ(more[5], First("NOP", "first_z"));
 }
 

@@ -95,11 +95,10 @@ const std::vector<FileRow> kFiles = {
     // refused line, the labels behind it moved, and the jumps to them differ.
     {"tests/golden/families.src", "", true, Gpasm(14),
      Refused(10, "(first at line 25: bad operands for 'mov'); 14 of the other 131 words differ")},
-    // "sc" alone in column 1 is that instruction, which the output leaves out: the words
-    // from there on differ.
+    // "sc" alone in column 1 is that instruction, in the output too.
     {"tests/golden/layout.src", "", true, Gpasm(5),
-     Refused(3, "(first at line 11: undefined name 'far:sub'); 3 of the other 13 words "
-                "differ")},
+     Refused(3, "(first at line 11: undefined name 'far:sub'); the other 13 words are as it "
+                "made them")},
     {"tests/fixtures/failing_lines.src", "16f877", true, Gpasm(11),
      Refused(5, "(first at line 3: bad operands for 'jmp'); the other 4 words are as it made "
                 "them")},

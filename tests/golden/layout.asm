@@ -29,7 +29,7 @@ start         movwf  portb              ; out <Microchip instruction>
              : nop ; lone colon         ; lone colon
              <<<<<<< Marnolt ERROR Found >>>>>>>>
               call #5                   
-sc
+             BTFSS status,c             
              BTFSS status,z             
  org 10h
 routine
