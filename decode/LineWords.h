@@ -4,6 +4,7 @@
 
 #include "SharedText.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -84,6 +85,23 @@ inline std::string_view RoutineName(std::string_view label) {
     return label.size() > 1 && label.back() == ':' && label.front() != ':'
                ? label.substr(0, label.size() - 1)
                : label;
+}
+
+/// The bytes that may make a line's operands faulty, as FaultMark gives them: a
+/// parenthesis (unbalanced ones), and the "r" that a port's name holds (ra, portd);
+/// kUnknownFaultMarks where they were not looked for.
+inline constexpr uint8_t kParenthesisMark = 1;
+inline constexpr uint8_t kPortMark = 2;
+inline constexpr uint8_t kUnknownFaultMarks = 0x80;
+inline constexpr std::array<uint8_t, 256> kFaultMarks = [] {
+    std::array<uint8_t, 256> marks{};
+    marks['('] = marks[')'] = kParenthesisMark;
+    marks['r'] = marks['R'] = kPortMark;
+    return marks;
+}();
+
+inline uint8_t FaultMark(char c) {
+    return kFaultMarks[static_cast<unsigned char>(c)];
 }
 
 } // namespace marnolt

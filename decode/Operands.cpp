@@ -962,21 +962,6 @@ bool TForm1::PortNameIsBit(size_t index) const {
     return !HasPort(index) && (portBits_ >> index & 1U) != 0;
 }
 
-namespace {
-
-/// The bytes that may make a line's operands faulty: a parenthesis (unbalanced ones), and
-/// the "r" that a port's name holds (ra, portd).
-constexpr uint8_t kParenthesisMark = 1;
-constexpr uint8_t kPortMark = 2;
-constexpr std::array<uint8_t, 256> kOperandFaultMarks = [] {
-    std::array<uint8_t, 256> marks{};
-    marks['('] = marks[')'] = kParenthesisMark;
-    marks['r'] = marks['R'] = kPortMark;
-    return marks;
-}();
-
-} // namespace
-
 bool TForm1::RejectOperandFaults(const TLineWord* word) {
     // Most lines hold neither a parenthesis nor an "r" that may begin a port's name, each
     // looked for in one search.
@@ -985,11 +970,14 @@ bool TForm1::RejectOperandFaults(const TLineWord* word) {
             .substr(0, std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0))));
     const size_t from = std::min(
         word != nullptr ? static_cast<size_t>(std::max(OperandStart, 1)) - 1 : 0, code.size());
-    // The operands are short: one walk over them, a look in a table for each byte, finds
-    // both rather than a search for each of the four bytes.
-    uint8_t marks = 0;
-    for (size_t k = from; k < code.size(); ++k) {
-        marks |= kOperandFaultMarks[static_cast<unsigned char>(code[k])];
+    // The walk that split the line found the marks; where another way split it, they are
+    // looked for here.
+    uint8_t marks = parts_.faultMarks;
+    if ((marks & kUnknownFaultMarks) != 0) {
+        marks = 0;
+        for (size_t k = from; k < code.size(); ++k) {
+            marks |= FaultMark(code[k]);
+        }
     }
     if ((marks & kParenthesisMark) != 0 && !RejectUnbalancedParentheses(word)) {
         return false;

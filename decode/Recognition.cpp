@@ -94,6 +94,7 @@ void TForm1::FindLineParts(bool tabs) {
     parts_.storage = std::string::npos;
     parts_.firstRow = nullptr;
     parts_.firstRowKnown = false;
+    parts_.faultMarks = kUnknownFaultMarks;
     size_t at = 0;
     for (TLineParts::TSpan& word : parts_.words) {
         while (at < n && (s[at] == ' ' || s[at] == tab)) {
@@ -141,6 +142,7 @@ bool TForm1::SplitLine(std::string_view text) {
     std::array<TLineParts::TSpan, 3> words;
     size_t turned = 0;
     size_t at = 0;
+    uint8_t marks = 0;
     for (TLineParts::TSpan& word : words) {
         for (TLineByte b = LineByte(s[at]); b == kBlankByte || b == kTabByte;
              b = LineByte(s[++at])) {
@@ -151,6 +153,7 @@ bool TForm1::SplitLine(std::string_view text) {
         }
         const size_t start = at;
         while (LineByte(s[at]) == kWordByte) {
+            marks |= FaultMark(s[at]);
             ++at;
         }
         word = {start, at - start};
@@ -161,6 +164,7 @@ bool TForm1::SplitLine(std::string_view text) {
             s[at] = ' ';
             ++turned;
         }
+        marks |= FaultMark(s[at]);
     }
     const size_t n = at;
     if ((s[n] != ';' && n != CurrentLine.size()) || n < 3) {
@@ -178,6 +182,7 @@ bool TForm1::SplitLine(std::string_view text) {
     parts_.storage = std::string::npos;
     parts_.firstRow = nullptr;
     parts_.firstRowKnown = false;
+    parts_.faultMarks = marks;
     FindStorageAndEquate(n);
     return true;
 }

@@ -957,6 +957,8 @@ private:
         /// The row of the first word, once recognition looked it up (nullptr: none).
         const TLineWord* firstRow = nullptr;
         bool firstRowKnown = false;
+        /// The FaultMark of every byte of the code part, joined.
+        uint8_t faultMarks = kUnknownFaultMarks;
     };
     TLineParts parts_;
     /// RenameNames in CurrentLine, the places of parts_ moved with the names renamed; sets
