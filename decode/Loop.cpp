@@ -277,9 +277,21 @@ void TForm1::ConvertProgramLine(size_t i, std::string_view line) {
         Notes[k].file = currentFile_;
     }
     if (ErrorCount != errorsBefore) {
-        FailedLines.push_back(
-            {currentSourceLine_, std::string(line), std::move(FailReason), currentFile_});
+        FailedLines.push_back({currentSourceLine_, std::string(line),
+                               FailReasonId(std::move(FailReason)), currentFile_});
     }
+}
+
+uint32_t TForm1::FailReasonId(std::string&& reason) {
+    if (reason.empty()) {
+        return 0;
+    }
+    const auto [at, fresh] =
+        failReasonIds_.try_emplace(reason, static_cast<uint32_t>(failReasons_.size()));
+    if (fresh) {
+        failReasons_.push_back(std::move(reason));
+    }
+    return at->second;
 }
 
 void TForm1::NoteOutputLines() {

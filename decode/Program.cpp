@@ -354,7 +354,7 @@ void TForm1::FailLine(std::string_view line, std::string reason) {
     AddFormattedLine(CurrentLine, 1);
     NoteOutputLines();
     FailedLines.push_back(
-        {currentSourceLine_, std::string(line), {}, currentFile_, std::move(reason)});
+        {currentSourceLine_, std::string(line), 0, currentFile_, std::move(reason)});
 }
 
 bool TForm1::ConvertWalkedLine(std::string_view line, const TIncludeLine& include) {

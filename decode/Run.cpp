@@ -172,7 +172,7 @@ void TForm1::ReportConversion() {
         if (!failed.message.empty()) {
             d.text = std::move(failed.message);
         } else {
-            d.text = std::move(failed.reason);
+            d.text = failReasons_[failed.reason];
             d.untranslated = true;
             d.line = std::move(failed.text);
         }
@@ -189,6 +189,8 @@ void TForm1::ClearRun() {
     outputFileName_.clear();
     lookedForListing_.clear();
     FailedLines.clear();
+    failReasons_.resize(1);
+    failReasonIds_.clear();
 
     SymbolTable.clear();
     SymbolIndex.clear();

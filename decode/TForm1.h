@@ -83,8 +83,10 @@ public:
     struct TFailedLine {
         size_t number;
         std::string text;
-        std::string reason; // why, when the translator knows; empty otherwise
-        size_t file = 0;    // an index of ProgramFiles
+        /// Why, when the translator knows: an index of failReasons_ (0: not known). Most
+        /// failed lines of a program fail for few reasons, each kept once.
+        uint32_t reason = 0;
+        size_t file = 0; // an index of ProgramFiles
         /// The whole report, where the line failed for another cause than its translation
         /// (an include not found); empty otherwise.
         std::string message = {};
@@ -93,6 +95,11 @@ public:
     /// at the end of the run they go over into the report's diagnostics (Report()).
     /// A deque: one entry for each failed line, however many, without a copy as it grows.
     std::deque<TFailedLine> FailedLines;
+    /// The reasons of the failed lines, each once, the first empty; by text.
+    std::vector<std::string> failReasons_{std::string()};
+    std::unordered_map<std::string, uint32_t> failReasonIds_;
+    /// The index of the reason in failReasons_, added where it is new.
+    uint32_t FailReasonId(std::string&& reason);
     /// A note on a source line that is no error: a name written otherwise, a processor that
     /// disagrees. Its number (from 1) and its text.
     struct TNote {
