@@ -103,7 +103,7 @@ constexpr TLineWord kLineWords[] = {
     {"nolist", D, kDirective, nullptr, nullptr},
     {"radix", D, kDirective, nullptr, &F::TakeRadixDirective},
     {"errorlevel", D, kDirective, nullptr, nullptr},
-    {"processor", D, kDirective, nullptr, nullptr},  {"__config", D, kDirective, nullptr, nullptr},
+    {"processor", D, kDirective, nullptr, nullptr},  {"__config", D, kDirective, nullptr, &F::TakeConfigDirective},
     {"__idlocs", D, kDirective, nullptr, nullptr},   {"__badram", D, kDirective, nullptr, nullptr},
     {"__maxram", D, kDirective, nullptr, nullptr},   {"config", D, kDirective, nullptr, nullptr},
     {"cblock", D, kDirective, nullptr, nullptr},     {"endc", D, kDirective, nullptr, nullptr},

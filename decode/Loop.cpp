@@ -378,7 +378,9 @@ void TForm1::ConvertLineText(std::string_view line) {
 
 TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (!ScopeLabelField(word)) {
-        return TLineOutcome::Failed; // a local label without a name, before any kind of line
+        // Before any kind of line.
+        FailReason = std::string(kNamelessLocalLabel);
+        return TLineOutcome::Failed;
     }
     // Every local label the operands of a line name takes its scoped name, in the routine
     // the line's own label may have opened: a target (jmp :loop) and a value (mov w,#:tbl)
@@ -403,7 +405,8 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
     if (parts_.storage != std::string::npos) {
         if (LabelField == ":") {
             LabelField.clear();
-            return TLineOutcome::Failed; // a local label without a name
+            FailReason = std::string(kNamelessLocalLabel);
+            return TLineOutcome::Failed;
         }
         return ExtractStorage(static_cast<int32_t>(parts_.storage) + 1);
     }
@@ -419,6 +422,10 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
         written = 0;
     }
     if (written == 0) {
+        if (FailReason.empty()) {
+            // Operands of no form of the mnemonic: the line says what it takes.
+            FailReason = WhatMnemonicTakes(word->word);
+        }
         return TLineOutcome::Failed;
     }
     return TLineOutcome::Written;

@@ -374,6 +374,31 @@ std::string DotConfigName(std::string_view directive, std::string_view value,
     return {};
 }
 
+/// Why a dot setting has no configuration name: a value the directive does not take
+/// (".WDT takes ON or OFF"), or one the part's header lacks.
+std::string DotSettingRefusal(std::string_view directive, std::string_view value,
+                              std::string_view extra, const std::string& processor) {
+    std::vector<std::string_view> values;
+    bool known = false;
+    for (const TDotSetting& s : kDotSettings) {
+        if (EqualsLower(directive, s.directive) &&
+            std::find(values.begin(), values.end(), s.value) == values.end()) {
+            values.push_back(s.value);
+            known = known || EqualsLower(value, s.value);
+        }
+    }
+    if (known && extra.empty()) {
+        return "'" + text::UpperCase(directive) + " " + text::UpperCase(value) +
+               "' is no setting of the " + processor;
+    }
+    std::string reason = text::UpperCase(directive) + " takes ";
+    for (size_t i = 0; i < values.size(); ++i) {
+        reason += i == 0 ? "" : i + 1 == values.size() ? " or " : ", ";
+        reason += text::UpperCase(values[i]);
+    }
+    return reason;
+}
+
 /// The processor a file name of an include stands for ("16f84.h", "p16f877.h", and with
 /// mpasm MPASM's "p16f84.inc" too), or nullptr.
 const chips::TChip* ProcessorFile(std::string_view operand, bool mpasm = false) {
@@ -539,6 +564,7 @@ void TForm1::ScanSource() {
     configMerged_ = false;
     mergedConfig_.clear();
     configRefusals_.clear();
+    configSetters_.clear();
     Chip = nullptr;
     includedLineCount_ = 0;
     scannedSource_.clear();
@@ -574,6 +600,7 @@ void TForm1::ScanSource() {
     });
     ChooseProcessor(scan);
     MergeConfigSettings(scan);
+    NoteConfigSetters(scan);
     scannedLineCount_ = scan.lines;
     scannedSource_ = SourceFileName;
     DecideWrittenNames();
@@ -1300,6 +1327,66 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
     }
 }
 
+uint32_t TForm1::ConfigNameAddress(std::string_view names) const {
+    if (Chip == nullptr) {
+        return 0;
+    }
+    const chips::TChipConfig* config =
+        chips::FindConfig(*Chip, names.substr(0, std::min(names.find(" & "), names.size())));
+    const chips::TChipAddress* word = config == nullptr || config->word.empty()
+                                          ? nullptr
+                                          : chips::FindAddress(*Chip, config->word);
+    return word != nullptr ? word->address : Chip->configAddress;
+}
+
+void TForm1::NoteConfigSetters(const TScanState& scan) {
+    const auto note = [this](const std::string& name, size_t file, size_t line,
+                             std::string_view directive) {
+        const uint32_t address = ConfigNameAddress(name);
+        if (!name.empty() &&
+            std::none_of(configSetters_.begin(), configSetters_.end(),
+                         [address](const TConfigSetter& s) { return s.address == address; })) {
+            configSetters_.push_back({address, file, line, text::UpperCase(directive)});
+        }
+    };
+    for (const TScanState::TDevice& device : scan.devices) {
+        for (const std::string& setting : device.settings) {
+            note(ConfigName(setting), device.file, device.line, "DEVICE");
+        }
+    }
+    for (const TScanState::TDot& dot : scan.dots) {
+        note(DotConfigName(dot.directive, dot.value, Chip), dot.file, dot.line, dot.directive);
+    }
+}
+
+bool TForm1::TakeConfigDirective(TLineOutcome& outcome) {
+    // The word: the part's first without an address, else the address's name or number.
+    const std::string_view operand = DirectiveOperand();
+    const size_t comma = operand.find(',');
+    uint32_t address = Chip != nullptr ? Chip->configAddress : 0;
+    if (comma != std::string_view::npos) {
+        const std::string_view name = TrimView(operand.substr(0, comma));
+        const chips::TChipAddress* named =
+            Chip != nullptr ? chips::FindAddress(*Chip, name) : nullptr;
+        const int64_t number = named != nullptr ? named->address : PlainNumber(name);
+        if (number < 0) {
+            return false;
+        }
+        address = static_cast<uint32_t>(number);
+    }
+    const auto setter =
+        std::find_if(configSetters_.begin(), configSetters_.end(),
+                     [address](const TConfigSetter& s) { return s.address == address; });
+    if (setter == configSetters_.end()) {
+        return false;
+    }
+    FailReason = "the " + setter->directive + " of line " + std::to_string(setter->line) +
+                 (setter->file != currentFile_ ? " of " + ProgramFileName(setter->file) : "") +
+                 " sets this configuration word: a second __CONFIG would write over it";
+    outcome = TLineOutcome::Failed;
+    return true;
+}
+
 int32_t TForm1::ExtractDeviceLine() {
     const int32_t written = ExtractDEVICE();
     for (const TConfigRefusal& refusal : configRefusals_) {
@@ -1848,9 +1935,12 @@ bool TForm1::TakeDotSetting(TLineOutcome& outcome) {
             return true;
         }
     }
-    outcome = DotConfigName(Word(0), Word(1), Chip).empty() || !Word(2).empty()
-                  ? TLineOutcome::Failed
-                  : CommentLine();
+    if (DotConfigName(Word(0), Word(1), Chip).empty() || !Word(2).empty()) {
+        FailReason = DotSettingRefusal(Word(0), Word(1), Word(2), ProcessorName);
+        outcome = TLineOutcome::Failed;
+        return true;
+    }
+    outcome = CommentLine();
     return true;
 }
 

@@ -333,6 +333,8 @@ public:
     bool TakeIncludeDirective(TLineOutcome& outcome);
     /// ID, written as __IDLOCS.
     bool TakeIdDirective(TLineOutcome& outcome);
+    /// MPASM's __CONFIG, copied, unless DEVICE or a dot setting sets the same word.
+    bool TakeConfigDirective(TLineOutcome& outcome);
     /// RADIX or LIST R= of a radix other than decimal fails: the output reads the numbers
     /// it writes, and those the source writes plainly, in the radix of its first line.
     bool TakeRadixDirective(TLineOutcome& outcome);
@@ -589,6 +591,11 @@ public:
     int32_t ExtractCLC();
     int32_t ExtractCLZ();
     int32_t ExtractDEVICE();
+    /// A DEVICE that names another part than the one the program is converted for (a
+    /// header file's and the program's): a warning on its line, naming both.
+    void WarnOfOtherPart(std::string_view part);
+    /// A DEVICE setting without an MPASM name: the line's reason and a note.
+    void RefuseDeviceSetting(std::string_view setting);
     /// DEVICE's translator: ExtractDEVICE, and the line fails where it sets a part of the
     /// configuration word an earlier line sets otherwise.
     int32_t ExtractDeviceLine();
@@ -910,6 +917,19 @@ private:
     void ScanDeviceSettings(TScanState& scan, std::string_view operand);
     /// Decides the configuration word of several lines that set it.
     void MergeConfigSettings(const TScanState& scan);
+    /// Each configuration word the DEVICE settings or dot directives set, by its address,
+    /// with the first line that sets it and the directive ("DEVICE", ".OSC"): a __CONFIG of
+    /// the source for the same word fails, as gpasm would write one over the other.
+    struct TConfigSetter {
+        uint32_t address;
+        size_t file, line;
+        std::string directive;
+    };
+    std::vector<TConfigSetter> configSetters_;
+    void NoteConfigSetters(const TScanState& scan);
+    /// The address of the configuration word a configuration name ("_XT_OSC", "A & B")
+    /// belongs to; 0 without a part.
+    uint32_t ConfigNameAddress(std::string_view names) const;
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
     /// Whether the conversion has passed the program's END: the lines behind it are notes.

@@ -52,6 +52,61 @@ const std::array<TDirective, 1> Directives = {{
     {"include", "#include", true},
 }};
 
+// What each Parallax mnemonic with operands takes, for the reason of a line that fails.
+const std::array<TMnemonicOperands, 51> MnemonicOperands = {{
+    {"add", "W or a register, and W, a register or a literal"},
+    {"addb", "a register and a bit"},
+    {"and", "W or a register, and W, a register or a literal"},
+    {"call", "an address"},
+    {"cja", "a register, a register or a literal, and an address"},
+    {"cjae", "a register, a register or a literal, and an address"},
+    {"cjb", "a register, a register or a literal, and an address"},
+    {"cjbe", "a register, a register or a literal, and an address"},
+    {"cje", "a register, a register or a literal, and an address"},
+    {"cjne", "a register, a register or a literal, and an address"},
+    {"clr", "W, WDT or a register"},
+    {"clrb", "a bit"},
+    {"csa", "a register, and a register or a literal"},
+    {"csae", "a register, and a register or a literal"},
+    {"csb", "a register, and a register or a literal"},
+    {"csbe", "a register, and a register or a literal"},
+    {"cse", "a register, and a register or a literal"},
+    {"csne", "a register, and a register or a literal"},
+    {"dec", "a register"},
+    {"decsz", "a register"},
+    {"device", "a part and its settings"},
+    {"djnz", "a register and an address"},
+    {"ijnz", "a register and an address"},
+    {"inc", "a register"},
+    {"incsz", "a register"},
+    {"jb", "a bit and an address"},
+    {"jc", "an address"},
+    {"jmp", "an address, PC+W or W"},
+    {"jnb", "a bit and an address"},
+    {"jnc", "an address"},
+    {"jnz", "an address"},
+    {"jz", "an address"},
+    {"lcall", "an address"},
+    {"ljmp", "an address"},
+    {"lset", "an address"},
+    {"mov", "W, a register or !port, and W, a register or a literal"},
+    {"movb", "two bits"},
+    {"movsz", "W, and a register behind ++ or --"},
+    {"not", "W or a register"},
+    {"or", "W or a register, and W, a register or a literal"},
+    {"retw", "literals"},
+    {"rl", "a register"},
+    {"rr", "a register"},
+    {"sb", "a bit"},
+    {"setb", "a bit"},
+    {"snb", "a bit"},
+    {"sub", "a register, and W, a register or a literal"},
+    {"subb", "a register and a bit"},
+    {"swap", "a register"},
+    {"test", "W or a register"},
+    {"xor", "W or a register, and W, a register or a literal"},
+}};
+
 // clang-format on
 
 // The timer was called RTCC, and its interrupt bits RTIF and RTIE, before the headers
@@ -129,6 +184,15 @@ std::vector<std::string> HelpText() {
     lines.push_back("Any problems please visit " + std::string(kMakerWebAddress) + " or ");
     lines.push_back("email " + std::string(kMakerEmailAddress));
     return lines;
+}
+
+std::string WhatMnemonicTakes(std::string_view word) {
+    for (const TMnemonicOperands& m : MnemonicOperands) {
+        if (EqualsLower(word, m.word)) {
+            return text::UpperCase(m.word) + " takes " + std::string(m.operands);
+        }
+    }
+    return {};
 }
 
 } // namespace marnolt

@@ -45,6 +45,16 @@ inline constexpr std::string_view kCpAll = "_CP_ALL";
 /// The processor families that a DEVICE may name but the output cannot serve.
 inline constexpr std::array<std::string_view, 4> kSxProcessors = {"sx18", "sx28", "sx48", "sx52"};
 
+/// What a Parallax mnemonic takes, as a failed line's reason names it ("DJNZ takes a
+/// register and an address"): the word (lower case) and its operands.
+struct TMnemonicOperands {
+    std::string_view word;
+    std::string_view operands;
+};
+extern const std::array<TMnemonicOperands, 51> MnemonicOperands;
+/// "DJNZ takes a register and an address"; empty for a word without a row.
+std::string WhatMnemonicTakes(std::string_view word);
+
 /// A directive of the Parallax assembler with an MPASM counterpart: the word (lower case),
 /// the text that takes its place, and whether the operand is a file name to put in quotes.
 struct TDirective {
@@ -101,6 +111,7 @@ inline constexpr std::string_view kErrorsDetected = " error(s) were detected dur
 inline constexpr std::string_view kNothingWritten = "; nothing was written.";
 inline constexpr std::string_view kNotAllWritten = "; not everything was written.";
 inline constexpr std::string_view kNoProcessor = "no processor named: give one with --processor";
+inline constexpr std::string_view kNamelessLocalLabel = "a local label without a name";
 inline constexpr std::string_view kErrorMarker = "<<<<<<< Marnolt ERROR Found >>>>>>>>";
 
 } // namespace marnolt

@@ -88,6 +88,43 @@ bool IsTwelveBitPart(std::string_view name) {
 
 } // namespace
 
+void TForm1::WarnOfOtherPart(std::string_view part) {
+    const chips::TChip* named = chips::FindChip(part);
+    const bool first =
+        currentFile_ == sourceProcessorFile_ && currentSourceLine_ == sourceProcessorLine_;
+    // The line that chose the processor is warned of before the first line, when
+    // --processor gives another.
+    if (named == Chip || (first && !ProcessorOption.empty())) {
+        return;
+    }
+    const std::string name = named != nullptr ? "pic" + std::string(named->name) : LowerCase(part);
+    if (!ProcessorOption.empty()) {
+        NoteLine(TSeverity::Warning, "the source names " + name + ", converted for " +
+                                         ProcessorName + " as --processor gives");
+        return;
+    }
+    NoteLine(TSeverity::Warning, "the source names " + name + " here and " + ProcessorName +
+                                     " at line " + std::to_string(sourceProcessorLine_) +
+                                     (sourceProcessorFile_ != currentFile_
+                                          ? " of " + ProgramFileName(sourceProcessorFile_)
+                                          : "") +
+                                     ": converted for " + ProcessorName);
+}
+
+void TForm1::RefuseDeviceSetting(std::string_view setting) {
+    // The line's reason names the first such setting, a note each.
+    const std::string known =
+        Chip == nullptr ? std::string("MPASM knows") : "of the " + ProcessorName;
+    if (FailReason.empty()) {
+        FailReason.append(1, '\'').append(text::UpperCase(setting)).append("' is no setting ");
+        FailReason += known;
+    }
+    std::string note(1, '\'');
+    note.append(setting).append("' is no setting ");
+    note += Chip == nullptr ? known : "of the header of " + ProcessorName;
+    NoteLine(TSeverity::Note, std::move(note));
+}
+
 int32_t TForm1::ExtractDEVICE() {
     if (!ExtractSingleParameter(true)) {
         return 0;
@@ -121,6 +158,7 @@ int32_t TForm1::ExtractDEVICE() {
                          ".inc gives the names of " + LowerCase(fields[0]);
             return 0;
         }
+        WarnOfOtherPart(fields[0]);
         settings = 1;
     }
     // A setting without an MPASM name is left out and the line fails, so that the user
@@ -131,9 +169,7 @@ int32_t TForm1::ExtractDEVICE() {
         const std::string name = ConfigName(fields[i]);
         if (name.empty() && !fields[i].empty()) {
             result = 0;
-            NoteLine(TSeverity::Note, "'" + std::string(fields[i]) + "' is no setting " +
-                                          (Chip == nullptr ? std::string("MPASM knows")
-                                                           : "of the header of " + ProcessorName));
+            RefuseDeviceSetting(fields[i]);
         } else if (!name.empty()) {
             names.push_back(name);
         }

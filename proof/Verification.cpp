@@ -40,6 +40,11 @@ std::string Counted(size_t n, const std::string& one, const std::string& many) {
     return text::WithCommas(n) + " " + (n == 1 ? one : many);
 }
 
+/// "the other 668 words are as it made them", "the other 1 word is as it made it".
+std::string OtherWordsAsMade(size_t n) {
+    return "the other " + Counted(n, "word is as it made it", "words are as it made them");
+}
+
 /// "prog.src: not verified: 8 lines the Parallax assembler would refuse (first at line 269:
 /// undefined name 's_o_num'); the other 668 words are as it made them": the program's own
 /// faults first, then what the comparison of every other word found.
@@ -68,15 +73,13 @@ std::string SummaryWithRefusedLines(const std::string& sourceName, const pasm::T
             Counted(report.configCompared, "configuration word", "configuration words");
         const std::string ids = text::WithCommas(report.idDiffering) + " of " +
                                 text::WithCommas(report.idCompared) + " ID words";
-        summary += "; the other " + text::WithCommas(report.compared) + " words are as it made " +
-                   "them, but " +
+        summary += "; " + OtherWordsAsMade(report.compared) + ", but " +
                    (report.configDiffering == 0 ? ids
                     : report.idDiffering == 0   ? config
                                                 : config + " and " + ids) +
                    " differ";
     } else {
-        summary +=
-            "; the other " + text::WithCommas(report.compared) + " words are as it made them";
+        summary += "; " + OtherWordsAsMade(report.compared);
     }
     return summary;
 }
@@ -212,7 +215,11 @@ TListingDisagreement ListingAgainstSource(const std::vector<verify::TExpectedLin
 
 pasm::TAssembly AssembleSource(const TForm1& form) {
     pasm::TAssembleOptions options;
-    options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption : form.ProcessorName;
+    // The converter's processor, where it knows the part: a part it does not know the
+    // assembler reports at the line that names it.
+    options.processor = !form.ProcessorOption.empty() ? form.ProcessorOption
+                        : form.Chip != nullptr        ? form.ProcessorName
+                                                      : std::string();
     // The same lookup as the conversion's: beside the including file, then each -I folder.
     options.includeDirs = form.IncludeDirs;
     return pasm::AssembleFile(form.SourceFileName, options);

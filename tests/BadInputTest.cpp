@@ -326,7 +326,7 @@ TEST(BadInput, OddBytesConvert) {
          1,
          {std::string(13, ' ') + "<<<<<<< Marnolt ERROR Found >>>>>>>>",
           Laid("\x01\x02", "\x01\x02  call #\xFE", "")},
-         "prog.src:1: cannot translate: \x01\x02  call #\xFE\n"},
+         "prog.src:1: cannot translate (CALL takes an address): \x01\x02  call #\xFE\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

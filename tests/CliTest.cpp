@@ -43,8 +43,9 @@ std::string ListingMissing(const std::string& lookedFor) {
            "); to convert from the source alone, use --without-listing";
 }
 
-const std::string kBadLines = "bad.src:2: cannot translate:   call #1\n"
-                              "bad.src:3: cannot translate: \tjmp\t#2   \n";
+const std::string kBadLines =
+    "bad.src:2: cannot translate (CALL takes an address):   call #1\n"
+    "bad.src:3: cannot translate (JMP takes an address, PC+W or W): \tjmp\t#2   \n";
 /// What stderr shows for bad.src: its failed lines, then the note that it names no
 /// processor.
 const std::string kBadReport = kBadLines + NoProcessor("bad.src");
@@ -458,10 +459,17 @@ TEST(Cli, FailedLinesByFileAndLine) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, Summary(name, 5));
         // The lines as read: tabs, a comment and blanks at the end kept.
-        EXPECT_EQ(r.err, name + ":3: cannot translate: \tjmp\t#5\t\t; a literal target\n" + name +
-                             ":6: cannot translate: \tcall\n" + name +
-                             ":7: cannot translate: \tmov\tw,++  \n" + name +
-                             ":8: cannot translate: \tcjb\tcount,#1\t; no target\n" + name +
+        EXPECT_EQ(r.err, name +
+                             ":3: cannot translate (JMP takes an address, PC+W or W): "
+                             "\tjmp\t#5\t\t; a literal target\n" +
+                             name + ":6: cannot translate (CALL takes an address): \tcall\n" +
+                             name +
+                             ":7: cannot translate (MOV takes W, a register or !port, and W, a "
+                             "register or a literal): \tmov\tw,++  \n" +
+                             name +
+                             ":8: cannot translate (CJB takes a register, a register or a literal, "
+                             "and an address): \tcjb\tcount,#1\t; no target\n" +
+                             name +
                              ":10: cannot translate (the listing shows no words for this LCALL): "
                              "\tlcall\tnowhere\n" +
                              NoProcessor(name));
@@ -474,11 +482,13 @@ TEST(Cli, FailedLinesByFileAndLine) {
     }
     // Lines are counted alike whatever ends them.
     const std::pair<std::string, std::string> ends[] = {
-        {"; a\n  call #1\n\n  jmp #2\n", "p.src:2: cannot translate:   call #1\n"
-                                         "p.src:4: cannot translate:   jmp #2\n"},
-        {"; a\r  call #1\r\r  jmp #2", "p.src:2: cannot translate:   call #1\n"
-                                       "p.src:4: cannot translate:   jmp #2\n"},
-        {"\r\n\n\r  call #1\r\n", "p.src:4: cannot translate:   call #1\n"},
+        {"; a\n  call #1\n\n  jmp #2\n",
+         "p.src:2: cannot translate (CALL takes an address):   call #1\n"
+         "p.src:4: cannot translate (JMP takes an address, PC+W or W):   jmp #2\n"},
+        {"; a\r  call #1\r\r  jmp #2",
+         "p.src:2: cannot translate (CALL takes an address):   call #1\n"
+         "p.src:4: cannot translate (JMP takes an address, PC+W or W):   jmp #2\n"},
+        {"\r\n\n\r  call #1\r\n", "p.src:4: cannot translate (CALL takes an address):   call #1\n"},
     };
     for (const auto& [src, err] : ends) {
         WriteFile(dir / "p.src", src);

@@ -190,7 +190,7 @@ TEST(Include, IncludesThatFailAndHeaderNames) {
                                 "\tclrb\tflag.1\r\n");
     const CommandResult run = ConvertProgram(dir);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "util.src:2: cannot translate: \tjmp\t#5\n"
+    EXPECT_EQ(run.err, "util.src:2: cannot translate (JMP takes an address, PC+W or W): \tjmp\t#5\n"
                        "util.src:3: cannot open include file 'nope.h'\n"
                        "loop.src:1: include file 'SELF.SRC' includes itself\n");
     EXPECT_NE(run.out.find("prog.src: 3 error(s) were detected"), std::string::npos) << run.out;
@@ -299,7 +299,7 @@ TEST(Include, AFailedLineOfAFileIncludedTwiceCountsOnce) {
                                 "\tinclude 'bad.h'\r\n");
     const CommandResult run = ConvertProgram(dir);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "bad.h:2: cannot translate: \tjmp #5\n");
+    EXPECT_EQ(run.err, "bad.h:2: cannot translate (JMP takes an address, PC+W or W): \tjmp #5\n");
     EXPECT_NE(run.out.find("prog.src: 1 error(s) were detected during conversion."),
               std::string::npos)
         << run.out;

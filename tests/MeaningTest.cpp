@@ -279,7 +279,7 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
                   failed(27, w, "\tdjnz\tw,start") + failed(28, w, "\tsetb\tw.0") +
                   failed(29, "W is no value here", "\tmov\tw,#w") +
                   failed(30, "the mark reads into W only", "\tmov\tcount,++flags") +
-                  failed(31, "", ":\tmovlw\t5") +
+                  failed(31, "a local label without a name", ":\tmovlw\t5") +
                   // In a sum too, and F likewise, which MPASM's header makes 1.
                   failed(34, w, "\tmov\tcount,w+1") + failed(35, w, "\tinc\tw+3") +
                   failed(36, "F is no file register here", "\tclr\tf") +

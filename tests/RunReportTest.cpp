@@ -75,7 +75,8 @@ TEST(RunReport, AProgramOfTwoFilesWithNotesAndFailedLines) {
          "'xtal' is no MPASM directive, kept as a comment"},
         {dir / "lib.src", 1, TSeverity::Warning, false,
          "'frob' is no instruction or directive; copied as it stands"},
-        {dir / "lib.src", 2, TSeverity::Error, true, ""},
+        {dir / "lib.src", 2, TSeverity::Error, true,
+         "MOV takes W, a register or !port, and W, a register or a literal"},
         {dir / "prog.src", 4, TSeverity::Error, true, "W is no file register here"},
         {dir / "prog.src", 5, TSeverity::Error, false, "cannot open include file 'gone.src'"},
     };

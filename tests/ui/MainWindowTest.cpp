@@ -532,7 +532,9 @@ void MainWindowTest::RealDialogAndMessageBoxes_data() {
                                 << QStringList{"start nop", "  nop", ": nop", "  movb a,b"} << true
                                 << int(QMessageBox::Information) << "Information"
                                 << Summary(2, QStringLiteral("DIR/prog.asm"))
-                                << "Line 3: : nop\nLine 4:   movb a,b" << ok << 0;
+                                << "Line 3 (a local label without a name): : nop\n"
+                                   "Line 4 (MOVB takes two bits):   movb a,b"
+                                << ok << 0;
     QTest::newRow("an include fails: the reason")
         << "prog.src" << QStringList{"start nop", "  include 'nope.h'"} << true
         << int(QMessageBox::Information) << "Information"
@@ -718,10 +720,15 @@ void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines_data() {
     QTest::addColumn<QStringList>("details");
     QTest::newRow("every line translated") << Lines(kCleanProgram) << 0 << QStringList();
     // As read: blanks, a comment that looks like markup, and trailing blanks stay.
-    QTest::newRow("fixture") << Fixture(QStringLiteral("failed_lines.src")) << 5
-                             << QStringList{"Line 3:         mov     count", "Line 5: :       nop",
-                                            "Line 7:         add     w", "Line 9:         djnz    ",
-                                            "Line 10:         movb    a,b"};
+    QTest::newRow("fixture")
+        << Fixture(QStringLiteral("failed_lines.src")) << 5
+        << QStringList{"Line 3 (MOV takes W, a register or !port, and W, a register "
+                       "or a literal):         mov     count",
+                       "Line 5 (a local label without a name): :       nop",
+                       "Line 7 (ADD takes W or a register, and W, a register or a "
+                       "literal):         add     w",
+                       "Line 9 (DJNZ takes a register and an address):         djnz    ",
+                       "Line 10 (MOVB takes two bits):         movb    a,b"};
     // Notes and warnings first, as the command reports them; a failed line with its reason.
     QTest::newRow("notes and reasons")
         << Lines({QStringLiteral("start nop"), QStringLiteral("  xtal 4"),
@@ -737,7 +744,9 @@ void MainWindowTest::SummaryNamesTheOutputAndTheFailedLines_data() {
         for (int i = 0; i < failing; ++i) {
             source.append(QStringLiteral(":  nop ; %1").arg(i));
             if (i < 200) {
-                listed.append(QStringLiteral("Line %1: :  nop ; %2").arg(i + 2).arg(i));
+                listed.append(QStringLiteral("Line %1 (a local label without a name): :  nop ; %2")
+                                  .arg(i + 2)
+                                  .arg(i));
             }
         }
         if (failing == 201) {
@@ -778,8 +787,10 @@ void MainWindowTest::FailedLinesOfAnIncludedFileNameIt() {
     rig.Start();
 
     QCOMPARE(rig.shown.front().text, Summary(2, rig.Path(QStringLiteral("prog.asm"))));
-    QCOMPARE(rig.shown.front().details,
-             QStringLiteral("Line 2:   add w\nutil.src, line 2:   jmp #5"));
+    QCOMPARE(
+        rig.shown.front().details,
+        QStringLiteral("Line 2 (ADD takes W or a register, and W, a register or a literal):   add "
+                       "w\nutil.src, line 2 (JMP takes an address, PC+W or W):   jmp #5"));
     QVERIFY(rig.Read(QStringLiteral("util.inc")).contains("Marnolt ERROR Found"));
     QVERIFY(rig.Read(QStringLiteral("prog.asm")).contains("#include \"util.inc\""));
 }
