@@ -345,6 +345,32 @@ TEST(BadInput, OddBytesConvert) {
     }
 }
 
+// A Parallax mnemonic given operands of none of its forms fails its line with a reason,
+// whichever way its operands are wrong: missing, a literal alone, an empty one, too many.
+TEST(BadInput, EveryRefusedMnemonicSaysWhy) {
+    const std::vector<std::string> operands = {"", "#", "0Ch,", ",0Ch", "0Ch,0Dh,0Eh,0Fh"};
+    std::string src = "\tdevice\tpic16f84\r\n";
+    size_t mnemonics = 0;
+    for (const TLineWord& word : LineWords()) {
+        if (word.kind != TWordKind::Parallax || (word.marks & kNoOperand) != 0 ||
+            word.word == "device") {
+            continue;
+        }
+        ++mnemonics;
+        for (const std::string& operand : operands) {
+            src += "\t" + std::string(word.word) + "\t" + operand + "\r\n";
+        }
+    }
+    const Conversion c = Convert(src, nullptr, true);
+    ASSERT_EQ(c.reasons.size(), static_cast<size_t>(c.errorCount));
+    EXPECT_GE(c.reasons.size(), mnemonics * 3);
+    for (size_t i = 0; i < c.reasons.size(); ++i) {
+        EXPECT_FALSE(c.reasons[i].empty()) << "failed line " << i + 1 << " of\n" << src;
+    }
+    EXPECT_NE(std::find(c.reasons.begin(), c.reasons.end(), "DJNZ takes a register and an address"),
+              c.reasons.end());
+}
+
 TEST(BadInput, PathsWithBlanksAndNonAsciiCharacters) {
     const char* names[] = {"my prog.src",
                            "pr\xC3\xBC"

@@ -488,6 +488,41 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tinclude 16f84.h\n\t.osc xt\n\t.OSC hs\n\tnop\n", 1,
          "p.src:3: cannot translate ('.OSC hs' sets the oscillator again: an earlier line sets "
          "_XT_OSC, and the configuration word holds one setting of each): \t.OSC hs"},
+        // A line refused for its operands or settings says why on its line.
+        {"DJNZ without operands", "\tdevice pic16f84\n\tdjnz\n\tnop\n", 1,
+         "p.src:2: cannot translate (DJNZ takes a register and an address): \tdjnz"},
+        {"a compare and jump without its target", "\tdevice pic16f84\n\tcjne 0Ch,#1\n", 1,
+         "p.src:2: cannot translate (CJNE takes a register, a register or a literal, and an "
+         "address): \tcjne 0Ch,#1"},
+        {"a bit operation given a register", "\tdevice pic16f84\n\tmovb 0Ch.1,0Dh\n", 1,
+         "p.src:2: cannot translate (MOVB takes two bits): \tmovb 0Ch.1,0Dh"},
+        {"a misspelt DEVICE setting", "\tdevice pic16f84,xt_osc,wdt_of\n\tnop\n", 1,
+         "p.src:1: cannot translate ('WDT_OF' is no setting of the pic16f84): "
+         "\tdevice pic16f84,xt_osc,wdt_of"},
+        {"a dot setting of no value of its directive", "\tdevice pic16f84\n\t.wdt maybe\n", 1,
+         "p.src:2: cannot translate (.WDT takes ON or OFF): \t.wdt maybe"},
+        {"a dot setting the part lacks", "\tdevice pic16f84\n\t.osc intrc\n\tnop\n", 1,
+         "p.src:2: cannot translate ('.OSC INTRC' is no setting of the pic16f84): \t.osc intrc"},
+        {"a local label without a name", "\tdevice pic16f84\n:\tnop\n", 1,
+         "p.src:2: cannot translate (a local label without a name): :\tnop"},
+        // The part is the first line's; another named later is warned of.
+        {"a second DEVICE that names another part",
+         "\tdevice pic16c84,xt_osc\n\tdevice pic16f84,wdt_off\n\torg 0\n\tnop\n", 0,
+         "p.src:2: warning: the source names pic16f84 here and pic16c84 at line 1: converted "
+         "for pic16c84"},
+        // A pasted __CONFIG of a word that DEVICE or a dot setting sets would write over it.
+        {"DEVICE settings and a __CONFIG of their word",
+         "\tdevice pic16f84,xt_osc,wdt_off\n\t__config _HS_OSC & _WDT_ON\n\tnop\n", 1,
+         "p.src:2: cannot translate (the DEVICE of line 1 sets this configuration word: a "
+         "second __CONFIG would write over it): \t__config _HS_OSC & _WDT_ON"},
+        {"a dot setting and a __CONFIG at the word's address",
+         "\tdevice pic16f84\n\t.wdt off\n\t__config 2007h, _XT_OSC\n\tnop\n", 1,
+         "p.src:3: cannot translate (the .WDT of line 2 sets this configuration word: a second "
+         "__CONFIG would write over it): \t__config 2007h, _XT_OSC"},
+        {"a __CONFIG without DEVICE settings", "\tdevice pic16f84\n\t__config _XT_OSC\n\tnop\n", 0,
+         ""},
+        {"a __CONFIG of the word DEVICE leaves",
+         "\tdevice pic16f88,xt_osc\n\t__config _CONFIG2, _IESO_OFF\n\tnop\n", 0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",

@@ -455,6 +455,30 @@ TEST(VerifyCliFaults, GpasmErrorsAtTheSourcesLines) {
         << alone.out;
 }
 
+// The summary counts one word in the singular; a part no header describes is reported
+// once, at the line that names it.
+TEST(VerifyCliFaults, OneWordAndAnUnknownPartAreReportedOnce) {
+    TempDir dir;
+    WriteFile(dir / "one.src", "\tdevice\tpic16f84\r\n\t.osc\tintrc\r\n\tnop\r\n");
+    const CommandResult one = RunCommand(dir.path(), {"--verify", "--without-listing", "one.src"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.out.find("one.src: not verified: 1 line the Parallax assembler would refuse "
+                           "(first at line 2: the PIC16F84 has no setting '.osc intrc'); the "
+                           "other 1 word is as it made it\n"),
+              std::string::npos)
+        << one.out;
+
+    WriteFile(dir / "part.src", "\tdevice\tpic16f48\r\n\torg\t0\r\n\tnop\r\n");
+    const CommandResult part =
+        RunCommand(dir.path(), {"--verify", "--without-listing", "part.src"});
+    EXPECT_EQ(part.status, 1);
+    const std::string unknown = "unknown processor 'pic16f48'";
+    const size_t at = part.err.find("part.src:1: assembler: " + unknown + "\n");
+    EXPECT_NE(at, std::string::npos) << part.err;
+    EXPECT_EQ(part.err.find(unknown), part.err.rfind(unknown)) << part.err;
+    EXPECT_NE(part.out.find("(first at line 1: " + unknown + ")"), std::string::npos) << part.out;
+}
+
 /// PATH set to a directory without gpasm while it lives; the old one back after.
 class PathWithoutGpasm {
 public:
