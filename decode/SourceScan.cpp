@@ -1328,9 +1328,6 @@ void TForm1::MergeConfigSettings(const TScanState& scan) {
 }
 
 uint32_t TForm1::ConfigNameAddress(std::string_view names) const {
-    if (Chip == nullptr) {
-        return 0;
-    }
     const chips::TChipConfig* config =
         chips::FindConfig(*Chip, names.substr(0, std::min(names.find(" & "), names.size())));
     const chips::TChipAddress* word = config == nullptr || config->word.empty()
@@ -1340,6 +1337,9 @@ uint32_t TForm1::ConfigNameAddress(std::string_view names) const {
 }
 
 void TForm1::NoteConfigSetters(const TScanState& scan) {
+    if (Chip == nullptr) {
+        return; // a DEVICE of a part without a header writes no configuration
+    }
     const auto note = [this](const std::string& name, size_t file, size_t line,
                              std::string_view directive) {
         const uint32_t address = ConfigNameAddress(name);
@@ -1360,14 +1360,16 @@ void TForm1::NoteConfigSetters(const TScanState& scan) {
 }
 
 bool TForm1::TakeConfigDirective(TLineOutcome& outcome) {
+    if (configSetters_.empty()) {
+        return false; // only with a part, whose settings some line sets
+    }
     // The word: the part's first without an address, else the address's name or number.
     const std::string_view operand = DirectiveOperand();
     const size_t comma = operand.find(',');
-    uint32_t address = Chip != nullptr ? Chip->configAddress : 0;
+    uint32_t address = Chip->configAddress;
     if (comma != std::string_view::npos) {
         const std::string_view name = TrimView(operand.substr(0, comma));
-        const chips::TChipAddress* named =
-            Chip != nullptr ? chips::FindAddress(*Chip, name) : nullptr;
+        const chips::TChipAddress* named = chips::FindAddress(*Chip, name);
         const int64_t number = named != nullptr ? named->address : PlainNumber(name);
         if (number < 0) {
             return false;

@@ -927,8 +927,8 @@ private:
     };
     std::vector<TConfigSetter> configSetters_;
     void NoteConfigSetters(const TScanState& scan);
-    /// The address of the configuration word a configuration name ("_XT_OSC", "A & B")
-    /// belongs to; 0 without a part.
+    /// The address of the configuration word of the part a configuration name ("_XT_OSC",
+    /// "A & B") belongs to.
     uint32_t ConfigNameAddress(std::string_view names) const;
     /// The macros the source has defined so far (lower case).
     std::unordered_set<std::string> macros_;
