@@ -514,7 +514,7 @@ struct TForm1::TScanState {
     }
 };
 
-void TForm1::ScanSource() {
+void TForm1::ForgetScannedSource() {
     definitions_.clear();
     defines_.clear();
     renamedExact_.clear();
@@ -543,7 +543,10 @@ void TForm1::ScanSource() {
     includedLineCount_ = 0;
     scannedSource_.clear();
     programEnded_ = false;
+}
 
+void TForm1::ScanSource() {
+    ForgetScannedSource();
     ReserveDefinitions();
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.

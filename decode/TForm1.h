@@ -754,6 +754,8 @@ private:
     std::vector<TDefinition> definitions_;
     /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
     void ReserveDefinitions();
+    /// Forgets what an earlier reading for names found.
+    void ForgetScannedSource();
     /// For each definition, the first of its name in any case (folded: each name in lower
     /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
     /// case.
