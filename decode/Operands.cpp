@@ -845,6 +845,13 @@ bool TForm1::RejectWorkingRegister(std::string_view operand) {
                         (EqualsLower(operand, "option") || EqualsLower(operand, "option_reg")) &&
                         !IsSourceName(operand) && !chips::FindRegister(*Chip, "option_reg");
     if (!wdt && !option && !IsW(operand)) {
+        // A bit (c, z, a bit equate) is no register: MPASM's header gives C the value 0,
+        // which would be INDF, and a bit equate's #define pastes its bit into the
+        // destination.
+        if (IsBitName(operand)) {
+            FailReason = "'" + std::string(operand) + "' is a bit, not a file register";
+            return false;
+        }
         // Nor may W or F stand in a sum (w+3): they are no names of the source.
         if (const std::string_view letter =
                 MayHoldDestinationLetter(operand) ? DestinationLetter(operand) : "";
@@ -885,6 +892,10 @@ std::string_view TForm1::DestinationLetter(std::string_view x) const {
 }
 
 bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
+    if (IsBitName(literal)) {
+        FailReason = "'" + std::string(literal) + "' is a bit, not a value";
+        return false;
+    }
     for (size_t i = 0; i < literal.size(); ++i) {
         if (const size_t q = QuoteEnd(literal, i); q != kNone) {
             i = q;

@@ -50,28 +50,6 @@ namespace {
 bool IsNameStart(char c) {
     return IsNameChar(c) && (c < '0' || c > '9');
 }
-/// FNV-1a over lower-case bytes: h taken on by one byte of a name.
-constexpr uint32_t kFoldedHashStart = text::kHashStart;
-uint32_t FoldedHashByte(uint32_t h, char c) {
-    return text::HashByte(h, static_cast<unsigned char>(LowerChar(c)));
-}
-/// The hash's bits mixed for a table's index.
-uint32_t MixedHash(uint32_t h) {
-    return h ^ (h >> 15);
-}
-
-/// The hash over the word's lower-case bytes, going on from h (a hash of the text before it).
-uint32_t FoldedHashFrom(uint32_t h, std::string_view word) {
-    for (const char c : word) {
-        h = FoldedHashByte(h, c);
-    }
-    return h;
-}
-
-/// A hash of the word's lower-case bytes, its bits mixed for a table's index.
-uint32_t FoldedHash(std::string_view word) {
-    return MixedHash(FoldedHashFrom(kFoldedHashStart, word));
-}
 
 /// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
 /// for a word whose folded hash one of them has: most names have none.
