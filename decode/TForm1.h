@@ -324,6 +324,8 @@ public:
     /// opens its routine, and a label or a cblock's name takes the name it is written as.
     /// Whether a line too short to split holds a mnemonic alone (sc), which is translated.
     bool IsShortInstruction() const;
+    /// Writes a CBLOCK line's address, or a block line's sizes, as MPASM reads numbers.
+    void RewriteCblockNumbers();
     void TakeShortLine();
     /// The Parallax directives with no MPASM word of their own, each the handler of its row
     /// of the line words: false when the line is not of its kind after all.

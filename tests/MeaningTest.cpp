@@ -494,6 +494,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tinclude 16f84.h\n\t.osc xt\n\t.OSC hs\n\tnop\n", 1,
          "p.src:3: cannot translate ('.OSC hs' sets the oscillator again: an earlier line sets "
          "_XT_OSC, and the configuration word holds one setting of each): \t.OSC hs"},
+        {"a CBLOCK in the Parallax notations",
+         "\tdevice pic16f84\n\tcblock $20\n\tcnt\n"
+         "\tbuf:%10, last\n\tendc\n\tmov buf[1],#2\n\tinc last\n",
+         0, ""},
+        {"a label spelled like LIST in front of a mnemonic",
+         "\tdevice pic16f84\n\tjmp list\nlist\tnop\n", 0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",
