@@ -208,9 +208,25 @@ inline std::string_view RegisterView(const TForm1& form, std::string_view x) {
     return reg.mpasm.empty() || form.IsSourceRegister(reg.slot, x) ? std::string_view() : reg.mpasm;
 }
 
+/// Appends the data EEPROM origin as a hexadecimal number (0x10).
+void AppendEepromOrigin(uint32_t origin, std::string& out) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string digits;
+    for (uint32_t v = origin; v != 0 || digits.size() < 2; v >>= 4U) {
+        digits.insert(digits.begin(), kHex[v & 15U]);
+    }
+    out.append("0x").append(digits);
+}
+
 /// Appends one term of an expression: a new-notation number rewritten, a register name of
 /// the Parallax assembler in the header's spelling (with form), anything else as written.
 void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
+    if (form != nullptr && term == "%") {
+        // The data EEPROM origin where the line stands, which MPASM has no mark for (its
+        // "%" is the remainder): the number itself.
+        AppendEepromOrigin(form->EepromOrigin(), out);
+        return;
+    }
     if (form != nullptr && !term.empty() && !IsDigit(term[0])) {
         if (const std::string_view name = RegisterView(*form, term); !name.empty()) {
             out.append(name);
@@ -226,8 +242,8 @@ void AppendTerm(std::string_view term, const TForm1* form, std::string& out) {
 /// Parallax assembler (with form), or a term with a mark of a new-notation number, which
 /// AppendTerm then reads in full.
 inline bool TermChanges(std::string_view term, const TForm1* form) {
-    if (form != nullptr && !term.empty() && !IsDigit(term[0]) &&
-        !RegisterView(*form, term).empty()) {
+    if (form != nullptr && (term == "%" || (!term.empty() && !IsDigit(term[0]) &&
+                                            !RegisterView(*form, term).empty()))) {
         return true;
     }
     return HasCharOf(term, kTermMark);
@@ -284,16 +300,6 @@ bool AppendQuotedCode(std::string_view quoted, bool radix, std::string& out) {
     return true;
 }
 
-/// Appends the data EEPROM origin as a hexadecimal number (0x10).
-void AppendEepromOrigin(uint32_t origin, std::string& out) {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
-    std::string digits;
-    for (uint32_t v = origin; v != 0 || digits.size() < 2; v >>= 4U) {
-        digits.insert(digits.begin(), kHex[v & 15U]);
-    }
-    out.append("0x").append(digits);
-}
-
 /// An index that RewriteTerms opened: where its "]" stands, and how many parentheses close
 /// there (the index's own, and the sum's where a neighbour would split it).
 struct TOpenIndex {
@@ -315,6 +321,17 @@ TOpenIndex OpenIndex(std::string_view x, size_t i, size_t e, size_t close, const
     AppendTerm(x.substr(i, e - i), form, out);
     out.append(single ? "+" : "+(");
     return {close, size_t{group} + size_t{!single}};
+}
+
+/// Notes the operator at x[i] in the marks of the expression: the bitwise operators met,
+/// and whether a unary one may stand where gpasm refuses one.
+void NoteOperator(std::string_view x, size_t i, uint8_t& bitwise, bool& unary) {
+    const uint8_t mark = kBitwiseMarks[static_cast<unsigned char>(x[i])];
+    bitwise |= mark & kBitwiseOperatorMarks;
+    unary =
+        unary || ((mark & kUnaryMark) != 0 && i > 0 &&
+                  (kBitwiseMarks[static_cast<unsigned char>(x[i - 1])] & kBeforeUnaryMark) != 0 &&
+                  MayNeedUnaryGroup(x, i));
 }
 
 /// Appends the expression x with the terms MPASM would not read rewritten: new-notation
@@ -353,9 +370,7 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
             const std::string_view quoted = x.substr(i, q + 1 - i);
             if (quoted.size() == 4 || quoted[1] == '"' || quoted[1] == '\\') {
                 copyTo(i);
-                if (AppendQuotedCode(quoted, i > 0 && IsNameChar(x[i - 1]), out)) {
-                    copied = q + 1;
-                }
+                copied = AppendQuotedCode(quoted, i > 0 && IsNameChar(x[i - 1]), out) ? q + 1 : i;
             }
             i = q + 1;
             continue;
@@ -363,25 +378,11 @@ void RewriteTerms(std::string_view x, const TForm1* form, std::string& out) {
         // "$" and "%" begin a term only where no name runs into them.
         const bool prefix = (x[i] == '$' || x[i] == '%') && (i == 0 || !IsNameChar(x[i - 1]));
         if (!IsNameChar(x[i]) && !prefix) {
-            const uint8_t mark = kBitwiseMarks[static_cast<unsigned char>(x[i])];
-            bitwise |= mark & kBitwiseOperatorMarks;
-            unary =
-                unary ||
-                ((mark & kUnaryMark) != 0 && i > 0 &&
-                 (kBitwiseMarks[static_cast<unsigned char>(x[i - 1])] & kBeforeUnaryMark) != 0 &&
-                 MayNeedUnaryGroup(x, i));
+            NoteOperator(x, i, bitwise, unary);
             ++i;
             continue;
         }
         const size_t e = TermEnd(x, i);
-        if (prefix && x[i] == '%' && e == i + 1 && form != nullptr) {
-            // "%" alone is the data EEPROM origin where the line stands, which MPASM has no
-            // mark for (its "%" is the remainder): the number itself.
-            copyTo(i);
-            AppendEepromOrigin(form->EepromOrigin(), out);
-            copied = i = e;
-            continue;
-        }
         const size_t close = e < x.size() && x[e] == '[' ? closes[e] : kNone;
         if (close != kNone && close > e + 1 && e > i) {
             copyTo(i);
@@ -844,6 +845,13 @@ bool TForm1::RejectWorkingRegister(std::string_view operand) {
                         (EqualsLower(operand, "option") || EqualsLower(operand, "option_reg")) &&
                         !IsSourceName(operand) && !chips::FindRegister(*Chip, "option_reg");
     if (!wdt && !option && !IsW(operand)) {
+        // A bit (c, z, a bit equate) is no register: MPASM's header gives C the value 0,
+        // which would be INDF, and a bit equate's #define pastes its bit into the
+        // destination.
+        if (IsBitName(operand)) {
+            FailReason = "'" + std::string(operand) + "' is a bit, not a file register";
+            return false;
+        }
         // Nor may W or F stand in a sum (w+3): they are no names of the source.
         if (const std::string_view letter =
                 MayHoldDestinationLetter(operand) ? DestinationLetter(operand) : "";
@@ -884,6 +892,10 @@ std::string_view TForm1::DestinationLetter(std::string_view x) const {
 }
 
 bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
+    if (IsBitName(literal)) {
+        FailReason = "'" + std::string(literal) + "' is a bit, not a value";
+        return false;
+    }
     for (size_t i = 0; i < literal.size(); ++i) {
         if (const size_t q = QuoteEnd(literal, i); q != kNone) {
             i = q;

@@ -194,6 +194,8 @@ void TForm1::ClearRun() {
 
     SymbolTable.clear();
     SymbolIndex.clear();
+    bitNameBits_.assign(bitNameBits_.size(), false);
+    bitNameShapes_.fill(0);
     SourceLines.clear();
     SourceLineCount = 0;
     OutputLines.clear();

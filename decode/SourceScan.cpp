@@ -50,28 +50,6 @@ namespace {
 bool IsNameStart(char c) {
     return IsNameChar(c) && (c < '0' || c > '9');
 }
-/// FNV-1a over lower-case bytes: h taken on by one byte of a name.
-constexpr uint32_t kFoldedHashStart = text::kHashStart;
-uint32_t FoldedHashByte(uint32_t h, char c) {
-    return text::HashByte(h, static_cast<unsigned char>(LowerChar(c)));
-}
-/// The hash's bits mixed for a table's index.
-uint32_t MixedHash(uint32_t h) {
-    return h ^ (h >> 15);
-}
-
-/// The hash over the word's lower-case bytes, going on from h (a hash of the text before it).
-uint32_t FoldedHashFrom(uint32_t h, std::string_view word) {
-    for (const char c : word) {
-        h = FoldedHashByte(h, c);
-    }
-    return h;
-}
-
-/// A hash of the word's lower-case bytes, its bits mixed for a table's index.
-uint32_t FoldedHash(std::string_view word) {
-    return MixedHash(FoldedHashFrom(kFoldedHashStart, word));
-}
 
 /// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
 /// for a word whose folded hash one of them has: most names have none.
@@ -539,7 +517,7 @@ struct TForm1::TScanState {
     }
 };
 
-void TForm1::ScanSource() {
+void TForm1::ForgetScannedSource() {
     definitions_.clear();
     defines_.clear();
     renamedExact_.clear();
@@ -569,7 +547,10 @@ void TForm1::ScanSource() {
     includedLineCount_ = 0;
     scannedSource_.clear();
     programEnded_ = false;
+}
 
+void TForm1::ScanSource() {
+    ForgetScannedSource();
     ReserveDefinitions();
     // The names and the processor of every file of the program, read as the assembler
     // reads them: each included file where its include stands.
@@ -764,6 +745,11 @@ bool TForm1::ScanDirectiveLine(TScanState& scan, std::string_view line,
             names(ProcessorFile(w.AfterFirst(), true), {});
         }
     } else if (EqualsLower(first, "list") || EqualsLower(first, "processor")) {
+        // In column 1 in front of a mnemonic the word is a label (list inc x), which MPASM
+        // reserves and the reading of the line's names renames.
+        if (w.firstInColumn1 && IsKnownMnemonic(w.word[1])) {
+            return false;
+        }
         names(ListedProcessor(first, w.AfterFirst()), {});
     } else if (IsDotDirective(first) || IsDotDirective(w.word[1])) {
         // Behind a label too: "l3 .wdt off" sets the watchdog all the same.
@@ -1886,8 +1872,45 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
     return outcome;
 }
 
+void TForm1::RewriteCblockNumbers() {
+    // CBLOCK's address and each name's size (buf:%10) in MPASM's notations, as every other
+    // value is written: gpasm refuses $20 and %10.
+    const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    const bool opening = EqualsLower(Word(0), "cblock");
+    size_t at = opening ? parts_.words[0].at + parts_.words[0].size : 0;
+    int32_t change = 0;
+    while (at < n + change) {
+        if (!opening) {
+            at = CurrentLine.find(':', at);
+            if (at >= static_cast<size_t>(static_cast<int32_t>(n) + change)) {
+                break;
+            }
+            ++at;
+        }
+        const size_t end = std::min(CurrentLine.find(',', at), n + change);
+        const std::string_view raw = std::string_view(CurrentLine).substr(at, end - at);
+        const std::string_view value = TrimBlanksView(raw);
+        if (!value.empty()) {
+            const std::string written = MpasmValue(value);
+            const size_t from = static_cast<size_t>(value.data() - CurrentLine.data());
+            CurrentLine.replace(from, value.size(), written);
+            change += static_cast<int32_t>(written.size()) - static_cast<int32_t>(value.size());
+        }
+        if (opening) {
+            break;
+        }
+        at = end + (end < CurrentLine.size() ? 1 : 0);
+    }
+    if (change != 0) {
+        ShiftCode(change);
+    }
+}
+
 TLineOutcome TForm1::TakeDirectiveLine(const TLineWord* row) {
     TLineOutcome outcome = TLineOutcome::Copied;
+    if (cblockOpen_ && !EqualsLower(Word(0), "endc")) {
+        RewriteCblockNumbers();
+    }
     programEnded_ = (parts_.words[0].size == 3 || parts_.words[1].size == 3) && !cblockOpen_ &&
                     IsEndLine(Word(0), Word(1), parts_.words[0].at == 0);
     if (programEnded_ && EqualsLower(Word(1), "end")) {

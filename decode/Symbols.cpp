@@ -39,6 +39,10 @@ bool TForm1::HasSourceEntry(std::string_view name) const {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     sourceRegistersFor_ = {0, -1}; // what IsSourceRegister knew may have changed
+    if (value.find('.') != std::string::npos && !name.empty()) {
+        bitNameShapes_[static_cast<unsigned char>(LowerChar(name[0]))] |= ShapeBit(name.size());
+        bitNameBits_[FoldedHash(name) & (bitNameBits_.size() - 1)] = true;
+    }
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
@@ -134,6 +138,22 @@ void TForm1::SeedBitSpellings() {
                       std::string(own->reg) + "." + std::string(own->name));
         }
     }
+}
+
+uint32_t TForm1::ShapeBit(size_t size) {
+    return uint32_t{1} << std::min<size_t>(size, 31);
+}
+
+bool TForm1::IsBitName(std::string_view x) const {
+    // Most names are none: no bit's name has their first letter and their length, or
+    // their folded hash.
+    if (x.empty() ||
+        (bitNameShapes_[static_cast<unsigned char>(LowerChar(x[0]))] & ShapeBit(x.size())) == 0 ||
+        !bitNameBits_[FoldedHash(x) & (bitNameBits_.size() - 1)]) {
+        return false;
+    }
+    const int32_t at = TestIfLabelExists(x);
+    return at >= 0 && SymbolTable[static_cast<size_t>(at) + 1].find('.') != std::string::npos;
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {

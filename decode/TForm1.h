@@ -324,6 +324,8 @@ public:
     /// opens its routine, and a label or a cblock's name takes the name it is written as.
     /// Whether a line too short to split holds a mnemonic alone (sc), which is translated.
     bool IsShortInstruction() const;
+    /// Writes a CBLOCK line's address, or a block line's sizes, as MPASM reads numbers.
+    void RewriteCblockNumbers();
     void TakeShortLine();
     /// The Parallax directives with no MPASM word of their own, each the handler of its row
     /// of the line words: false when the line is not of its kind after all.
@@ -535,6 +537,15 @@ public:
     /// header defines as the destinations 0 and 1. Empty when x holds neither, or holds one
     /// only where MayHoldDestinationLetter does not look.
     std::string_view DestinationLetter(std::string_view x) const;
+    /// Whether x names a bit (c, rp0, a bit equate of the source: a name the symbol table
+    /// gives a register and a bit), which is no register or value of its own.
+    bool IsBitName(std::string_view x) const;
+    /// A bit for the folded hash of each name the symbol table gives a bit.
+    std::vector<bool> bitNameBits_ = std::vector<bool>(size_t{1} << 12);
+    /// For each first letter (lower case), the lengths of the bits' names as ShapeBit gives
+    /// them: a first look that passes most names by.
+    std::array<uint32_t, 256> bitNameShapes_{};
+    static uint32_t ShapeBit(size_t size);
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
     /// True when x is a plain name or number, which holds no comma.
     bool FinishLiteral(std::string_view x, std::string& out) const;
@@ -761,6 +772,8 @@ private:
     std::vector<TDefinition> definitions_;
     /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
     void ReserveDefinitions();
+    /// Forgets what an earlier reading for names found.
+    void ForgetScannedSource();
     /// For each definition, the first of its name in any case (folded: each name in lower
     /// case, firstOf: an index of them); sets caseSensitive_ where two names differ only by
     /// case.

@@ -92,6 +92,29 @@ inline bool IsW(std::string_view operand) {
     return EqualsLower(operand, "w");
 }
 
+/// FNV-1a over lower-case bytes: h taken on by one byte of a name.
+inline constexpr uint32_t kFoldedHashStart = text::kHashStart;
+inline uint32_t FoldedHashByte(uint32_t h, char c) {
+    return text::HashByte(h, static_cast<unsigned char>(LowerChar(c)));
+}
+/// The hash's bits mixed for a table's index.
+inline uint32_t MixedHash(uint32_t h) {
+    return h ^ (h >> 15);
+}
+
+/// The hash over the word's lower-case bytes, going on from h (a hash of the text before it).
+inline uint32_t FoldedHashFrom(uint32_t h, std::string_view word) {
+    for (const char c : word) {
+        h = FoldedHashByte(h, c);
+    }
+    return h;
+}
+
+/// A hash of the word's lower-case bytes, its bits mixed for a table's index.
+inline uint32_t FoldedHash(std::string_view word) {
+    return MixedHash(FoldedHashFrom(kFoldedHashStart, word));
+}
+
 /// Whether x may hold W or F as a term of its own: one of them stands first or last, with
 /// no name character beside it (w+3, 2+f, f.1), or alone. Only the ends are looked at, as
 /// the look is made for nearly every operand: a term in the middle (1+w+2) is not found.

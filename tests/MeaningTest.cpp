@@ -285,7 +285,13 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
                   failed(36, "F is no file register here", "\tclr\tf") +
                   failed(37, "F is no file register here", "\tadd\tcount,f+1") +
                   failed(38, "F is no file register here", "\tclrb\tf.2") +
-                  failed(39, "F is no value here", "\tmov\tw,#f"));
+                  failed(39, "F is no value here", "\tmov\tw,#f") +
+                  // A bit is no register nor value: MPASM's header makes C 0 (INDF), and a
+                  // bit equate's #define pastes its bit into the destination.
+                  failed(40, "'c' is a bit, not a file register", "\tinc\tc") +
+                  failed(41, "'rp0' is a bit, not a file register", "\tmov\tw,rp0") +
+                  failed(43, "'F0' is a bit, not a file register", "\tinc\tF0") +
+                  failed(44, "'z' is a bit, not a value", "\tmov\tw,#z"));
 
     // The output without the failed lines and the copied word, which gpasm refuses.
     std::string asmText;
@@ -523,6 +529,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          ""},
         {"a __CONFIG of the word DEVICE leaves",
          "\tdevice pic16f88,xt_osc\n\t__config _CONFIG2, _IESO_OFF\n\tnop\n", 0, ""},
+        {"a CBLOCK in the Parallax notations",
+         "\tdevice pic16f84\n\tcblock $20\n\tcnt\n"
+         "\tbuf:%10, last\n\tendc\n\tmov buf[1],#2\n\tinc last\n",
+         0, ""},
+        {"a label spelled like LIST in front of a mnemonic",
+         "\tdevice pic16f84\n\tjmp list\nlist\tnop\n", 0, ""},
         {"labels spelled like instructions with operands",
          "\tdevice pic16f84\n\tcall test\n\tcall sub\n\tjmp $\ntest\tmov w,#1\n\tret\n"
          "sub\tnop\n\tret\n",

@@ -213,6 +213,9 @@ private:
     bool ReadAssembled(const std::string& dir, std::map<uint32_t, uint16_t>& output);
     void ReportGpasmMessages(std::string_view gpasmOutput, const std::vector<std::string>& dirs);
     void Compare(const std::map<uint32_t, uint16_t>& output);
+    /// What a verify message says of a word at address that differs: e the word expected,
+    /// o the output's, nullptr for none.
+    std::string DifferenceText(uint32_t address, const Expected* e, const uint16_t* o) const;
     bool Equivalent(const std::map<uint32_t, Expected>& expected,
                     const std::map<uint32_t, uint16_t>& output, uint32_t address) const;
     bool PageSelectEquivalent(const std::map<uint32_t, Expected>& expected,
@@ -635,31 +638,34 @@ void Verification::Compare(const std::map<uint32_t, uint16_t>& allOutput) {
             ++unmapped;
             continue;
         }
-        if (const auto own = request_.sourceWordsWhereListingDiffers.find(address);
-            hasExpected && hasOutput && !e->second.assembled &&
-            own != request_.sourceWordsWhereListingDiffers.end() && own->second == o->second) {
-            Differ(where, sourceLine,
-                   "the listing has " + Shown(e->second.word) + ", the source assembles to " +
-                       Shown(o->second) +
-                       " as the output has it: the listing is not of this "
-                       "source");
-            continue;
-        }
-        const std::string expectedText =
-            !hasExpected ? "nothing"
-                         : Shown(e->second.word) + (e->second.assembled
-                                                        ? " (the listing does not show it: as the "
-                                                          "assembler of the source makes it)"
-                                                        : "");
         Differ(where, sourceLine,
-               "expected " + expectedText + ", output has " +
-                   (hasOutput ? Shown(o->second) : std::string("nothing")));
+               DifferenceText(address, hasExpected ? &e->second : nullptr,
+                              hasOutput ? &o->second : nullptr));
     }
     if (unmapped > 0) {
         Report({request_.sourceName}, TOrigin::Verifier, TSeverity::Error,
                "output has " + text::WithCommas(unmapped) +
                    " program word(s) at addresses no source line covers");
     }
+}
+
+std::string Verification::DifferenceText(uint32_t address, const Expected* e,
+                                         const uint16_t* o) const {
+    // A word the listing shows otherwise than the source assembles it, and the output as the
+    // source: the listing is another source's.
+    if (const auto own = request_.sourceWordsWhereListingDiffers.find(address);
+        e != nullptr && o != nullptr && !e->assembled &&
+        own != request_.sourceWordsWhereListingDiffers.end() && own->second == *o) {
+        return "the listing has " + Shown(e->word) + ", the source assembles to " + Shown(*o) +
+               " as the output has it: the listing is not of this source";
+    }
+    const std::string expectedText =
+        e == nullptr ? "nothing"
+                     : Shown(e->word) + (e->assembled ? " (the listing does not show it: as the "
+                                                        "assembler of the source makes it)"
+                                                      : "");
+    return "expected " + expectedText + ", output has " +
+           (o != nullptr ? Shown(*o) : std::string("nothing"));
 }
 
 void Verification::CompareEeprom(const std::map<uint32_t, uint16_t>& allOutput) {
