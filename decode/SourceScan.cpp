@@ -47,9 +47,6 @@ int64_t PlainNumber(std::string_view s) {
 
 namespace {
 
-bool IsNameStart(char c) {
-    return IsNameChar(c) && (c < '0' || c > '9');
-}
 
 /// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
 /// for a word whose folded hash one of them has: most names have none.
@@ -71,9 +68,6 @@ bool SameFolded(std::string_view a, std::string_view b) {
            });
 }
 
-bool IsName(std::string_view s) {
-    return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
-}
 
 /// Appends the bytes of text but its blanks and control bytes.
 void AppendUnblanked(std::string& to, std::string_view text) {

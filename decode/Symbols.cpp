@@ -39,10 +39,7 @@ bool TForm1::HasSourceEntry(std::string_view name) const {
 
 void TForm1::AddSymbol(std::string name, std::string value) {
     sourceRegistersFor_ = {0, -1}; // what IsSourceRegister knew may have changed
-    if (value.find('.') != std::string::npos && !name.empty()) {
-        bitNameShapes_[static_cast<unsigned char>(LowerChar(name[0]))] |= ShapeBit(name.size());
-        bitNameBits_[FoldedHash(name) & (bitNameBits_.size() - 1)] = true;
-    }
+    MarkBitName(name, value);
     const auto index = static_cast<int32_t>(SymbolTable.size());
     SymbolTable.push_back(std::move(name));
     SymbolTable.push_back(std::move(value));
@@ -140,6 +137,14 @@ void TForm1::SeedBitSpellings() {
     }
 }
 
+void TForm1::MarkBitName(std::string_view name, std::string_view value) {
+    // A bit, or a name another name stands for (an alias of a bit).
+    if (!name.empty() && (value.find('.') != std::string_view::npos || IsName(value))) {
+        bitNameShapes_[static_cast<unsigned char>(LowerChar(name[0]))] |= ShapeBit(name.size());
+        bitNameBits_[FoldedHash(name) & (bitNameBits_.size() - 1)] = true;
+    }
+}
+
 uint32_t TForm1::ShapeBit(size_t size) {
     return uint32_t{1} << std::min<size_t>(size, 31);
 }
@@ -152,8 +157,23 @@ bool TForm1::IsBitName(std::string_view x) const {
         !bitNameBits_[FoldedHash(x) & (bitNameBits_.size() - 1)]) {
         return false;
     }
-    const int32_t at = TestIfLabelExists(x);
-    return at >= 0 && SymbolTable[static_cast<size_t>(at) + 1].find('.') != std::string::npos;
+    // An alias is the bit it stands for: a few links at most are followed.
+    std::string_view name = x;
+    for (int link = 0; link < 8; ++link) {
+        const int32_t at = TestIfLabelExists(name);
+        if (at < 0) {
+            return false;
+        }
+        const std::string_view value = SymbolTable[static_cast<size_t>(at) + 1];
+        if (value.find('.') != std::string_view::npos) {
+            return true;
+        }
+        if (!IsName(value) || EqualsLower(value, name)) {
+            return false;
+        }
+        name = value;
+    }
+    return false;
 }
 
 int32_t TForm1::TestIfLabelExists(std::string_view name) const {
@@ -205,6 +225,31 @@ void TForm1::ExtractSourceEquates() {
             AddSourceEquate(d);
         }
     }
+    // A name that stands for another defined further down (A1 = B1, then B1 = x.0) found
+    // no value in that order: it takes its name's now, link by link.
+    for (bool changed = true, first = true; changed; first = false) {
+        changed = false;
+        for (const TDefinition& d : definitions_) {
+            changed = (d.equate && IsName(d.value) && TakeAliasValue(d)) || changed;
+        }
+        if (!first && !changed) {
+            break;
+        }
+    }
+}
+
+bool TForm1::TakeAliasValue(const TDefinition& d) {
+    const int32_t at = TestIfLabelExists(WrittenName(d.name));
+    const int32_t target = TestIfLabelExists(WrittenName(d.value));
+    if (at < BuiltinEnd || target < 0 || target == at ||
+        !SymbolTable[static_cast<size_t>(at) + 1].empty() ||
+        SymbolTable[static_cast<size_t>(target) + 1].empty()) {
+        return false;
+    }
+    std::string& value = SymbolTable[static_cast<size_t>(at) + 1];
+    value = SymbolTable[static_cast<size_t>(target) + 1];
+    MarkBitName(SymbolTable[static_cast<size_t>(at)], value);
+    return true;
 }
 
 void TForm1::AddSourceEquate(const TDefinition& d) {

@@ -546,6 +546,9 @@ public:
     /// them: a first look that passes most names by.
     std::array<uint32_t, 256> bitNameShapes_{};
     static uint32_t ShapeBit(size_t size);
+    /// Enters name in the tables of the bits' names where value is a bit or a name.
+    void MarkBitName(std::string_view name, std::string_view value);
+
     /// Finishes a second operand x into out; behind "#", a "/" is the literal's complement.
     /// True when x is a plain name or number, which holds no comma.
     bool FinishLiteral(std::string_view x, std::string& out) const;
@@ -772,6 +775,9 @@ private:
     std::vector<TDefinition> definitions_;
     /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
     void ReserveDefinitions();
+    /// Gives the entry of an equate that stands for a name (d.value) the name's value,
+    /// where it has none yet; true when it did.
+    bool TakeAliasValue(const TDefinition& d);
     /// Forgets what an earlier reading for names found.
     void ForgetScannedSource();
     /// For each definition, the first of its name in any case (folded: each name in lower

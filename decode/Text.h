@@ -4,6 +4,7 @@
 
 #include "SharedText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -90,6 +91,16 @@ inline std::string Trim(std::string_view s) {
 /// True when the operand is the working register W, in any case.
 inline bool IsW(std::string_view operand) {
     return EqualsLower(operand, "w");
+}
+
+/// Whether c may begin a name: a name's byte that is no digit.
+inline bool IsNameStart(char c) {
+    return IsNameChar(c) && (c < '0' || c > '9');
+}
+
+/// Whether s is one name: name bytes, the first no digit.
+inline bool IsName(std::string_view s) {
+    return !s.empty() && IsNameStart(s[0]) && std::all_of(s.begin(), s.end(), IsNameChar);
 }
 
 /// FNV-1a over lower-case bytes: h taken on by one byte of a name.

@@ -291,7 +291,9 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
                   failed(40, "'c' is a bit, not a file register", "\tinc\tc") +
                   failed(41, "'rp0' is a bit, not a file register", "\tmov\tw,rp0") +
                   failed(43, "'F0' is a bit, not a file register", "\tinc\tF0") +
-                  failed(44, "'z' is a bit, not a value", "\tmov\tw,#z"));
+                  failed(44, "'z' is a bit, not a value", "\tmov\tw,#z") +
+                  // An alias of a bit defined further down is that bit too.
+                  failed(46, "'A1' is a bit, not a file register", "\tinc\tA1"));
 
     // The output without the failed lines and the copied word, which gpasm refuses.
     std::string asmText;
@@ -321,6 +323,7 @@ TEST(MeaningWorkingRegister, FormsWithoutWFailTheirLineAndTheOthersKeepTheirWord
         {10, 0x3C05}, // mov w,#5-w: SUBLW 5
         {11, 0x0782}, // jmp pc+w: ADDWF PCL,1
         {12, 0x2800}, // jmp start
+        {13, 0x148D}, // setb A1: BSF flags,1, the bit of the alias defined further down
     };
     std::map<int, int> program = a.words;
     program.erase(program.lower_bound(0x2000), program.end());
