@@ -398,6 +398,9 @@ TLineOutcome TForm1::ConvertCode(const TLineWord* word) {
         }
     }
     if (MicrochipLine) {
+        if (!RejectMicrochipBit(word)) {
+            return TLineOutcome::Failed;
+        }
         RewriteMicrochipOperands(word);
         PassMicrochipLine();
         return TLineOutcome::Written;
@@ -629,6 +632,35 @@ void TForm1::TakeLoneLabel() {
         CurrentLine.replace(0, LabelField.size(),
                             ScopedName(std::string_view(LabelField).substr(1)));
     }
+}
+
+namespace {
+
+/// The Microchip instructions whose first operand is a file register or an address.
+constexpr std::array<std::string_view, 19> kRegisterFirst = {
+    "addwf", "andwf", "clrf", "comf",  "decf",  "decfsz", "incf", "incfsz", "iorwf", "movf",
+    "movwf", "rlf",   "rrf",  "subwf", "swapf", "xorwf",  "tris", "goto",   "call"};
+
+} // namespace
+
+bool TForm1::RejectMicrochipBit(const TLineWord* word) {
+    if (word == nullptr || OperandStart < 1 || OperandStart > CodeLength ||
+        std::find(kRegisterFirst.begin(), kRegisterFirst.end(), word->word) ==
+            kRegisterFirst.end()) {
+        return true;
+    }
+    // A bit of the Parallax source (a bit equate, whose #define pastes its register and its
+    // bit into the line) or of the header (z is 2 there) stands for no register or address.
+    const std::string_view operands =
+        CodePart(CurrentLine, CodeLength).substr(static_cast<size_t>(OperandStart) - 1);
+    const std::string_view first = TrimBlanksView(operands.substr(0, operands.find(',')));
+    if (!IsBitName(first)) {
+        return true;
+    }
+    FailReason =
+        "'" + std::string(first) + "' is a bit, not a " +
+        (word->word == "goto" || word->word == "call" ? "place to go to" : "file register");
+    return false;
 }
 
 void TForm1::RewriteMicrochipOperands(const TLineWord* word) {

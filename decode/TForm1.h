@@ -195,6 +195,9 @@ public:
     /// Parallax operands of a Microchip line (word: its mnemonic's row) in the forms the
     /// translators write: a single bit operand of a bit instruction, local jump targets.
     void RewriteMicrochipOperands(const TLineWord* word);
+    /// False, with the reason set, where a Microchip line names a bit as its file register
+    /// or its address (incf z, goto c).
+    bool RejectMicrochipBit(const TLineWord* word);
     /// True when the second word of the code part is "=" or "equ", whatever the first is.
     bool IsEquateLine() const { return parts_.equate; }
     /// An equate: a bit equate is written as a #define; any other is copied.

@@ -149,13 +149,18 @@ TEST(Loop, MicrochipLinesTakeParallaxOperands) {
         {"  bsf STATUS,2", chip("  bsf STATUS,2")},
         {"  bsf BUF", chip("  bsf BUF")},
         {"  bsf", chip("  bsf")},
-        {"  movwf rp0", chip("  movwf rp0")},
+        {"  movwf BUF", chip("  movwf BUF")},
         {"  btfss :x", chip("  btfss main_x")},
     };
     for (const auto& r : rows) {
         const auto body = Body({"main nop", r.line}, lst);
         ASSERT_EQ(body.size(), 2u) << r.line;
         EXPECT_EQ(body[1], r.expected) << r.line;
+    }
+    // A bit where a file register or an address stands fails: MPASM's header makes RP0 5,
+    // PORTA, and a bit equate's #define pastes its bit into the destination.
+    for (const std::string line : {"  movwf rp0", "  incf red", "  goto z"}) {
+        EXPECT_EQ(Body({line}, lst), Rejected(line)) << line;
     }
 }
 
