@@ -69,13 +69,17 @@ int32_t ReadModifyToW(TForm1& f, std::span<const ReadModifyForm> forms) {
 
 /// The register a TRIS names, when it is a number or a name of the processor's; -1 when
 /// only the assembler can tell (the source's own name, an expression).
-int TrisPort(const TForm1& f, std::string_view port) {
+int TrisPort(TForm1& f, std::string_view port) {
     std::string name = LowerCase(port);
+    if (f.IsSourceName(name)) {
+        // An equate of the source (dir = 0Ch) as EEORG reads its address; a label, unknown.
+        int64_t value = 0;
+        return f.ReadPlainValue(port, value) && value >= 0 && value < 0x10000
+                   ? static_cast<int>(value)
+                   : -1;
+    }
     if (name.size() == 2 && name[0] == 'r' && name[1] >= 'a' && name[1] <= 'e') {
         return 5 + (name[1] - 'a');
-    }
-    if (f.IsSourceName(name)) {
-        return -1;
     }
     if (f.Chip != nullptr) {
         if (const chips::TChipRegister* reg = chips::FindRegister(*f.Chip, name)) {

@@ -356,6 +356,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
         {"TRIS of INDF", "\tdevice pic16f877\n\tmov !indf,w\n", 1,
          "p.src:2: cannot translate (TRIS takes the ports at 5 to 7 only): \tmov !indf,w"},
         {"TRIS of port C", "\tdevice pic16f877\n\tmov !rc,w\n\tmov !7,w\n", 0, ""},
+        // An equate is its value: gpasm made TRIS 0Ch a CLRWDT on the 16C57.
+        {"TRIS of an equate outside the ports", "\tdevice pic16c57\ndir = 0Ch\n\tmov !dir,w\n", 1,
+         "p.src:3: cannot translate (TRIS takes the ports at 5 to 7 only): \tmov !dir,w"},
+        {"TRIS of a port's own name given another value",
+         "\tdevice pic16c57\nra = 0Ch\n\tmov !ra,w\n", 1,
+         "p.src:3: cannot translate (TRIS takes the ports at 5 to 7 only): \tmov !ra,w"},
         {"ADDLW on a 12-bit part", "\tdevice pic16c54\n\tadd w,#1\n", 1,
          "p.src:2: cannot translate (ADDLW is no instruction of the 12-bit parts): \tadd w,#1"},
         {"SUBLW on a 12-bit part", "\tdevice pic16c54\n\tmov w,#5-w\n", 1,
