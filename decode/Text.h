@@ -134,6 +134,13 @@ inline bool MayHoldDestinationLetter(std::string_view x) {
         const auto lower = static_cast<char>(c | 0x20);
         return lower == 'w' || lower == 'f';
     };
+    // In parentheses too: (w) is W.
+    while (!x.empty() && x.front() == '(') {
+        x.remove_prefix(1);
+    }
+    while (!x.empty() && x.back() == ')') {
+        x.remove_suffix(1);
+    }
     const size_t n = x.size();
     return n > 0 && ((letter(x[0]) && (n == 1 || !IsNameChar(x[1]))) ||
                      (n > 1 && letter(x[n - 1]) && !IsNameChar(x[n - 2])));
