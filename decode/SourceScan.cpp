@@ -47,7 +47,6 @@ int64_t PlainNumber(std::string_view s) {
 
 namespace {
 
-
 /// Whether MPASM reserves the word (chips::IsReservedByMpasm), the words' table searched only
 /// for a word whose folded hash one of them has: most names have none.
 bool IsReservedWord(std::string_view word) {
@@ -67,7 +66,6 @@ bool SameFolded(std::string_view a, std::string_view b) {
                return LowerChar(x) == LowerChar(y);
            });
 }
-
 
 /// Appends the bytes of text but its blanks and control bytes.
 void AppendUnblanked(std::string& to, std::string_view text) {

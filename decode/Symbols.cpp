@@ -186,6 +186,14 @@ std::string TForm1::LocalLoop(std::string_view text) const {
     return scoped;
 }
 
+bool TForm1::RejectBitTarget(std::string_view operand) {
+    if (!IsBitName(operand)) {
+        return true;
+    }
+    FailReason = "'" + std::string(operand) + "' is a bit, not a place to go to";
+    return false;
+}
+
 void TForm1::ScopeLocalLabel(std::string& operand) const {
     // Most targets are plain labels, with no ":" to scope.
     const size_t at = operand.find(':');

@@ -543,6 +543,8 @@ public:
     /// Whether x names a bit (c, rp0, a bit equate of the source: a name the symbol table
     /// gives a register and a bit), which is no register or value of its own.
     bool IsBitName(std::string_view x) const;
+    /// False, with the reason set, where a jump's or a call's target names a bit.
+    bool RejectBitTarget(std::string_view operand);
     /// A bit for the folded hash of each name the symbol table gives a bit.
     std::vector<bool> bitNameBits_ = std::vector<bool>(size_t{1} << 12);
     /// For each first letter (lower case), the lengths of the bits' names as ShapeBit gives

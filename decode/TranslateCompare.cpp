@@ -152,6 +152,9 @@ int32_t Compare(TForm1& form, const CompareForm& compare) {
     Write(form, lines[1], 2);
     Write(form, lines[2], 2);
     if (compare.jump) {
+        if (!form.RejectBitTarget(form.Operand3)) {
+            return 0;
+        }
         form.ScopeLocalLabel(form.Operand3);
         form.AddFormattedLine({"GOTO ", form.Operand3}, 2);
     }

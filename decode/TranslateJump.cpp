@@ -70,6 +70,9 @@ int32_t Jump(TForm1& form, const JumpForm& jump) {
     }
     if (jump.target != Target::None) {
         std::string& target = jump.target == Target::First ? form.Operand1 : form.Operand2;
+        if (!form.RejectBitTarget(target)) {
+            return 0;
+        }
         form.ScopeLocalLabel(target);
         form.AddFormattedLine({"GOTO ", target}, 2);
     }

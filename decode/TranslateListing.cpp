@@ -21,7 +21,8 @@ struct LongForm {
 
 /// Whether the form's line may be translated: a long call's CALL must reach its target.
 bool CallReaches(TForm1& form, const LongForm& f) {
-    return f.transfer != "CALL " || form.RejectUpperHalfCall(f.keyword);
+    return form.RejectBitTarget(form.Operand1) &&
+           (f.transfer != "CALL " || form.RejectUpperHalfCall(f.keyword));
 }
 
 /// Without a listing the assembler selects the target's page itself: PAGESEL writes

@@ -49,19 +49,19 @@ TEST(LongBranch, PageBitsThenTheTransfer) {
 }
 
 TEST(LongBranch, EachTakesTheNextGroupOfItsKind) {
-    const std::vector<std::string> src = {"  lcall a", "  ljmp b", "  lcall c"};
+    const std::vector<std::string> src = {"  lcall a", "  ljmp b", "  lcall s3"};
     EXPECT_EQ(
         Body(src, Listing({"0000- 158A 2000 LCALL a", "0002- 118A 2800 LJMP b",
-                           "0004- 120A 2000 LCALL c"})),
+                           "0004- 120A 2000 LCALL s3"})),
         (std::vector<std::string>{First("BSF 0x0A, 3h"), Next("CALL a"), First("BCF 0x0A, 3h"),
-                                  Next("GOTO b"), First("BCF 0x0A, 4h"), Next("CALL c")}));
+                                  Next("GOTO b"), First("BCF 0x0A, 4h"), Next("CALL s3")}));
     // The first lcall passes over the LJmp group, which is then lost to the ljmp; the
     // failed search moves nothing, so the second lcall still finds the third group.
     EXPECT_EQ(Body(src, Listing({"0000- 118A 2800 LJMP b", "0002- 158A 2000 LCALL a",
-                                 "0004- 120A 2000 LCALL c"})),
+                                 "0004- 120A 2000 LCALL s3"})),
               Join({{First("BSF 0x0A, 3h"), Next("CALL a")},
                     Rejected("  ljmp b"),
-                    {First("BCF 0x0A, 4h"), Next("CALL c")}}));
+                    {First("BCF 0x0A, 4h"), Next("CALL s3")}}));
 }
 
 TEST(LongBranch, FailuresAndTheCursor) {
@@ -69,14 +69,14 @@ TEST(LongBranch, FailuresAndTheCursor) {
     // Operand errors and a kind without groups leave both groups for the last lcall
     // lines; a third lcall finds nothing more.
     EXPECT_EQ(Body({"  lcall", "  lcall #5", "  ljmp x", "  lset y", "  lcall a", "  lcall b",
-                    "  lcall c"},
+                    "  lcall s3"},
                    two),
               Join({Rejected("  lcall"),
                     Rejected("  lcall #5"),
                     Rejected("  ljmp x"),
                     Rejected("  lset y"),
                     {First("BSF 0x0A, 3h"), Next("CALL a"), First("BCF 0x0A, 4h"), Next("CALL b")},
-                    Rejected("  lcall c")}));
+                    Rejected("  lcall s3")}));
     // A group whose first word is no bit instruction is used up all the same.
     EXPECT_EQ(Body({"  lcall a", "  lcall b"},
                    Listing({"0000- 3400 LCALL a", "0001- 120A 2000 LCALL b"})),
@@ -190,9 +190,9 @@ TEST(LongBranch, ALineWithoutUsableWordsSaysWhy) {
     // Words of the other core, and lines the listing has no words for: a line with its
     // address and no words is one of none too.
     const auto c = Convert("  device pic16f877\r\n  lcall a\r\n  skip\r\n  ljmp b\r\n  skip\r\n"
-                           "  lcall c\r\n  skip\r\n",
+                           "  lcall s3\r\n  skip\r\n",
                            "0000- 05A3 04C3 0900  lcall a\r\n0003- 07E4  skip\r\n"
-                           "0004-         lcall c\r\n0004-         skip\r\n");
+                           "0004-         lcall s3\r\n0004-         skip\r\n");
     EXPECT_EQ(
         c.reasons,
         (std::vector<std::string>{

@@ -542,6 +542,11 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84\n\tcblock $20\n\tcnt\n"
          "\tbuf:%10, last\n\tendc\n\tmov buf[1],#2\n\tinc last\n",
          0, ""},
+        // A bit is no place to go to: gpasm would take the header's bit number.
+        {"a bit as a jump's target", "\tdevice pic16f84\n\tdjnz 0Ch,rp0\n", 1,
+         "p.src:2: cannot translate ('rp0' is a bit, not a place to go to): \tdjnz 0Ch,rp0"},
+        {"a bit as a long call's target", "\tdevice pic16f877\n\tlcall z\n", 1,
+         "p.src:2: cannot translate ('z' is a bit, not a place to go to): \tlcall z"},
         {"a label spelled like LIST in front of a mnemonic",
          "\tdevice pic16f84\n\tjmp list\nlist\tnop\n", 0, ""},
         {"labels spelled like instructions with operands",
