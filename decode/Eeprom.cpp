@@ -482,14 +482,20 @@ void TForm1::WriteEepromContents() {
         }
         NoteOutputLines();
         const TEepromData& d = eepromData_[index];
-        CommentField = d.comment;
-        currentSourceLine_ = d.sourceLine;
-        AddFormattedLine("DE " + d.values, 1);
-        NoteOutputLines();
-        CommentField.clear();
-        currentSourceLine_ = 0;
+        WriteTailLine("DE " + d.values, d.comment, d.sourceLine);
         at = d.address + d.bytes;
     }
+}
+
+void TForm1::WriteTailLine(const std::string& text, const std::string& comment,
+                           uint32_t sourceLine) {
+    // The line stands for the source line that gave it, with that line's comment.
+    CommentField = comment;
+    currentSourceLine_ = sourceLine;
+    AddFormattedLine(text, 1);
+    NoteOutputLines();
+    CommentField.clear();
+    currentSourceLine_ = 0;
 }
 
 void TForm1::WriteIdCharacters() {
@@ -502,12 +508,7 @@ void TForm1::WriteIdCharacters() {
     AddFormattedLine("errorlevel -220", 2);
     AddFormattedLine("org " + HexAddress(Chip->idAddress), 2);
     NoteOutputLines();
-    CommentField = idCharacters_.comment;
-    currentSourceLine_ = idCharacters_.sourceLine;
-    AddFormattedLine("DW " + idCharacters_.values, 1);
-    NoteOutputLines();
-    CommentField.clear();
-    currentSourceLine_ = 0;
+    WriteTailLine("DW " + idCharacters_.values, idCharacters_.comment, idCharacters_.sourceLine);
     AddFormattedLine("errorlevel +220", 2);
     NoteOutputLines();
 }

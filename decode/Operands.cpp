@@ -869,9 +869,10 @@ bool TForm1::RejectWorkingRegister(std::string_view operand) {
 }
 
 std::string_view TForm1::DestinationLetter(std::string_view x) const {
-    if (!MayHoldDestinationLetter(x)) {
-        return {};
-    }
+    return MayHoldDestinationLetter(x) ? DestinationTerm(x) : std::string_view();
+}
+
+std::string_view TForm1::DestinationTerm(std::string_view x) const {
     for (size_t i = 0; i < x.size(); ++i) {
         if (const size_t q = QuoteEnd(x, i); q != kNone) {
             i = q;
@@ -896,27 +897,15 @@ bool TForm1::RejectWorkingRegisterTerm(std::string_view literal) {
         FailReason = "'" + std::string(literal) + "' is a bit, not a value";
         return false;
     }
-    for (size_t i = 0; i < literal.size(); ++i) {
-        if (const size_t q = QuoteEnd(literal, i); q != kNone) {
-            i = q;
-            continue;
-        }
-        if (!IsNameChar(literal[i])) {
-            continue;
-        }
-        const size_t end = TermEnd(literal, i);
-        const bool bit = i > 0 && literal[i - 1] == '.';
-        if (!bit && IsW(literal.substr(i, end - i))) {
-            FailReason = "W is no value here";
-            return false;
-        }
-        i = end - 1;
+    // W is no value wherever it stands; nor F, which MPASM's header makes 1 (the
+    // destination of a file register), first or last.
+    const std::string_view term = DestinationTerm(literal);
+    if (IsW(term)) {
+        FailReason = "W is no value here";
+        return false;
     }
-    // Nor F, which MPASM's header makes 1 (the destination of a file register).
-    if (const std::string_view letter =
-            MayHoldDestinationLetter(literal) ? DestinationLetter(literal) : "";
-        !letter.empty()) {
-        FailReason = text::UpperCase(letter) + " is no value here";
+    if (!term.empty() && MayHoldDestinationLetter(literal)) {
+        FailReason = text::UpperCase(term) + " is no value here";
         return false;
     }
     return true;

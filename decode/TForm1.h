@@ -266,6 +266,9 @@ public:
     /// at the end of the output. gpasm reads nothing behind END. The line being converted
     /// keeps its label, comment and place.
     void WriteProgramTail();
+    /// Writes a line of the tail (a DE, the ID's DW) as the output line of the source line
+    /// that gave it, with its comment.
+    void WriteTailLine(const std::string& text, const std::string& comment, uint32_t sourceLine);
     bool tailWritten_ = false;
     class TEepromAddressReader;
     /// The value of a text of numbers, quoted characters, the source's equates, "%" and
@@ -540,6 +543,8 @@ public:
     /// header defines as the destinations 0 and 1. Empty when x holds neither, or holds one
     /// only where MayHoldDestinationLetter does not look.
     std::string_view DestinationLetter(std::string_view x) const;
+    /// The first term of x, wherever it stands, that DestinationLetter looks for.
+    std::string_view DestinationTerm(std::string_view x) const;
     /// Whether x names a bit (c, rp0, a bit equate of the source: a name the symbol table
     /// gives a register and a bit), which is no register or value of its own.
     bool IsBitName(std::string_view x) const;
