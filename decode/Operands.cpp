@@ -790,6 +790,11 @@ bool TForm1::FinishLiteral(std::string_view x, std::string& out) const {
             return false;
         }
     }
+    // A complement further on (#7-/1) is "~" too.
+    if (ImmediateFlag && std::find(x.begin(), x.end(), '/') != x.end()) {
+        AppendOperand(*this, WithComplementMarks(x), out);
+        return false;
+    }
     return AppendOperand(*this, x, out);
 }
 
@@ -828,7 +833,9 @@ std::string TForm1::MpasmExpression(std::string_view x) const {
 }
 
 std::string TForm1::MpasmValue(std::string_view x) const {
-    std::string expression = MpasmExpression(x);
+    const std::string marked =
+        x.find('/') == std::string_view::npos ? std::string() : WithComplementMarks(x);
+    std::string expression = MpasmExpression(marked.empty() ? x : std::string_view(marked));
     if (std::none_of(expression.begin(), expression.end(), IsAngle)) {
         return expression;
     }

@@ -250,6 +250,31 @@ inline size_t QuoteEnd(std::string_view s, size_t i) {
     return s[i] == '\'' ? s.find('\'', i + 1) : std::string_view::npos;
 }
 
+/// x with each "/" that stands where a value must begin (at the start, behind an operator,
+/// a parenthesis or a comma) written "~": the Parallax assembler's complement, which gpasm
+/// refuses as written. Only values take it so: in an instruction's operand "/" marks a
+/// complemented register or bit of the form itself.
+inline std::string WithComplementMarks(std::string_view x) {
+    std::string out(x);
+    if (x.find('/') == std::string_view::npos) {
+        return out;
+    }
+    char before = '\0'; // the last byte that was no blank; NUL at the start
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (const size_t q = QuoteEnd(x, i); q != std::string_view::npos) {
+            before = x[q];
+            i = q;
+            continue;
+        }
+        if (x[i] == '/' && (before == '\0' || std::string_view("+-*/&|^~(<>,=!").find(before) !=
+                                                  std::string_view::npos)) {
+            out[i] = '~';
+        }
+        before = x[i] == ' ' ? before : x[i];
+    }
+    return out;
+}
+
 /// For each open mark of x ("(" or "["), where the close mark that closes it stands, npos
 /// where none does; quoted characters are passed over. One walk with a stack of the open
 /// marks, however deep they nest.

@@ -48,7 +48,11 @@ struct TItemText {
 void WriteItem(TForm1& form, std::string_view item, bool& firstLine, TItemText& text) {
     const auto write = [&form, &firstLine, &text](std::string_view value) {
         text.finished.clear();
-        form.AppendFinishedOperand(value, text.finished);
+        if (value.find('/') == std::string_view::npos) {
+            form.AppendFinishedOperand(value, text.finished);
+        } else {
+            form.AppendFinishedOperand(WithComplementMarks(value), text.finished);
+        }
         form.AddFormattedLine({"RETLW ", text.finished}, firstLine ? 1 : 2);
         firstLine = false;
     };

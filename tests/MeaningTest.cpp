@@ -542,6 +542,11 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84\n\tcblock $20\n\tcnt\n"
          "\tbuf:%10, last\n\tendc\n\tmov buf[1],#2\n\tinc last\n",
          0, ""},
+        // "/" as the complement where a value begins, in every value: MPASM's "~".
+        {"the complement further on and in values",
+         "\tdevice pic16f84\nQ = /1\n\tretw /1\n\tmov w,#7-/1\n\tmov w,#Q\n\teedata /2\n"
+         "\tmov w,#8/2\n",
+         0, ""},
         // A bit is no place to go to: gpasm would take the header's bit number.
         {"a bit as a jump's target", "\tdevice pic16f84\n\tdjnz 0Ch,rp0\n", 1,
          "p.src:2: cannot translate ('rp0' is a bit, not a place to go to): \tdjnz 0Ch,rp0"},
