@@ -283,4 +283,71 @@ void GroupUnary(std::string& out, size_t start) {
     out.replace(start, std::string::npos, grouped);
 }
 
+void GroupSignedByteOperators(std::string& out, size_t start) {
+    // Most expressions hold no sign, or no byte operator.
+    const std::string_view all(out);
+    const auto byteOperator = [](std::string_view x) {
+        for (size_t i = 0; i + 3 <= x.size(); ++i) {
+            const auto c = static_cast<char>(x[i] | 0x20);
+            if ((c == 'h' && EqualsLower(x.substr(i, 4), "high")) ||
+                (c == 'l' && EqualsLower(x.substr(i, 3), "low")) ||
+                (c == 'u' && EqualsLower(x.substr(i, 5), "upper"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string_view tail = all.substr(start);
+    const bool sign = std::any_of(tail.begin(), tail.end(), [](char c) {
+        return (kBitwiseMarks[static_cast<unsigned char>(c)] & kUnaryMark) != 0;
+    });
+    if (!sign || !byteOperator(tail)) {
+        return;
+    }
+    std::string grouped(all.substr(0, start));
+    const std::string_view x = all.substr(start);
+    const std::vector<size_t> closes = ClosingMarks(x, '(', ')');
+    std::vector<size_t> pending; // where a parenthesis opened here closes, latest last
+    for (size_t i = 0; i < x.size(); ++i) {
+        while (!pending.empty() && pending.back() == i) {
+            grouped += ')';
+            pending.pop_back();
+        }
+        if (const size_t q = QuoteEnd(x, i); q != kNone) {
+            grouped.append(x.substr(i, q + 1 - i));
+            i = q;
+            continue;
+        }
+        grouped += x[i];
+        if ((kBitwiseMarks[static_cast<unsigned char>(x[i])] & kUnaryMark) == 0) {
+            continue;
+        }
+        // A binary minus or plus has an operand in front, blanks between or not.
+        size_t before = i;
+        while (before > 0 && x[before - 1] == ' ') {
+            --before;
+        }
+        if (before > 0 && (IsTermChar(x[before - 1]) || x[before - 1] == ')' ||
+                           x[before - 1] == ']' || x[before - 1] == '\'')) {
+            continue;
+        }
+        // A sign where an operand begins: is a byte operator behind it?
+        const size_t word = x.find_first_not_of(' ', i + 1);
+        const size_t operatorEnd = word == kNone ? kNone : ByteOperatorEnd(x, word);
+        if (operatorEnd == kNone) {
+            continue;
+        }
+        const size_t end = TermEnd(x, SkipSigns(x, operatorEnd), closes);
+        if (end != kNone) {
+            grouped += '(';
+            pending.push_back(end);
+        }
+    }
+    while (!pending.empty()) {
+        grouped += ')';
+        pending.pop_back();
+    }
+    out = std::move(grouped);
+}
+
 } // namespace marnolt

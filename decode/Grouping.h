@@ -42,4 +42,9 @@ bool MayNeedUnaryGroup(std::string_view x, size_t i);
 /// "high -1" is "high (-1)", "7--1" is "7-(-1)".
 void GroupUnary(std::string& out, size_t start);
 
+/// Rewrites out from start with each sign in front of HIGH, LOW or UPPER parenthesized with
+/// the byte operator and its operand, which gpasm refuses as written: "-high 300h" is
+/// "-(high 300h)", "~High tbl+1" is "~(High tbl)+1".
+void GroupSignedByteOperators(std::string& out, size_t start);
+
 } // namespace marnolt

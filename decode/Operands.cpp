@@ -478,13 +478,15 @@ void AppendFinished(const TForm1& form, std::string_view x, std::string& out) {
         out.append(x); // the commonest item of a table, and no expression to read
         return;
     }
+    const size_t start = out.size();
     if (std::none_of(x.begin(), x.end(), IsAngle)) {
         AppendNumber(form, x, out);
-        return;
+    } else {
+        std::string number;
+        AppendNumber(form, x, number);
+        AppendHiLo(number, out);
     }
-    std::string number;
-    AppendNumber(form, x, number);
-    AppendHiLo(number, out);
+    GroupSignedByteOperators(out, start);
 }
 
 /// True for the plainest operands: a name of letters, digits, "_" and ":" (local labels)
@@ -837,10 +839,12 @@ std::string TForm1::MpasmValue(std::string_view x) const {
         x.find('/') == std::string_view::npos ? std::string() : WithComplementMarks(x);
     std::string expression = MpasmExpression(marked.empty() ? x : std::string_view(marked));
     if (std::none_of(expression.begin(), expression.end(), IsAngle)) {
+        GroupSignedByteOperators(expression, 0);
         return expression;
     }
     std::string value;
     AppendHiLo(expression, value);
+    GroupSignedByteOperators(value, 0);
     return value;
 }
 

@@ -547,6 +547,12 @@ TEST(MeaningParts, FormsThePartHasNotFailAndTheRestAreProven) {
          "\tdevice pic16f84\nQ = /1\n\tretw /1\n\tmov w,#7-/1\n\tmov w,#Q\n\teedata /2\n"
          "\tmov w,#8/2\n",
          0, ""},
+        // A sign in front of a byte operator is parenthesized with it: gpasm refuses
+        // "-high".
+        {"a sign in front of high or a byte mark",
+         "\tdevice pic16f84\n\tmov w,#-high 300h\n\tmov w,#~<300h\nX = -low 1234h\n"
+         "\tmov w,#X\n\tmov w,#1-high 300h\n",
+         0, ""},
         // A bit is no place to go to: gpasm would take the header's bit number.
         {"a bit as a jump's target", "\tdevice pic16f84\n\tdjnz 0Ch,rp0\n", 1,
          "p.src:2: cannot translate ('rp0' is a bit, not a place to go to): \tdjnz 0Ch,rp0"},
