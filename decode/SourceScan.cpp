@@ -1866,33 +1866,35 @@ TLineOutcome TForm1::ConvertDirectiveLine() {
 
 void TForm1::RewriteCblockNumbers() {
     // CBLOCK's address and each name's size (buf:%10) in MPASM's notations, as every other
-    // value is written: gpasm refuses $20 and %10.
+    // value is written: gpasm refuses $20 and %10. The code part is written anew, the
+    // comment behind it stays.
     const size_t n = std::min(CurrentLine.size(), static_cast<size_t>(std::max(CodeLength, 0)));
+    const std::string_view code = std::string_view(CurrentLine).substr(0, n);
     const bool opening = EqualsLower(Word(0), "cblock");
-    size_t at = opening ? parts_.words[0].at + parts_.words[0].size : 0;
-    int32_t change = 0;
-    while (at < n + change) {
-        if (!opening) {
-            at = CurrentLine.find(':', at);
-            if (at >= static_cast<size_t>(static_cast<int32_t>(n) + change)) {
-                break;
-            }
-            ++at;
-        }
-        const size_t end = std::min(CurrentLine.find(',', at), n + change);
-        const std::string_view raw = std::string_view(CurrentLine).substr(at, end - at);
-        const std::string_view value = TrimBlanksView(raw);
+    std::string written;
+    size_t copied = 0;
+    const auto rewrite = [&](size_t from, size_t to) {
+        const std::string_view value = TrimBlanksView(code.substr(from, to - from));
         if (!value.empty()) {
-            const std::string written = MpasmValue(value);
-            const size_t from = static_cast<size_t>(value.data() - CurrentLine.data());
-            CurrentLine.replace(from, value.size(), written);
-            change += static_cast<int32_t>(written.size()) - static_cast<int32_t>(value.size());
+            const auto at = static_cast<size_t>(value.data() - code.data());
+            written.append(code.substr(copied, at - copied)).append(MpasmValue(value));
+            copied = at + value.size();
         }
-        if (opening) {
-            break;
+    };
+    if (opening) {
+        rewrite(parts_.words[0].at + parts_.words[0].size, n);
+    } else {
+        for (size_t colon = code.find(':'); colon != std::string_view::npos;
+             colon = code.find(':', colon + 1)) {
+            rewrite(colon + 1, std::min(code.find(',', colon), n));
         }
-        at = end + (end < CurrentLine.size() ? 1 : 0);
     }
+    if (copied == 0) {
+        return; // nothing to write otherwise
+    }
+    written.append(code.substr(copied));
+    const auto change = static_cast<int32_t>(written.size()) - static_cast<int32_t>(n);
+    CurrentLine.replace(0, n, written);
     if (change != 0) {
         ShiftCode(change);
     }

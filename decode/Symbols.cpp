@@ -76,6 +76,8 @@ void TForm1::AddSourceNames() {
             AddSymbol(name, define ? std::string(kDefineMark) : std::string());
         }
     }
+    // Without a listing too: the source's equates are in by now.
+    TakeAliasValues();
 }
 
 void TForm1::SeedSymbolTable() {
@@ -233,31 +235,30 @@ void TForm1::ExtractSourceEquates() {
             AddSourceEquate(d);
         }
     }
+}
+
+void TForm1::TakeAliasValues() {
     // A name that stands for another defined further down (A1 = B1, then B1 = x.0) found
-    // no value in that order: it takes its name's now, link by link.
-    for (bool changed = true, first = true; changed; first = false) {
-        changed = false;
-        for (const TDefinition& d : definitions_) {
-            changed = (d.equate && IsName(d.value) && TakeAliasValue(d)) || changed;
-        }
-        if (!first && !changed) {
-            break;
+    // no value in that order: it takes its name's now. From the bottom up, so that each
+    // name further down has its own already, in one walk however long the chain.
+    for (auto d = definitions_.rbegin(); d != definitions_.rend(); ++d) {
+        if (d->equate && IsName(d->value)) {
+            TakeAliasValue(*d);
         }
     }
 }
 
-bool TForm1::TakeAliasValue(const TDefinition& d) {
+void TForm1::TakeAliasValue(const TDefinition& d) {
     const int32_t at = TestIfLabelExists(WrittenName(d.name));
     const int32_t target = TestIfLabelExists(WrittenName(d.value));
     if (at < BuiltinEnd || target < 0 || target == at ||
         !SymbolTable[static_cast<size_t>(at) + 1].empty() ||
         SymbolTable[static_cast<size_t>(target) + 1].empty()) {
-        return false;
+        return;
     }
     std::string& value = SymbolTable[static_cast<size_t>(at) + 1];
     value = SymbolTable[static_cast<size_t>(target) + 1];
     MarkBitName(SymbolTable[static_cast<size_t>(at)], value);
-    return true;
 }
 
 void TForm1::AddSourceEquate(const TDefinition& d) {

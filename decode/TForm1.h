@@ -786,8 +786,10 @@ private:
     /// Makes room in definitions_ and localLabels_ for a source of the size of the program's.
     void ReserveDefinitions();
     /// Gives the entry of an equate that stands for a name (d.value) the name's value,
-    /// where it has none yet; true when it did.
-    bool TakeAliasValue(const TDefinition& d);
+    /// where it has none yet.
+    void TakeAliasValue(const TDefinition& d);
+    /// TakeAliasValue of every equate that stands for a name, from the last up.
+    void TakeAliasValues();
     /// Forgets what an earlier reading for names found.
     void ForgetScannedSource();
     /// For each definition, the first of its name in any case (folded: each name in lower

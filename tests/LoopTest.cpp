@@ -215,6 +215,10 @@ TEST(Loop, EquatesComeFirst) {
     // A name defined again keeps MPASM's "=", which may be set again, as EQU may not.
     EXPECT_EQ(Body({"x = 1", "x = 2", "y = 3"}),
               (std::vector<std::string>{"x = 1", "x = 2", "y equ 3"}));
+    // A chain of names each standing for the next one further down is the bit at its end,
+    // found in one walk from the bottom up.
+    EXPECT_EQ(Body({"A1 = B1", "B1 = C1", "C1 = 0Ch.1", "  setb A1"}).back(),
+              First("BSF 0x0c,d'1'"));
     // So does one valued from a name further down, and EQU becomes "=" there.
     EXPECT_EQ(Body({"n = m+1", "k equ m", "j EQU n", "m = 5"}),
               (std::vector<std::string>{"n = m+1", "k = m", "j EQU n", "m equ 5"}));
