@@ -634,19 +634,17 @@ void TForm1::TakeLoneLabel() {
     }
 }
 
-namespace {
-
-/// The Microchip instructions whose first operand is a file register or an address.
-constexpr std::array<std::string_view, 19> kRegisterFirst = {
-    "addwf", "andwf", "clrf", "comf",  "decf",  "decfsz", "incf", "incfsz", "iorwf", "movf",
-    "movwf", "rlf",   "rrf",  "subwf", "swapf", "xorwf",  "tris", "goto",   "call"};
-
-} // namespace
-
 bool TForm1::RejectMicrochipBit(const TLineWord* word) {
-    if (word == nullptr || OperandStart < 1 || OperandStart > CodeLength ||
-        std::find(kRegisterFirst.begin(), kRegisterFirst.end(), word->word) ==
-            kRegisterFirst.end()) {
+    // The instructions whose first operand is a file register or an address, as the
+    // description of the instruction set has them.
+    const isa::TInstruction* const instruction =
+        word != nullptr ? isa::FindInstruction(word->word) : nullptr;
+    const bool registerFirst =
+        instruction != nullptr && (instruction->operands == isa::TOperands::FileDest ||
+                                   instruction->operands == isa::TOperands::File ||
+                                   instruction->operands == isa::TOperands::Port ||
+                                   instruction->operands == isa::TOperands::Address);
+    if (!registerFirst || OperandStart < 1 || OperandStart > CodeLength) {
         return true;
     }
     // A bit of the Parallax source (a bit equate, whose #define pastes its register and its
@@ -659,7 +657,7 @@ bool TForm1::RejectMicrochipBit(const TLineWord* word) {
     }
     FailReason =
         "'" + std::string(first) + "' is a bit, not a " +
-        (word->word == "goto" || word->word == "call" ? "place to go to" : "file register");
+        (instruction->operands == isa::TOperands::Address ? "place to go to" : "file register");
     return false;
 }
 
